@@ -1,0 +1,420 @@
+#include "Surface.h"
+
+#include "PlandraError.h"
+
+#include <QFileInfo>
+#include <QImageReader>
+#include <QMouseEvent>
+#include <QPainter>
+
+#include <cmath>
+
+int ButtonCode(Qt::MouseButtons buttons) {
+    int code = 0;
+    if (buttons & Qt::LeftButton) code |= 1;
+    if (buttons & Qt::RightButton) code |= 2;
+    if (buttons & Qt::MiddleButton) code |= 4;
+    return code;
+}
+
+int ShiftCode(Qt::KeyboardModifiers m) {
+    int code = 0;
+    if (m & Qt::ShiftModifier) code |= 1;
+    if (m & Qt::ControlModifier) code |= 2;
+    if (m & Qt::AltModifier) code |= 4;
+    return code;
+}
+
+int KeyCode(int qtKey) {
+    switch (qtKey) {
+    case Qt::Key_Delete: return 46;
+    case Qt::Key_Return:
+    case Qt::Key_Enter: return 13;
+    case Qt::Key_Escape: return 27;
+    case Qt::Key_Backspace: return 8;
+    case Qt::Key_Tab: return 9;
+    default:
+        if (qtKey >= Qt::Key_A && qtKey <= Qt::Key_Z) return qtKey;
+        if (qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9) return qtKey;
+        return 0;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+
+Surface::Surface(QSize size, QColor back) : BackColor(back) { Resize(size); }
+
+void Surface::Resize(QSize size) {
+    if (size.isEmpty()) {
+        m_image = QImage();
+        return;
+    }
+    QImage img(size, QImage::Format_RGB32);
+    img.fill(BackColor);
+    if (!m_image.isNull()) {
+        QPainter p(&img);
+        p.drawImage(0, 0, m_image);
+    }
+    m_image = std::move(img);
+}
+
+// Copy pen paints directly. XOR pen renders the figure into a mask first, then inverts each
+// covered pixel exactly once, so overlapping strokes (box corners, line joins) never cancel
+// themselves and drawing the same frame twice restores the image exactly.
+template <class Draw> void Surface::Render(QColor color, bool fill, Draw&& draw) {
+    if (m_image.isNull()) return;
+    QPen pen(fill ? Qt::NoPen : QPen(color, DrawWidth <= 1 ? 0 : DrawWidth,
+                                     Style == DrawStyle::Dot ? Qt::DotLine : Qt::SolidLine,
+                                     Qt::RoundCap, Qt::RoundJoin));
+    if (Mode == DrawMode::CopyPen) {
+        QPainter p(&m_image);
+        p.setRenderHint(QPainter::Antialiasing, false);
+        p.setPen(pen);
+        p.setBrush(fill ? QBrush(color) : Qt::NoBrush);
+        draw(p);
+        return;
+    }
+    if (m_mask.size() != m_image.size()) m_mask = QImage(m_image.size(), QImage::Format_RGB32);
+    m_mask.fill(Qt::black);
+    {
+        QPainter p(&m_mask);
+        p.setRenderHint(QPainter::Antialiasing, false);
+        pen.setColor(Qt::white);
+        p.setPen(fill ? Qt::NoPen : pen);
+        p.setBrush(fill ? QBrush(Qt::white) : Qt::NoBrush);
+        draw(p);
+    }
+    const QRgb x = color.rgb() & 0x00FFFFFF;
+    for (int y = 0; y < m_image.height(); ++y) {
+        const auto* m = reinterpret_cast<const QRgb*>(m_mask.constScanLine(y));
+        auto* d = reinterpret_cast<QRgb*>(m_image.scanLine(y));
+        for (int i = 0; i < m_image.width(); ++i)
+            if (m[i] & 0x00FFFFFF) d[i] = 0xFF000000 | ((d[i] ^ x) & 0x00FFFFFF);
+    }
+}
+
+namespace {
+QPoint Px(QPointF p) { return QPoint(int(std::lround(p.x())), int(std::lround(p.y()))); }
+} // namespace
+
+void Surface::Line(QPointF a, QPointF b, std::optional<QColor> color) {
+    const QPoint pa = Px(a), pb = Px(b);
+    if (Mode == DrawMode::XorPen && pa == pb) return; // a zero-size frame leaves the image alone
+    Render(color.value_or(ForeColor), false, [&](QPainter& p) {
+        if (pa == pb)
+            p.drawPoint(pa);
+        else
+            p.drawLine(pa, pb);
+    });
+}
+
+void Surface::Box(QPointF a, QPointF b, std::optional<QColor> color) {
+    const QRect r = QRect(Px(a), Px(b)).normalized();
+    if (Mode == DrawMode::XorPen && r.width() == 1 && r.height() == 1) return;
+    Render(color.value_or(ForeColor), false, [&](QPainter& p) {
+        if (r.width() == 1 || r.height() == 1)
+            p.drawLine(r.topLeft(), r.bottomRight());
+        else
+            p.drawRect(QRect(r.left(), r.top(), r.width() - 1, r.height() - 1));
+    });
+}
+
+void Surface::BoxFilled(QPointF a, QPointF b, QColor color) {
+    const QRect r = QRect(Px(a), Px(b)).normalized();
+    if (Mode == DrawMode::XorPen && r.width() == 1 && r.height() == 1) return;
+    Render(color, true, [&](QPainter& p) { p.drawRect(r); });
+    if (DrawWidth > 1) Box(a, b, color);
+}
+
+void Surface::Circle(QPointF centre, double radius, std::optional<QColor> color) {
+    if (radius < 0.5) {
+        if (Mode == DrawMode::XorPen) return;
+        PSet(centre, color);
+        return;
+    }
+    Render(color.value_or(ForeColor), false,
+           [&](QPainter& p) { p.drawEllipse(QPointF(Px(centre)), radius, radius); });
+}
+
+void Surface::PSet(QPointF pt, std::optional<QColor> color) {
+    const QPoint c = Px(pt);
+    const int w = std::max(1, DrawWidth);
+    const QRect r(c.x() - w / 2, c.y() - w / 2, w, w);
+    Render(color.value_or(ForeColor), true, [&](QPainter& p) { p.drawRect(r); });
+}
+
+void Surface::Cls() {
+    if (!m_image.isNull()) m_image.fill(BackColor);
+}
+
+void Surface::SetPicture(const QImage& picture) {
+    Cls();
+    if (picture.isNull() || m_image.isNull()) return;
+    QPainter p(&m_image);
+    p.drawImage(0, 0, picture);
+}
+
+void Surface::Blt(const QImage& source, int x, int y, int w, int h) {
+    if (m_image.isNull() || w <= 0 || h <= 0) return;
+    QPainter p(&m_image);
+    p.drawImage(QPoint(x, y), source, QRect(0, 0, w, h));
+}
+
+QImage LoadPictureFile(const QString& path) {
+    if (path.isEmpty()) return QImage();
+    if (!QFileInfo(path).isFile()) RaiseError(ErrNo::FileNotFound, path);
+    QImageReader reader(path);
+    QImage img = reader.read();
+    if (img.isNull()) RaiseError(ErrNo::InvalidPicture, path);
+    return img;
+}
+
+QImage LoadResPicture(int id) {
+    QImage img(QString(":/stamps/%1.bmp").arg(id));
+    if (img.isNull()) RaiseError(ErrNo::ResourceNotFound, QString::number(id));
+    return img;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+CanvasShape::CanvasShape(CanvasBox* owner, QRect rect, QColor fill, QColor border)
+    : FillColor(fill), BorderColor(border), m_owner(owner), m_rect(rect) {}
+
+void CanvasShape::SetVisible(bool visible) {
+    if (m_visible == visible) return;
+    m_visible = visible;
+    m_owner->ShapeChanged(m_rect);
+}
+
+void CanvasShape::Move(double left, double top) {
+    const QRect old = m_rect;
+    m_rect.moveTo(int(std::lround(left)), int(std::lround(top)));
+    if (m_visible && old != m_rect) {
+        m_owner->ShapeChanged(old);
+        m_owner->ShapeChanged(m_rect);
+    }
+}
+
+void CanvasShape::ZOrder() { m_owner->RaiseShape(this); }
+
+void ShapeArray::Init(CanvasBox* owner, QRect rect, QColor fill, QColor border) {
+    m_owner = owner;
+    m_items[0] = owner->AddShape(rect, fill, border);
+}
+
+void ShapeArray::Load(int n) {
+    if (Exists(n)) RaiseError(ErrNo::ElementExists);
+    const CanvasShape& t = *m_items.at(0);
+    m_items[n] = m_owner->AddShape(t.Rect(), t.FillColor, t.BorderColor);
+}
+
+CanvasShape& ShapeArray::operator()(int n) {
+    auto it = m_items.find(n);
+    if (it == m_items.end()) RaiseError(ErrNo::ElementMissing);
+    return *it->second;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+CanvasBox::CanvasBox(QWidget* parent, QSize size) : QWidget(parent), m_surface(size) {
+    setFixedSize(size);
+    setMouseTracking(true);
+    setFocusPolicy(Qt::ClickFocus);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+bool CanvasBox::PointerOverSelf() const { return underMouse() && !childAt(mapFromGlobal(QCursor::pos())); }
+
+CanvasShape* CanvasBox::AddShape(QRect rect, QColor fill, QColor border) {
+    m_shapes.push_back(std::make_unique<CanvasShape>(this, rect, fill, border));
+    return m_shapes.back().get();
+}
+
+void CanvasBox::RaiseShape(CanvasShape* shape) {
+    auto it = std::find_if(m_shapes.begin(), m_shapes.end(),
+                           [&](const auto& s) { return s.get() == shape; });
+    if (it == m_shapes.end()) return;
+    auto owned = std::move(*it);
+    m_shapes.erase(it);
+    m_shapes.push_back(std::move(owned));
+    if (shape->Visible()) ShapeChanged(shape->Rect());
+}
+
+void CanvasBox::ShapeChanged(const QRect& dirty) { update(dirty.adjusted(-1, -1, 1, 1)); }
+
+void CanvasBox::paintEvent(QPaintEvent* e) {
+    QPainter p(this);
+    p.drawImage(e->rect(), m_surface.Image(), e->rect());
+    for (const auto& s : m_shapes) {
+        if (!s->Visible() || !s->Rect().intersects(e->rect())) continue;
+        p.fillRect(s->Rect(), s->FillColor);
+        p.setPen(s->BorderColor);
+        p.drawRect(s->Rect().adjusted(0, 0, -1, -1));
+    }
+}
+
+void CanvasBox::mousePressEvent(QMouseEvent* e) {
+    if (e->button() == Qt::LeftButton) m_pressed = true;
+    emit MouseDown(ButtonCode(e->button()), ShiftCode(e->modifiers()), e->position().x(),
+                   e->position().y());
+}
+
+void CanvasBox::mouseMoveEvent(QMouseEvent* e) {
+    emit MouseMove(ButtonCode(e->buttons()), ShiftCode(e->modifiers()), e->position().x(),
+                   e->position().y());
+}
+
+void CanvasBox::mouseReleaseEvent(QMouseEvent* e) {
+    emit MouseUp(ButtonCode(e->button()), ShiftCode(e->modifiers()), e->position().x(),
+                 e->position().y());
+    if (e->button() == Qt::LeftButton && m_pressed) {
+        m_pressed = false;
+        if (rect().contains(e->position().toPoint())) emit Click();
+    }
+}
+
+void CanvasBox::enterEvent(QEnterEvent*) { emit PointerEnter(); }
+void CanvasBox::leaveEvent(QEvent*) { emit PointerLeave(); }
+
+// ---------------------------------------------------------------------------------------------
+
+ItemBox::ItemBox(QWidget* parent, int index) : QWidget(parent), m_index(index), m_surface(QSize()) {
+    setMouseTracking(true);
+    setFocusPolicy(Qt::ClickFocus);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    hide();
+}
+
+void ItemBox::SetBorderStyle(int style) {
+    m_border = style;
+    update();
+}
+
+void ItemBox::SetBackColor(QColor c) {
+    m_surface.BackColor = c;
+    m_surface.Cls();
+    update();
+}
+
+int ItemBox::ScaleWidth() const { return std::max(0, width() - 2 * m_border); }
+int ItemBox::ScaleHeight() const { return std::max(0, height() - 2 * m_border); }
+
+int ItemBox::TextWidth(const QString& s) const { return fontMetrics().horizontalAdvance(s); }
+int ItemBox::TextHeight(const QString&) const { return fontMetrics().height(); }
+
+void ItemBox::Print(const QString& s) {
+    QImage& img = m_surface.Image();
+    if (img.isNull()) return;
+    QPainter p(&img);
+    p.setFont(font());
+    p.setPen(m_surface.ForeColor);
+    p.drawText(QRect(0, 0, img.width(), img.height()),
+               Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, s);
+    update();
+}
+
+void ItemBox::SetPicture(const QImage& picture) {
+    m_surface.SetPicture(picture);
+    update();
+}
+
+void ItemBox::Move(double left, double top) {
+    move(int(std::lround(left)), int(std::lround(top)));
+}
+
+void ItemBox::Move(double left, double top, double w, double h) {
+    setGeometry(int(std::lround(left)), int(std::lround(top)), std::max(0L, std::lround(w)),
+                std::max(0L, std::lround(h)));
+}
+
+void ItemBox::CopyPropertiesFrom(const ItemBox& t) {
+    resize(t.size());
+    m_border = t.m_border;
+    AutoRedraw = t.AutoRedraw;
+    m_surface.BackColor = t.m_surface.BackColor;
+    m_surface.ForeColor = t.m_surface.ForeColor;
+    setFont(t.font());
+    m_surface.Resize(QSize(ScaleWidth(), ScaleHeight()));
+}
+
+void ItemBox::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.drawImage(m_border, m_border, m_surface.Image());
+    if (m_border) {
+        p.setPen(Qt::black);
+        p.drawRect(rect().adjusted(0, 0, -1, -1));
+    }
+}
+
+void ItemBox::resizeEvent(QResizeEvent*) { m_surface.Resize(QSize(ScaleWidth(), ScaleHeight())); }
+
+void ItemBox::mousePressEvent(QMouseEvent* e) {
+    emit MouseDown(m_index, ButtonCode(e->button()), ShiftCode(e->modifiers()), e->position().x(),
+                   e->position().y());
+}
+
+void ItemBox::mouseMoveEvent(QMouseEvent* e) {
+    emit MouseMove(m_index, ButtonCode(e->buttons()), ShiftCode(e->modifiers()),
+                   e->position().x(), e->position().y());
+}
+
+void ItemBox::mouseReleaseEvent(QMouseEvent* e) {
+    emit MouseUp(m_index, ButtonCode(e->button()), ShiftCode(e->modifiers()), e->position().x(),
+                 e->position().y());
+}
+
+void ItemBox::keyPressEvent(QKeyEvent* e) {
+    const int code = KeyCode(e->key());
+    if (code) emit KeyDown(m_index, code, ShiftCode(e->modifiers()));
+    else QWidget::keyPressEvent(e);
+}
+
+// ---------------------------------------------------------------------------------------------
+
+ItemBoxArray::ItemBoxArray(CanvasBox* canvas, QSize templateSize) : QObject(canvas), m_canvas(canvas) {
+    auto* t = new ItemBox(canvas, 0);
+    t->resize(templateSize);
+    m_boxes[0] = t;
+}
+
+ItemBox& ItemBoxArray::Load(int n) {
+    if (Exists(n)) RaiseError(ErrNo::ElementExists);
+    if (n < 0) RaiseError(ErrNo::ElementMissing);
+    auto* box = new ItemBox(m_canvas, n);
+    box->CopyPropertiesFrom(*m_boxes.at(0));
+    connect(box, &ItemBox::MouseDown, this, &ItemBoxArray::MouseDown);
+    connect(box, &ItemBox::MouseMove, this, &ItemBoxArray::MouseMove);
+    connect(box, &ItemBox::MouseUp, this, &ItemBoxArray::MouseUp);
+    connect(box, &ItemBox::KeyDown, this, &ItemBoxArray::KeyDown);
+    m_boxes[n] = box;
+    return *box;
+}
+
+void ItemBoxArray::Unload(int n) {
+    auto it = m_boxes.find(n);
+    if (n == 0 || it == m_boxes.end() || !it->second) RaiseError(ErrNo::ElementMissing);
+    ItemBox* box = it->second;
+    m_boxes.erase(it);
+    box->hide();
+    box->disconnect(this);
+    // The box may be the sender of the event being handled: delete it once that returns.
+    box->deleteLater();
+}
+
+ItemBox& ItemBoxArray::operator()(int n) const {
+    auto it = m_boxes.find(n);
+    if (it == m_boxes.end() || !it->second) RaiseError(ErrNo::ElementMissing);
+    return *it->second;
+}
+
+bool ItemBoxArray::Exists(int n) const {
+    auto it = m_boxes.find(n);
+    return it != m_boxes.end() && it->second;
+}
+
+std::vector<int> ItemBoxArray::Indexes() const {
+    std::vector<int> out;
+    for (const auto& [n, box] : m_boxes)
+        if (n != 0 && box) out.push_back(n);
+    return out;
+}

@@ -1,0 +1,217 @@
+#pragma once
+// The drawing surfaces: the canvas (a widget with a persistent 490 x 325 image, windowless
+// shapes painted below its child widgets) and the item boxes (child widgets with their own
+// persistent image, font, colours and border). These widgets know nothing of the editor: they
+// report mouse and key events as signals with the toolkit-neutral codes the editor uses.
+#include <QColor>
+#include <QFont>
+#include <QImage>
+#include <QPointer>
+#include <QWidget>
+
+#include <map>
+#include <memory>
+#include <vector>
+
+// Button codes: 1 left, 2 right, 4 middle (a set in move events). Shift state: 1 shift, 2 ctrl, 4 alt.
+int ButtonCode(Qt::MouseButtons buttons);
+int ShiftCode(Qt::KeyboardModifiers modifiers);
+// Key codes of the original platform for the keys the editor reads (46 Delete, 13 Enter).
+int KeyCode(int qtKey);
+
+enum class DrawMode { CopyPen, XorPen };
+enum class DrawStyle { Solid, Dot };
+
+// A persistent image with the pen state the editor's drawing calls use.
+class Surface {
+public:
+    explicit Surface(QSize size = {}, QColor back = Qt::white);
+
+    QImage& Image() { return m_image; }
+    const QImage& Image() const { return m_image; }
+    void Resize(QSize size);
+
+    QColor BackColor = Qt::white;
+    QColor ForeColor = Qt::black;
+    int DrawWidth = 1;
+    DrawStyle Style = DrawStyle::Solid;
+    DrawMode Mode = DrawMode::CopyPen;
+
+    // Without a colour the fore colour is used. Coordinates in pixels; corners included.
+    void Line(QPointF a, QPointF b, std::optional<QColor> color = std::nullopt);
+    void Box(QPointF a, QPointF b, std::optional<QColor> color = std::nullopt);
+    void BoxFilled(QPointF a, QPointF b, QColor color);
+    void Circle(QPointF centre, double radius, std::optional<QColor> color = std::nullopt);
+    // A dot of the pen width.
+    void PSet(QPointF p, std::optional<QColor> color = std::nullopt);
+    // Fills with the back colour: no picture, no drawing.
+    void Cls();
+    // The picture drawn at the top-left over the back colour; becomes the persistent image.
+    void SetPicture(const QImage& picture);
+    // Copies the source's top-left w x h pixels to (x, y), cut at the edges.
+    void Blt(const QImage& source, int x, int y, int w, int h);
+
+private:
+    template <class Draw> void Render(QColor color, bool fill, Draw&& draw);
+    QImage m_image;
+    QImage m_mask;
+};
+
+// Loads a picture file or a stamp resource; raises the toolkit's errors (missing file,
+// not a picture, missing resource).
+QImage LoadPictureFile(const QString& path);
+QImage LoadResPicture(int id);
+
+class CanvasBox;
+
+// A windowless shape on the canvas surface (selection handle, eraser pointer).
+class CanvasShape {
+public:
+    CanvasShape(CanvasBox* owner, QRect rect, QColor fill, QColor border);
+    int Left() const { return m_rect.left(); }
+    int Top() const { return m_rect.top(); }
+    int Width() const { return m_rect.width(); }
+    int Height() const { return m_rect.height(); }
+    QRect Rect() const { return m_rect; }
+    bool Visible() const { return m_visible; }
+    void SetVisible(bool visible);
+    void Move(double left, double top);
+    // Front of the canvas surface; still below every child widget.
+    void ZOrder();
+    QColor FillColor, BorderColor;
+
+private:
+    friend class CanvasBox;
+    CanvasBox* m_owner;
+    QRect m_rect;
+    bool m_visible = false;
+};
+
+// An array control of shapes, element 0 from the layout, the others loaded as its copies.
+class ShapeArray {
+public:
+    ShapeArray() = default;
+    void Init(CanvasBox* owner, QRect rect, QColor fill, QColor border);
+    void Load(int n);
+    CanvasShape& operator()(int n);
+    int Count() const { return int(m_items.size()); }
+    bool Exists(int n) const { return m_items.count(n) != 0; }
+
+private:
+    CanvasBox* m_owner = nullptr;
+    std::map<int, CanvasShape*> m_items;
+};
+
+class CanvasBox : public QWidget {
+    Q_OBJECT
+public:
+    explicit CanvasBox(QWidget* parent, QSize size);
+    Surface& Draw() { return m_surface; }
+    const QImage& Image() const { return m_surface.Image(); }
+    void Refresh() { update(); }
+    // The widget under the mouse is the canvas itself (not a child, not elsewhere).
+    bool PointerOverSelf() const;
+
+    CanvasShape* AddShape(QRect rect, QColor fill, QColor border);
+    void RaiseShape(CanvasShape* shape);
+    void ShapeChanged(const QRect& dirty);
+    int ScaleWidth() const { return width(); }
+    int ScaleHeight() const { return height(); }
+
+signals:
+    void MouseDown(int button, int shift, double x, double y);
+    void MouseMove(int buttons, int shift, double x, double y);
+    void MouseUp(int button, int shift, double x, double y);
+    void Click();
+    void PointerEnter();
+    void PointerLeave();
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+    void mousePressEvent(QMouseEvent*) override;
+    void mouseMoveEvent(QMouseEvent*) override;
+    void mouseReleaseEvent(QMouseEvent*) override;
+    void enterEvent(QEnterEvent*) override;
+    void leaveEvent(QEvent*) override;
+
+private:
+    Surface m_surface;
+    std::vector<std::unique_ptr<CanvasShape>> m_shapes; // in z-order, last on top
+    bool m_pressed = false;
+};
+
+// An item box Picture2(n): a child widget showing its own persistent image.
+class ItemBox : public QWidget {
+    Q_OBJECT
+public:
+    ItemBox(QWidget* parent, int index);
+    int Index() const { return m_index; }
+
+    Surface& Draw() { return m_surface; }
+    const QImage& Image() const { return m_surface.Image(); }
+    bool AutoRedraw = true;
+    // 0 none, 1 fixed single.
+    int BorderStyle() const { return m_border; }
+    void SetBorderStyle(int style);
+    QColor BackColor() const { return m_surface.BackColor; }
+    void SetBackColor(QColor c);
+    QColor ForeColor() const { return m_surface.ForeColor; }
+    void SetForeColor(QColor c) { m_surface.ForeColor = c; }
+    // Inside the border.
+    int ScaleWidth() const;
+    int ScaleHeight() const;
+    // Text measured and printed in the box's font.
+    int TextWidth(const QString& s) const;
+    int TextHeight(const QString& s) const;
+    void Print(const QString& s);
+    void SetPicture(const QImage& picture);
+    void Move(double left, double top);
+    void Move(double left, double top, double width, double height);
+    void CopyPropertiesFrom(const ItemBox& other);
+
+signals:
+    void MouseDown(int index, int button, int shift, double x, double y);
+    void MouseMove(int index, int buttons, int shift, double x, double y);
+    void MouseUp(int index, int button, int shift, double x, double y);
+    void KeyDown(int index, int keyCode, int shift);
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+    void resizeEvent(QResizeEvent*) override;
+    void mousePressEvent(QMouseEvent*) override;
+    void mouseMoveEvent(QMouseEvent*) override;
+    void mouseReleaseEvent(QMouseEvent*) override;
+    void keyPressEvent(QKeyEvent*) override;
+
+private:
+    int m_index;
+    int m_border = 0;
+    Surface m_surface;
+};
+
+// The item-box array: element 0 is the hidden template; Load(n) copies it.
+class ItemBoxArray : public QObject {
+    Q_OBJECT
+public:
+    ItemBoxArray(CanvasBox* canvas, QSize templateSize);
+    // Raises "already loaded" for an existing n.
+    ItemBox& Load(int n);
+    // Raises "element missing" for a missing n (and for the template).
+    void Unload(int n);
+    ItemBox& operator()(int n) const;
+    bool Exists(int n) const;
+    // Numbers of the loaded boxes, without the template.
+    std::vector<int> Indexes() const;
+    int Count() const { return int(m_boxes.size()); }
+
+signals:
+    // Re-emitted events of every box.
+    void MouseDown(int index, int button, int shift, double x, double y);
+    void MouseMove(int index, int buttons, int shift, double x, double y);
+    void MouseUp(int index, int button, int shift, double x, double y);
+    void KeyDown(int index, int keyCode, int shift);
+
+private:
+    CanvasBox* m_canvas;
+    std::map<int, QPointer<ItemBox>> m_boxes;
+};

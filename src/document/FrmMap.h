@@ -1,0 +1,237 @@
+#pragma once
+// The editor window: its controls, its state between events, and every procedure of the
+// editor. The procedures are defined in the folder of their subsystem, one file a capability:
+//   document/  FrmMap_Layout, FrmMap_Startup, FrmMap_Env, FrmMap_Shutdown, FrmMap_Save,
+//              FrmMap_CopyPaste, FrmMap_Clear
+//   canvas/    FrmMap_Render (Map_Redraw, Screen_Clear), FrmMap_Items (placed items),
+//              FrmMap_Flatten
+//   tools/     FrmMap_Toolbar, FrmMap_Draw, FrmMap_Eraser, FrmMap_Text, FrmMap_Colors
+//   print/     FrmMap_Print
+#include "Dialogs.h"
+#include "JpegWriter.h"
+#include "Surface.h"
+#include "clsMapInfo.h"
+
+#include <QComboBox>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QWidget>
+
+#include <array>
+#include <cstdint>
+#include <memory>
+
+// Program-level state, beside the database handles MapDb and MapRs (GobalMod.h).
+inline QString CustCode;
+inline QString MapValue;
+inline QString MapFolder;
+inline bool IsNewMap = false;
+
+// The in-place text box: reports Enter and a loss of focus to another widget of the editor.
+class TextBox : public QLineEdit {
+    Q_OBJECT
+public:
+    using QLineEdit::QLineEdit;
+signals:
+    void KeyDown(int keyCode, int shift);
+    void LostFocus();
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override;
+    void focusOutEvent(QFocusEvent* e) override;
+};
+
+// A colour swatch: a small box whose background colour is the setting.
+class Swatch : public QFrame {
+    Q_OBJECT
+public:
+    explicit Swatch(QWidget* parent);
+    std::int32_t BackColor() const { return m_color; }
+    void SetBackColor(std::int32_t color);
+signals:
+    void Click();
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+
+private:
+    std::int32_t m_color = 0;
+};
+
+// A 3D panel: a frame with an optional centred caption.
+class SSPanel : public QFrame {
+public:
+    SSPanel(QWidget* parent, const QString& caption, QRect geometry);
+    QLabel* Caption;
+};
+
+class FrmMap : public QWidget {
+    Q_OBJECT
+public:
+    // The window uses the given dialog service for every message box, popup, colour dialog and
+    // preview (tests pass a scripted one); without one it opens the real dialogs.
+    explicit FrmMap(DialogService* dialogs = nullptr);
+    ~FrmMap() override;
+
+    DialogService& Dialogs() { return *m_dialogs; }
+
+    // ---- Controls -----------------------------------------------------------------------
+    CanvasBox* Picture1 = nullptr;
+    ItemBoxArray* Picture2 = nullptr;
+    TextBox* Text1 = nullptr;
+    ShapeArray shpDot;
+    CanvasShape* shpPointer = nullptr;
+    QToolBar* tbrTool = nullptr;
+    // Buttons 1 to 22 of the toolbar, by Index (element 0 unused).
+    std::array<QAction*, 23> tbrButton{};
+    std::array<QComboBox*, 3> Combo1{};
+    QLineEdit* txtinput = nullptr;
+    QLabel* Label1 = nullptr;
+    QLabel* Label2 = nullptr;
+    Swatch* picFore = nullptr;
+    Swatch* picBack = nullptr;
+    QPushButton* btnCopy = nullptr;
+    QPushButton* btnPaste = nullptr;
+    QPushButton* btnPrint = nullptr;
+    QPushButton* btnClear = nullptr;
+    QPushButton* btnSave = nullptr;
+    QPushButton* btnExit = nullptr;
+    QTimer* Timer1 = nullptr;
+    Jpeg32 Jpeg321;
+    std::array<SSPanel*, 8> SSPanel_{};
+    QFrame* Line1 = nullptr;
+    QFrame* Line2 = nullptr;
+    QMenu* mnuEdit = nullptr;
+
+    // ---- Variables of the window ----------------------------------------------------------
+    std::unique_ptr<clsMapInfo> MapData;
+    bool IsLoading = false;
+    bool IsChanged = false;
+    bool IsCleared = false;
+    bool IsSaved = false;
+    bool IsPasted = false;
+    std::int16_t CurSeq = 0;
+    std::int16_t BaseSeq = 0;
+    std::int32_t BaseCount = 0;
+    std::int16_t CurPicIndex = 0;
+    std::int16_t SelPicIndex = 0;
+    std::int16_t DragPicIndex = 0;
+    bool IsDragging = false;
+    std::uint8_t CurTool = 0;
+    std::int16_t CurButton = 0;
+    bool IsArmed = false;
+    bool IsFirstMove = false;
+    float StartX = 0, StartY = 0;
+    std::array<float, 2> PrevPt{};
+    QString MapFile;
+    QString BackFile;
+    QString MapBmpFile, BackBmpFile;
+    QString DefMapFolder;
+    QString DbFolder;
+    std::int16_t DefFontIndex = 0;
+    std::int32_t WinLeft = 0, WinTop = 0;
+    QWidget* CanvasHwnd = nullptr;
+
+    // The held item's kept values between a press and the release.
+    struct HeldItem {
+        std::int16_t MSeq = 0;
+        std::int16_t picIndex = 0;
+        std::int32_t MForeColor = 0, MBkColor = 0;
+        std::int16_t Width = 0, FontWidth = 0;
+        bool HasRow = false;
+    } Held;
+
+    // ---- Start-up and shut-down (document/) --------------------------------------------
+    void Form_Load();
+    void Form_Activate();
+    void Form_Unload();
+    void Folder_Check();
+    void Font_Init();
+    void Env_Load();
+    void User_Load();
+    void DB_Check(const QString& code);
+    void Env_Save();
+    void Caption_Set(const QString& file);
+    void Save_Check(bool changed, const QString& file);
+    void SetFormPos(bool onTop, std::int32_t x, std::int32_t y);
+    void btnExit_Click();
+    bool ShutDownDone() const { return m_unloaded; }
+
+    // ---- Saving, copying, clearing (document/) --------------------------------------------
+    void Map_Save();
+    void btnSave_Click();
+    void btnCopy_Click();
+    void btnPaste_Click();
+    void btnClear_Click();
+
+    // ---- Rendering and placed items (canvas/) ---------------------------------------------
+    void Map_Redraw();
+    void Screen_Clear();
+    void Map_Flatten();
+    void Pic_Copy(ItemBox& source, std::int32_t x, std::int32_t y);
+    void Picture2_MouseDown(int Index, int Button, int Shift, double X, double Y);
+    void Picture2_MouseMove(int Index, int Button, int Shift, double X, double Y);
+    void Picture2_MouseUp(int Index, int Button, int Shift, double X, double Y);
+    void Picture2_KeyDown(int Index, int KeyCode, int Shift);
+    void Item_Drag(ItemBox& box);
+    void Dot_Place(ItemBox& box);
+    void Held_Store();
+    void HideHandles();
+
+    // ---- Tools (tools/) ------------------------------------------------------------------
+    void tbrTool_ButtonClick(int Index);
+    void Elem_Insert();
+    void Picture1_MouseDown(int Button, int Shift, double X, double Y);
+    void Picture1_MouseMove(int Button, int Shift, double X, double Y);
+    void Picture1_MouseUp(int Button, int Shift, double X, double Y);
+    void Picture1_Click();
+    void Preview_Draw(int Tool, int Button, int Shift, float X1, float Y1, float X2, float Y2);
+    void Eraser_Dab(double X, double Y);
+    void Eraser_Pointer(double X, double Y);
+    void Timer1_Timer();
+    void Text_Open(float X, float Y);
+    void Rect_Move(QWidget* O, float X1, float Y1, float X2, float Y2);
+    void Font_Apply(QWidget* O);
+    void Color_Apply(ItemBox& O);
+    void Combo1_Click(int Index);
+    void Text1_KeyDown(int KeyCode, int Shift);
+    void Text1_LostFocus();
+    void picFore_Click();
+    void picBack_Click();
+    std::int32_t Color_Choose(std::int32_t color);
+    void txtinput_Change();
+    // The line-width box converted to a pen width (1 to 32767); raises for any other text.
+    int LineWidth() const;
+    // The last width that converted, used while the box holds a text that does not.
+    int LastValidWidth = 1;
+
+    // ---- Printing (print/) ----------------------------------------------------------------
+    void btnPrint_Click();
+
+    // Messages and popups through the window's service.
+    MsgResult Msg(const QString& text, MsgButtons buttons = MsgButtons::OkOnly,
+                  MsgIcon icon = MsgIcon::None, const QString& title = QStringLiteral("Plandra"),
+                  std::optional<MsgResult> defaultButton = std::nullopt);
+
+protected:
+    void closeEvent(QCloseEvent* e) override;
+    void changeEvent(QEvent* e) override;
+
+private:
+    void Layout_Create();
+    void Toolbar_Create();
+    void Events_Connect();
+
+    std::unique_ptr<DialogService> m_ownDialogs;
+    DialogService* m_dialogs = nullptr;
+    DialogService* m_previousDialogs = nullptr;
+    bool m_unloaded = false;
+    bool m_inActivate = false;
+};

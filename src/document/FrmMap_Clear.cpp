@@ -1,0 +1,4 @@
+// Clearing the map, tentatively until the next save.
+#include "FrmMap.h"
+
+void FrmMap::btnClear_Click() {}

@@ -1,0 +1,123 @@
+// The launch contract with the settings store, the folders and the font lists.
+#include "FileSystem.h"
+#include "Fonts.h"
+#include "FrmMap.h"
+#include "GobalMod.h"
+#include "Numbers.h"
+#include "PlandraError.h"
+#include "Settings.h"
+
+#include <QFontDatabase>
+#include <QRegularExpression>
+
+namespace {
+const QString kEnv = QStringLiteral("환경설정");
+const QString kUser = QStringLiteral("사용자");
+
+bool IsStored(const QString& v) { return !v.isEmpty() && v != QStringLiteral("-1"); }
+
+void SetListIndex(QComboBox* list, long position) {
+    if (position < -1 || position >= list->count()) RaiseError(ErrNo::InvalidProperty);
+    list->setCurrentIndex(int(position));
+}
+
+std::int32_t ToColor(const QString& v) {
+    const long c = ToLong(v);
+    if (c < 0 || c > 0xFFFFFF) RaiseError(ErrNo::InvalidProperty, v);
+    return std::int32_t(c);
+}
+} // namespace
+
+void FrmMap::Folder_Check() {
+    const QString app = AppFolder();
+    if (!PathExists(app + "/Maps")) MakeFolder(app + "/Maps");
+    if (!PathExists(app + "/MapDb")) MakeFolder(app + "/MapDb");
+    DefMapFolder = app + "/Maps/";
+    DbFolder = app + "/MapDb/";
+}
+
+void FrmMap::Font_Init() {
+    const QString preferred = QStringLiteral("굴림체");
+    const QString substitute = SubstituteFamily(preferred);
+    int substitutePos = -1;
+    bool found = false;
+    Combo1[0]->clear();
+    DefFontIndex = 0;
+    for (const QString& name : QFontDatabase::families()) {
+        if (name.isEmpty()) continue;
+        if (name == preferred) {
+            DefFontIndex = Narrow16(Combo1[0]->count());
+            found = true;
+        }
+        if (substitutePos < 0 && name.compare(substitute, Qt::CaseInsensitive) == 0) substitutePos = Combo1[0]->count();
+        Combo1[0]->addItem(name);
+    }
+    if (!found && substitutePos >= 0) DefFontIndex = Narrow16(substitutePos);
+    Combo1[1]->addItems({QStringLiteral("보통"), QStringLiteral("기울임꼴"), QStringLiteral("굵게"),
+                         QStringLiteral("굵게 기울임꼴")});
+    for (int size = 8; size <= 27; ++size) Combo1[2]->addItem(QString::number(size));
+}
+
+void FrmMap::Env_Load() {
+    const QString font = GetSetting(kEnv, QStringLiteral("글꼴"));
+    const QString style = GetSetting(kEnv, QStringLiteral("글꼴유형"));
+    const QString size = GetSetting(kEnv, QStringLiteral("글꼴크기"));
+    const QString fore = GetSetting(kEnv, QStringLiteral("Fore"));
+    const QString back = GetSetting(kEnv, QStringLiteral("Back"));
+
+    SetListIndex(Combo1[0], IsStored(font) ? ToLong(font) : DefFontIndex);
+    SetListIndex(Combo1[1], IsStored(style) ? ToLong(style) : 0);
+    SetListIndex(Combo1[2], IsStored(size) ? ToLong(size) : 1);
+    picFore->SetBackColor(IsStored(fore) ? ToColor(fore) : 0);
+    picBack->SetBackColor(IsStored(back) ? ToColor(back) : 16777215);
+
+    MapFolder = GetSetting(QStringLiteral("경로설정"), QStringLiteral("Map경로"));
+    if (MapFolder.isEmpty()) MapFolder = DefMapFolder;
+    User_Load();
+}
+
+void FrmMap::User_Load() {
+    // The code becomes part of file paths: only a whole number of digits is accepted.
+    const QString code = GetSetting(kUser, QStringLiteral("Code")).trimmed();
+    if (code.isEmpty()) {
+        CustCode = QStringLiteral("00001");
+    } else {
+        static const QRegularExpression digits(QStringLiteral("^[0-9]+$"));
+        if (!digits.match(code).hasMatch()) RaiseError(ErrNo::BadCustomerCode, code);
+        QString v = code;
+        while (v.size() > 1 && v.startsWith('0')) v.remove(0, 1);
+        CustCode = v.rightJustified(5, '0');
+    }
+
+    MapValue = GetSetting(kUser, QStringLiteral("MapVal"));
+    if (MapValue.isEmpty()) {
+        MapFile = MapFolder + QStringLiteral("Utitle.jpg");
+        IsNewMap = true;
+    } else {
+        // Cut at the extension's dot: the last "." after the last separator.
+        const qsizetype slash = MapValue.lastIndexOf('/');
+        const qsizetype dot = MapValue.lastIndexOf('.');
+        if (dot < 0 || dot < slash) RaiseError(ErrNo::NoDotInMapValue, MapValue);
+        BackFile = MapValue.left(dot) + QStringLiteral("_Back.jpg");
+        MapFile = MapValue;
+        IsNewMap = false;
+    }
+    SaveSetting(kEnv, QStringLiteral("Plandra"), QStringLiteral("0"));
+    SaveSetting(kEnv, QStringLiteral("MapChange"), QStringLiteral("0"));
+}
+
+void FrmMap::DB_Check(const QString& code) {
+    const QString path = DbPathOf(DbFolder, code);
+    if (!FileExists(path)) CreateDB(DbFolder, code);
+    else OpenDB(path, false);
+}
+
+void FrmMap::Env_Save() {
+    SaveSetting(kEnv, QStringLiteral("Fore"), QString::number(picFore->BackColor()));
+    SaveSetting(kEnv, QStringLiteral("Back"), QString::number(picBack->BackColor()));
+    SaveSetting(kEnv, QStringLiteral("글꼴"), QString::number(Combo1[0]->currentIndex()));
+    SaveSetting(kEnv, QStringLiteral("글꼴유형"), QString::number(Combo1[1]->currentIndex()));
+    SaveSetting(kEnv, QStringLiteral("글꼴크기"), QString::number(Combo1[2]->currentIndex()));
+    SaveSetting(kEnv, QStringLiteral("Plandra"), QStringLiteral("1"));
+    SaveSetting(kUser, QStringLiteral("MapVal"), MapFile);
+}

@@ -1,0 +1,233 @@
+// The window's controls at their places (layout twips / 15 = pixels) and their wiring.
+#include "DialogService.h"
+#include "FrmMap.h"
+#include "GobalMod.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QGridLayout>
+#include <QKeyEvent>
+#include <QPainter>
+
+#include "Colors.h"
+
+void TextBox::keyPressEvent(QKeyEvent* e) {
+    const int code = KeyCode(e->key());
+    if (code) emit KeyDown(code, ShiftCode(e->modifiers()));
+    if (code != 13) QLineEdit::keyPressEvent(e);
+}
+
+void TextBox::focusOutEvent(QFocusEvent* e) {
+    QLineEdit::focusOutEvent(e);
+    // Only a move of the focus to another widget commits; a deactivated window (a dialog, the
+    // user switching windows) does not.
+    if (e->reason() != Qt::ActiveWindowFocusReason && e->reason() != Qt::PopupFocusReason)
+        emit LostFocus();
+}
+
+Swatch::Swatch(QWidget* parent) : QFrame(parent) {
+    setFrameStyle(QFrame::Box | QFrame::Plain);
+    setAutoFillBackground(true);
+    setFocusPolicy(Qt::TabFocus);
+    SetBackColor(0);
+}
+
+void Swatch::SetBackColor(std::int32_t color) {
+    m_color = color;
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, ToQColor(color));
+    setPalette(pal);
+}
+
+void Swatch::mouseReleaseEvent(QMouseEvent* e) {
+    if (rect().contains(e->position().toPoint()) && e->button() == Qt::LeftButton) emit Click();
+}
+
+void Swatch::keyPressEvent(QKeyEvent* e) {
+    if (e->key() == Qt::Key_Space || e->key() == Qt::Key_Return) emit Click();
+    else QFrame::keyPressEvent(e);
+}
+
+SSPanel::SSPanel(QWidget* parent, const QString& caption, QRect geometry) : QFrame(parent) {
+    setFrameStyle(QFrame::Panel | QFrame::Raised);
+    setGeometry(geometry);
+    Caption = new QLabel(caption, this);
+    Caption->setAlignment(Qt::AlignCenter);
+    Caption->setGeometry(rect().adjusted(1, 1, -1, -1));
+}
+
+// ---------------------------------------------------------------------------------------------
+
+FrmMap::FrmMap(DialogService* dialogs)
+    : QWidget(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                           Qt::WindowSystemMenuHint | Qt::MSWindowsFixedSizeDialogHint) {
+    if (!dialogs) {
+        m_ownDialogs = std::make_unique<QtDialogService>(this);
+        dialogs = m_ownDialogs.get();
+    }
+    m_dialogs = dialogs;
+    m_previousDialogs = DialogService::Current();
+    DialogService::SetCurrent(m_dialogs);
+    Layout_Create();
+    Toolbar_Create();
+    Events_Connect();
+}
+
+FrmMap::~FrmMap() {
+    if (DialogService::Current() == m_dialogs) DialogService::SetCurrent(m_previousDialogs);
+    // A window destroyed without its shut-down (a test, a failed start) still releases the files.
+    MapRs.reset();
+    if (!m_unloaded) {
+        MapData.reset();
+        CloseDB(MapDb);
+    }
+}
+
+MsgResult FrmMap::Msg(const QString& text, MsgButtons buttons, MsgIcon icon, const QString& title,
+                      std::optional<MsgResult> defaultButton) {
+    return m_dialogs->MsgBox({text, title, buttons, icon, defaultButton});
+}
+
+void FrmMap::Layout_Create() {
+    setWindowTitle(QStringLiteral("Plandra"));
+    setFixedSize(561, 387);
+    setObjectName("FrmMap");
+
+    Picture1 = new CanvasBox(this, QSize(490, 325));
+    Picture1->setObjectName("Picture1");
+    Picture1->move(1, 2);
+    Picture2 = new ItemBoxArray(Picture1, QSize(25, 25));
+
+    Text1 = new TextBox(Picture1);
+    Text1->setObjectName("Text1");
+    Text1->setAttribute(Qt::WA_InputMethodEnabled, true);
+    Text1->setFrame(false);
+    Text1->setGeometry(-200, -200, 100, 20);
+    Text1->hide();
+
+    shpDot.Init(Picture1, QRect(0, 0, 5, 5), QColor(0, 0, 128), QColor(0, 0, 128));
+    shpPointer = Picture1->AddShape(QRect(435, 331, 12, 12), Qt::white, Qt::black);
+
+    // Tool column.
+    SSPanel_[0] = new SSPanel(this, QString(), QRect(493, 2, 66, 325));
+    SSPanel_[1] = new SSPanel(this, QStringLiteral("도구메뉴"), QRect(495, 4, 62, 18));
+    tbrTool = new QToolBar(this);
+    tbrTool->setObjectName("tbrTool");
+    tbrTool->setGeometry(495, 24, 62, 266);
+    Line1 = new QFrame(this);
+    Line1->setGeometry(496, 292, 61, 1);
+    Line1->setStyleSheet("background: grey");
+    Line2 = new QFrame(this);
+    Line2->setGeometry(496, 293, 61, 1);
+    Line2->setStyleSheet("background: white");
+    picFore = new Swatch(this);
+    picFore->setObjectName("picFore");
+    picFore->setGeometry(502, 299, 22, 21);
+    picFore->SetBackColor(0);
+    picFore->setToolTip(QStringLiteral("전경색"));
+    picFore->setAccessibleName(QStringLiteral("전경색"));
+    picBack = new Swatch(this);
+    picBack->setObjectName("picBack");
+    picBack->setGeometry(530, 299, 22, 22);
+    picBack->SetBackColor(16777215);
+    picBack->setToolTip(QStringLiteral("배경색"));
+    picBack->setAccessibleName(QStringLiteral("배경색"));
+
+    // Font strip.
+    SSPanel_[2] = new SSPanel(this, QString(), QRect(1, 329, 490, 29));
+    SSPanel_[3] = new SSPanel(this, QString(), QRect(493, 329, 66, 29));
+    SSPanel_[4] = new SSPanel(this, QStringLiteral("글꼴"), QRect(3, 332, 34, 23));
+    SSPanel_[5] = new SSPanel(this, QStringLiteral("유형"), QRect(150, 332, 34, 23));
+    SSPanel_[6] = new SSPanel(this, QStringLiteral("글꼴크기"), QRect(278, 332, 52, 23));
+    SSPanel_[7] = new SSPanel(this, QString(), QRect(1, 360, 166, 27));
+    const std::array<QRect, 3> comboRects{QRect(38, 332, 109, 23), QRect(185, 332, 90, 23),
+                                          QRect(331, 332, 58, 23)};
+    const std::array<const char*, 3> comboNames{"글꼴", "유형", "글꼴크기"};
+    for (int i = 0; i < 3; ++i) {
+        Combo1[i] = new QComboBox(this);
+        Combo1[i]->setObjectName(QString("Combo1_%1").arg(i));
+        Combo1[i]->setGeometry(comboRects[i]);
+        Combo1[i]->setAccessibleName(QString::fromUtf8(comboNames[i]));
+        Combo1[i]->setMaxVisibleItems(20);
+    }
+    Combo1[2]->setEditable(true);
+    Label1 = new QLabel(QStringLiteral("선 굵기 :"), this);
+    Label1->setGeometry(393, 335, 52, 17);
+    txtinput = new QLineEdit(QStringLiteral("1"), this);
+    txtinput->setObjectName("txtinput");
+    txtinput->setGeometry(446, 332, 34, 23);
+    txtinput->setAccessibleName(QStringLiteral("선 굵기"));
+    Label1->setBuddy(txtinput);
+
+    // Bottom row.
+    Label2 = new QLabel(QStringLiteral("[ 글,그림  삭제:Delete ]"), SSPanel_[7]);
+    Label2->setGeometry(2, 5, 162, 17);
+    Label2->setAlignment(Qt::AlignCenter);
+    QFont bold(QStringLiteral("굴림"), 9);
+    bold.setBold(true);
+    auto button = [&](QPushButton*& b, const char* name, const QString& caption, int left,
+                      int width) {
+        b = new QPushButton(caption, this);
+        b->setObjectName(name);
+        b->setGeometry(left, 361, width, 25);
+        b->setFont(bold);
+        b->setAutoDefault(false);
+        b->setFocusPolicy(Qt::TabFocus);
+    };
+    button(btnCopy, "btnCopy", QStringLiteral("복 사"), 169, 67);
+    button(btnPaste, "btnPaste", QStringLiteral("붙이기"), 237, 64);
+    button(btnPrint, "btnPrint", QStringLiteral("미리보기"), 302, 64);
+    button(btnClear, "btnClear", QStringLiteral("화면소거"), 366, 64);
+    button(btnSave, "btnSave", QStringLiteral("저 장"), 431, 64);
+    button(btnExit, "btnExit", QStringLiteral("닫 기"), 496, 64);
+
+    Timer1 = new QTimer(this);
+    Timer1->setInterval(1);
+
+    // Declared, as in the original layout, without any behaviour.
+    mnuEdit = new QMenu(QStringLiteral("편집"), this);
+    for (const char* caption : {"실행 취소", "재실행", "-", "삭제하기", "-", "선그리기",
+                                "점선그리기", "사각형그리기", "원그리기", "글씨 쓰기"}) {
+        if (QString::fromUtf8(caption) == "-") mnuEdit->addSeparator();
+        else mnuEdit->addAction(QString::fromUtf8(caption));
+    }
+}
+
+void FrmMap::Events_Connect() {
+    connect(Picture1, &CanvasBox::MouseDown, this, &FrmMap::Picture1_MouseDown);
+    connect(Picture1, &CanvasBox::MouseMove, this, &FrmMap::Picture1_MouseMove);
+    connect(Picture1, &CanvasBox::MouseUp, this, &FrmMap::Picture1_MouseUp);
+    connect(Picture1, &CanvasBox::Click, this, &FrmMap::Picture1_Click);
+    connect(Picture1, &CanvasBox::PointerEnter, this, &FrmMap::Timer1_Timer);
+    connect(Picture1, &CanvasBox::PointerLeave, this, &FrmMap::Timer1_Timer);
+    connect(Picture2, &ItemBoxArray::MouseDown, this, &FrmMap::Picture2_MouseDown);
+    connect(Picture2, &ItemBoxArray::MouseMove, this, &FrmMap::Picture2_MouseMove);
+    connect(Picture2, &ItemBoxArray::MouseUp, this, &FrmMap::Picture2_MouseUp);
+    connect(Picture2, &ItemBoxArray::KeyDown, this, &FrmMap::Picture2_KeyDown);
+    connect(Text1, &TextBox::KeyDown, this, &FrmMap::Text1_KeyDown);
+    connect(Text1, &TextBox::LostFocus, this, &FrmMap::Text1_LostFocus);
+    for (int i = 0; i < 3; ++i)
+        connect(Combo1[i], &QComboBox::currentIndexChanged, this, [this, i] { Combo1_Click(i); });
+    connect(Combo1[2], &QComboBox::editTextChanged, this, [this] { Combo1_Click(2); });
+    connect(txtinput, &QLineEdit::textChanged, this, &FrmMap::txtinput_Change);
+    connect(picFore, &Swatch::Click, this, &FrmMap::picFore_Click);
+    connect(picBack, &Swatch::Click, this, &FrmMap::picBack_Click);
+    connect(btnCopy, &QPushButton::clicked, this, &FrmMap::btnCopy_Click);
+    connect(btnPaste, &QPushButton::clicked, this, &FrmMap::btnPaste_Click);
+    connect(btnPrint, &QPushButton::clicked, this, &FrmMap::btnPrint_Click);
+    connect(btnClear, &QPushButton::clicked, this, &FrmMap::btnClear_Click);
+    connect(btnSave, &QPushButton::clicked, this, &FrmMap::btnSave_Click);
+    connect(btnExit, &QPushButton::clicked, this, &FrmMap::btnExit_Click);
+    connect(Timer1, &QTimer::timeout, this, &FrmMap::Timer1_Timer);
+}
+
+void FrmMap::closeEvent(QCloseEvent* e) {
+    Form_Unload();
+    // The unload is never cancelled.
+    e->accept();
+}
+
+void FrmMap::changeEvent(QEvent* e) {
+    QWidget::changeEvent(e);
+    if (e->type() == QEvent::ActivationChange && isActiveWindow()) Form_Activate();
+}

@@ -1,0 +1,62 @@
+// Start-up of the editor window, its activation, and the window helpers.
+#include "ErrorConvention.h"
+#include "FrmMap.h"
+#include "GobalMod.h"
+#include "Yield.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+
+void FrmMap::Form_Load() {
+    ErrorConvention([&] {
+        IsLoading = true;
+        Folder_Check();
+        Font_Init();
+        Env_Load();
+        DB_Check(CustCode);
+        MapData = std::make_unique<clsMapInfo>();
+        // Canvas and item boxes measure in pixels already.
+        for (int i = 1; i <= 7; ++i) {
+            shpDot.Load(i);
+            shpDot(i).Move(shpDot(i - 1).Left() + shpDot(i - 1).Width(), shpDot(i).Top());
+            shpDot(i).SetVisible(false);
+        }
+        setWindowTitle(QString());
+        Caption_Set(MapFile);
+        OpenDB(DbPathOf(DbFolder, CustCode), false);
+        Picture1->Draw().SetPicture(LoadPictureFile(BackFile));
+        Picture1->Refresh();
+        if (MapData->Map_Disp(0, 0, 0, 0)) {
+            BaseCount = MapRs->RecordCount();
+            BaseSeq = MapData->LastSeq();
+            CurSeq = 0;
+            Map_Redraw();
+        }
+        IsLoading = false;
+        CanvasHwnd = Picture1;
+    });
+}
+
+void FrmMap::Form_Activate() {
+    if (m_inActivate) return;
+    m_inActivate = true;
+    const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
+    if (s) {
+        const QSize screenSize = s->geometry().size();
+        const QSize outer = frameGeometry().size();
+        WinLeft = s->geometry().left() + (screenSize.width() / 2) - (outer.width() / 2);
+        WinTop = s->geometry().top() + (screenSize.height() / 2) - (outer.height() / 2);
+        SetFormPos(true, WinLeft, WinTop);
+    }
+    m_inActivate = false;
+}
+
+void FrmMap::SetFormPos(bool onTop, std::int32_t x, std::int32_t y) {
+    if (pos() != QPoint(x, y)) move(x, y);
+    // Changing a window flag re-creates the native window and hides it: only when it differs.
+    const bool wasOnTop = windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+    if (wasOnTop != onTop) setWindowFlag(Qt::WindowStaysOnTopHint, onTop);
+    if (!isVisible()) show();
+}
+
+void FrmMap::Caption_Set(const QString& file) { setWindowTitle(QStringLiteral("Plandra - ") + file); }

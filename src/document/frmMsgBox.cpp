@@ -1,0 +1,54 @@
+#include "frmMsgBox.h"
+
+#include <QCloseEvent>
+#include <QLabel>
+
+frmMsgBox::frmMsgBox(QWidget* owner)
+    : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
+    setObjectName("frmMsgBox");
+    setWindowTitle(QStringLiteral("Plandra"));
+    setFixedSize(330, 29);
+    setModal(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, QColor(192, 192, 192));
+    setPalette(pal);
+    setAutoFillBackground(true);
+    setFont(QFont(QStringLiteral("굴림체"), 9.75));
+
+    pnlComment = new QLabel(this);
+    pnlComment->setObjectName("pnlComment");
+    pnlComment->setGeometry(0, 0, 331, 30);
+    pnlComment->setAlignment(Qt::AlignCenter);
+    pnlComment->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    pnlComment->setAutoFillBackground(true);
+    QPalette pp = pnlComment->palette();
+    pp.setColor(QPalette::Window, QColor(192, 192, 255));
+    pp.setColor(QPalette::WindowText, QColor(255, 0, 0));
+    pnlComment->setPalette(pp);
+    QFont f(QStringLiteral("굴림체"), 9.75);
+    f.setBold(true);
+    pnlComment->setFont(f);
+
+    RunTimer = new QTimer(this);
+    RunTimer->setInterval(500);
+    RunTimer->setSingleShot(true);
+    connect(RunTimer, &QTimer::timeout, this, &frmMsgBox::RunTimer_Timer);
+    RunTimer->start();
+}
+
+void frmMsgBox::InitForm(const QString& strMsg, long lTime) {
+    RunTimer->start(int(lTime));
+    pnlComment->setText(strMsg);
+}
+
+void frmMsgBox::RunTimer_Timer() {
+    m_closing = true;
+    done(QDialog::Accepted);
+}
+
+void frmMsgBox::keyPressEvent(QKeyEvent*) {}
+
+void frmMsgBox::closeEvent(QCloseEvent* e) {
+    if (m_closing) e->accept();
+    else e->ignore();
+}

@@ -1,0 +1,66 @@
+#pragma once
+// Every message box, popup, colour dialog and print preview is opened through one service
+// object of the editor window, so that tests can answer them and read what was shown.
+#include <QColor>
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+enum class MsgButtons { OkOnly, YesNo };
+enum class MsgIcon { None, Question, Information, Warning, Critical };
+enum class MsgResult { Ok, Yes, No };
+
+struct MsgBoxRequest {
+    QString text;
+    QString title = QStringLiteral("Plandra");
+    MsgButtons buttons = MsgButtons::OkOnly;
+    MsgIcon icon = MsgIcon::None;
+    // The button that Enter presses: the first one unless said otherwise.
+    std::optional<MsgResult> defaultButton;
+};
+
+class DialogService {
+public:
+    virtual ~DialogService() = default;
+    virtual MsgResult MsgBox(const MsgBoxRequest& request) = 0;
+    // The timed notification popup, modal until it closes itself.
+    virtual void Popup(const QString& message, long milliseconds) = 0;
+    // The colour chooser; nothing when cancelled.
+    virtual std::optional<QColor> ChooseColor() = 0;
+    // The print preview, modal.
+    virtual void ShowPreview() = 0;
+
+    // The service that MsgBox() below uses; the editor window installs its own.
+    static DialogService* Current();
+    static void SetCurrent(DialogService* service);
+};
+
+// A message box through the current service (without one, the text goes to the log and the
+// first button is the answer).
+MsgResult MsgBox(const QString& text, MsgButtons buttons = MsgButtons::OkOnly,
+                 MsgIcon icon = MsgIcon::None, const QString& title = QStringLiteral("Plandra"),
+                 std::optional<MsgResult> defaultButton = std::nullopt);
+
+// A service that answers from a script and records what was asked: used by tests and by
+// benchmarks that must not block.
+class ScriptedDialogs : public DialogService {
+public:
+    struct Shown {
+        MsgBoxRequest request;
+        MsgResult answer;
+    };
+    std::vector<Shown> shown;
+    std::vector<std::pair<QString, long>> popups;
+    std::vector<MsgResult> answers; // consumed from the front; empty means the default button
+    std::vector<std::optional<QColor>> colors;
+    int colorDialogs = 0;
+    int previews = 0;
+
+    MsgResult MsgBox(const MsgBoxRequest& request) override;
+    void Popup(const QString& message, long milliseconds) override;
+    std::optional<QColor> ChooseColor() override;
+    void ShowPreview() override;
+
+    QString LastText() const { return shown.empty() ? QString() : shown.back().request.text; }
+};

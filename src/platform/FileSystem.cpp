@@ -1,0 +1,87 @@
+#include "FileSystem.h"
+
+#include "PlandraError.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStandardPaths>
+
+#include <cerrno>
+
+namespace {
+QString& Override() {
+    static QString folder;
+    return folder;
+}
+
+[[noreturn]] void RaiseFileError(const QFileDevice& f, const QString& path) {
+    switch (f.error()) {
+    case QFileDevice::PermissionsError: RaiseError(ErrNo::PermissionDenied, path);
+    case QFileDevice::OpenError:
+        if (!QFileInfo(QFileInfo(path).absolutePath()).isDir()) RaiseError(ErrNo::PathNotFound, path);
+        if (QFileInfo(path).exists() && !QFileInfo(path).isWritable())
+            RaiseError(ErrNo::PermissionDenied, path);
+        throw PlandraError(static_cast<long>(ErrNo::PathNotFound), f.errorString() + ": " + path);
+    default: throw PlandraError(errno != 0 ? errno : 75, f.errorString() + ": " + path);
+    }
+}
+} // namespace
+
+void SetAppFolderOverride(const QString& folder) { Override() = folder; }
+
+QString AppFolder() {
+    if (!Override().isEmpty()) return Override();
+    const QString env = qEnvironmentVariable("PLANDRA_APP_DIR");
+    if (!env.isEmpty()) return QDir::cleanPath(env);
+    const QString dir = QCoreApplication::applicationDirPath();
+    if (QFileInfo(dir).isWritable()) return dir;
+    const QString data = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    QDir().mkpath(data);
+    return QDir::cleanPath(data);
+}
+
+bool PathExists(const QString& path) { return QFileInfo::exists(path); }
+
+bool FileExists(const QString& path) {
+    const QFileInfo fi(path);
+    return fi.exists() && fi.isFile();
+}
+
+void MakeFolder(const QString& path) {
+    if (!QDir().mkdir(path)) {
+        if (!QFileInfo(QFileInfo(path).absolutePath()).isDir()) RaiseError(ErrNo::PathNotFound, path);
+        RaiseError(ErrNo::PermissionDenied, path);
+    }
+}
+
+void DeleteFile(const QString& path) {
+    QFile f(path);
+    if (!f.exists()) RaiseError(ErrNo::FileNotFound, path);
+    if (!f.remove()) RaiseFileError(f, path);
+}
+
+void WriteFileAtomic(const QString& path, const QByteArray& bytes) {
+    QSaveFile f(path);
+    f.setDirectWriteFallback(false);
+    if (!f.open(QIODevice::WriteOnly)) RaiseFileError(f, path);
+    if (f.write(bytes) != bytes.size()) {
+        f.cancelWriting();
+        RaiseFileError(f, path);
+    }
+    if (!f.commit()) RaiseFileError(f, path);
+}
+
+void CopyFileAtomic(const QString& source, const QString& dest) {
+    QFile in(source);
+    if (!in.exists()) RaiseError(ErrNo::FileNotFound, source);
+    if (!in.open(QIODevice::ReadOnly)) RaiseFileError(in, source);
+    WriteFileAtomic(dest, in.readAll());
+}
+
+QString FileNameOf(const QString& path) {
+    const qsizetype i = path.lastIndexOf('/');
+    return i < 0 ? path : path.mid(i + 1);
+}

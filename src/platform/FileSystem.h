@@ -1,0 +1,22 @@
+#pragma once
+// File system services: the application folder, existence tests, folders, copies.
+#include <QByteArray>
+#include <QString>
+
+// Folder of the program file without a trailing separator; the per-user data folder when the
+// program's folder cannot be written (an installed program). PLANDRA_APP_DIR overrides both.
+QString AppFolder();
+void SetAppFolderOverride(const QString& folder);
+
+// A file or a folder of that name exists.
+bool PathExists(const QString& path);
+bool FileExists(const QString& path);
+void MakeFolder(const QString& path);
+void DeleteFile(const QString& path);
+// Writes the bytes beside the target under a temporary name, flushes, then renames it over
+// the target: the target is always the old or the new content, whole.
+void WriteFileAtomic(const QString& path, const QByteArray& bytes);
+// Copies with the same atomic replacement of the destination.
+void CopyFileAtomic(const QString& source, const QString& dest);
+// The characters after the last separator.
+QString FileNameOf(const QString& path);

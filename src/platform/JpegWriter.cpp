@@ -1,0 +1,57 @@
+#include "JpegWriter.h"
+
+#include "FileSystem.h"
+#include "PlandraError.h"
+
+#include <turbojpeg.h>
+
+#include <memory>
+
+namespace {
+struct TjDeleter {
+    void operator()(void* h) const { tjDestroy(h); }
+};
+using TjHandle = std::unique_ptr<void, TjDeleter>;
+
+struct TjBuffer {
+    unsigned char* data = nullptr;
+    ~TjBuffer() { tjFree(data); }
+};
+
+[[noreturn]] void RaiseTj(void* handle, const QString& what) {
+    RaiseError(ErrNo::JpegWrite, what + ": " + QString::fromLocal8Bit(tjGetErrorStr2(handle)));
+}
+
+QByteArray Compress(const unsigned char* pixels, int width, int pitch, int height, int format,
+                    int quality, const QString& what) {
+    TjHandle tj(tjInitCompress());
+    if (!tj) RaiseError(ErrNo::JpegWrite, what);
+    TjBuffer out;
+    unsigned long size = 0;
+    if (tjCompress2(tj.get(), pixels, width, pitch, height, format, &out.data, &size, TJSAMP_444,
+                    quality, TJFLAG_ACCURATEDCT) != 0)
+        RaiseTj(tj.get(), what);
+    return QByteArray(reinterpret_cast<const char*>(out.data), qsizetype(size));
+}
+} // namespace
+
+QByteArray Jpeg32::Encode(const QImage& image) const {
+    const QImage rgb = image.convertToFormat(QImage::Format_RGB888);
+    return Compress(rgb.constBits(), rgb.width(), int(rgb.bytesPerLine()), rgb.height(), TJPF_RGB,
+                    Quality, QStringLiteral("image"));
+}
+
+void Jpeg32::Convert(const QString& bmpPath, const QString& jpgPath) const {
+    if (!FileExists(bmpPath)) RaiseError(ErrNo::FileNotFound, bmpPath);
+    int width = 0, height = 0, format = TJPF_RGB;
+    const QByteArray local = bmpPath.toLocal8Bit();
+    struct Freer {
+        void operator()(unsigned char* p) const { tjFree(p); }
+    };
+    std::unique_ptr<unsigned char, Freer> pixels(
+        tjLoadImage(local.constData(), &width, 1, &height, &format, 0));
+    if (!pixels) RaiseTj(nullptr, bmpPath);
+    const int pitch = width * tjPixelSize[format];
+    WriteFileAtomic(jpgPath,
+                    Compress(pixels.get(), width, pitch, height, format, Quality, jpgPath));
+}

@@ -1,0 +1,23 @@
+#include "Settings.h"
+
+#include <QSettings>
+
+namespace {
+QSettings OpenStore() {
+    return QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Plandra"),
+                     QStringLiteral("약도"));
+}
+} // namespace
+
+QString GetSetting(const QString& section, const QString& key) {
+    QSettings s = OpenStore();
+    return s.value(section + '/' + key).toString();
+}
+
+void SaveSetting(const QString& section, const QString& key, const QString& value) {
+    QSettings s = OpenStore();
+    s.setValue(section + '/' + key, value);
+    s.sync();
+}
+
+QString SettingsFilePath() { return OpenStore().fileName(); }

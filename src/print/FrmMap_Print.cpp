@@ -1,0 +1,4 @@
+// The editor's print button.
+#include "FrmMap.h"
+
+void FrmMap::btnPrint_Click() {}

@@ -1,0 +1,3 @@
+#include "FrmPreView.h"
+
+void FrmPreView_Show(QWidget*) {}

@@ -1,0 +1,107 @@
+#pragma once
+// A thin engine adapter over SQLite: a workspace opens connections; a connection executes
+// statements with bound parameters and opens read-only or updatable results. Every failure is
+// raised as PlandraError carrying SQLite's extended result code and message.
+#include "PlandraError.h"
+
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+class Recordset;
+class UpdatableRecordset;
+
+using Params = std::vector<QVariant>;
+
+class Database {
+public:
+    ~Database();
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+
+    // Full path of the file.
+    const QString& Name() const { return m_name; }
+    // Runs a statement; prepared once per text and reused.
+    void Execute(const QString& sql, const Params& params = {});
+    // Rows changed by the last statement of this connection.
+    int RecordsAffected() const { return m_recordsAffected; }
+    // A read-only result: a copy of the rows, so changes made while walking it do not disturb it.
+    std::unique_ptr<Recordset> OpenRecordset(const QString& sql, const Params& params = {});
+    // An updatable result on a table: new rows are inserted on Update().
+    std::unique_ptr<UpdatableRecordset> OpenTable(const QString& table);
+    void Close();
+    bool IsOpen() const { return m_db != nullptr; }
+
+private:
+    friend class Workspace;
+    friend class UpdatableRecordset;
+    Database(sqlite3* db, QString name);
+    sqlite3_stmt* Prepare(const QString& sql);
+    void Bind(sqlite3_stmt* st, const Params& params);
+    [[noreturn]] void Raise() const;
+
+    sqlite3* m_db = nullptr;
+    QString m_name;
+    int m_recordsAffected = 0;
+    std::unordered_map<std::string, sqlite3_stmt*> m_statements;
+};
+
+class Recordset {
+public:
+    int RecordCount() const { return int(m_rows.size()); }
+    bool EOF_() const { return m_pos >= m_rows.size(); }
+    void MoveNext() {
+        if (m_pos < m_rows.size()) ++m_pos;
+    }
+    void MoveFirst() { m_pos = 0; }
+    void MoveLast() { m_pos = m_rows.empty() ? 0 : m_rows.size() - 1; }
+    // Column of the current row by name, letter case ignored; a null QVariant for SQL NULL.
+    QVariant Fields(const QString& name) const;
+    QVariant Fields(int position) const;
+    const QStringList& Columns() const { return m_columns; }
+
+private:
+    friend class Database;
+    QStringList m_columns;
+    std::vector<std::vector<QVariant>> m_rows;
+    std::size_t m_pos = 0;
+};
+
+class UpdatableRecordset {
+public:
+    // Starts a new row; columns not set stay NULL.
+    void AddNew();
+    void SetField(const QString& name, const QVariant& value);
+    // Commits the new row.
+    void Update();
+    void Close() { m_db = nullptr; }
+
+private:
+    friend class Database;
+    UpdatableRecordset(Database* db, QString table, QStringList columns);
+    Database* m_db;
+    QString m_table;
+    QStringList m_columns;
+    std::vector<QVariant> m_values;
+    bool m_editing = false;
+};
+
+// The engine's default workspace: every connection is opened through it.
+class Workspace {
+public:
+    static Workspace& Default();
+    // Opens an existing file for reading and writing (shared, or exclusive to this connection).
+    // A non-empty probe query must succeed before anything is written to the file (switching
+    // its journal mode writes the header), so a file that fails the probe stays untouched.
+    std::unique_ptr<Database> OpenDatabase(const QString& path, bool exclusive = false,
+                                           const QString& probe = QString());
+    // Creates a new file; fails when a file of that name exists.
+    std::unique_ptr<Database> CreateDatabase(const QString& path);
+};

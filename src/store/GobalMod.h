@@ -1,0 +1,23 @@
+#pragma once
+// The program-level database procedures and handles: the shared connection MapDb, the shared
+// result MapRs, creating and opening a customer's database file.
+#include "Dao.h"
+
+#include <QString>
+#include <cstdint>
+#include <memory>
+
+inline std::unique_ptr<Database> MapDb;
+inline std::unique_ptr<Recordset> MapRs;
+
+// The database folder's file for a customer code: DbFolder & code & ".mdb".
+QString DbPathOf(const QString& dbFolder, const QString& code);
+// Creates dbFolder & code & ".mdb" with the empty table MapInfo and leaves it open as MapDb.
+void CreateDB(const QString& dbFolder, const QString& code);
+// Opens a file as MapDb; on failure shows the three-line message and keeps MapDb as it was.
+// Returns whether it opened.
+bool OpenDB(const QString& DbPath, bool bExclusive);
+// Closes a connection, if open, and leaves it empty.
+void CloseDB(std::unique_ptr<Database>& db);
+// Length in bytes of the Korean double-byte code page (each Korean character counts twice).
+std::int16_t GetByteLen(const QString& text);

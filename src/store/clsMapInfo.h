@@ -1,0 +1,50 @@
+#pragma once
+// The element store: a record buffer of one property per column of MapInfo, and the
+// operations that read (on MapDb) and write (on its own connection MDb) the element rows.
+#include "Dao.h"
+
+#include <QString>
+#include <cstdint>
+#include <memory>
+
+class clsMapInfo {
+public:
+    // Opens the store's own connection to MapDb's file; MapDb must be open.
+    clsMapInfo();
+    ~clsMapInfo();
+
+    // Record buffer.
+    std::int16_t MSeq = 0;
+    std::int16_t MPriority = 0;
+    std::int32_t MLeft = 0;
+    std::int32_t MTop = 0;
+    std::int32_t MRight = 0;
+    std::int32_t MBottom = 0;
+    std::int32_t MForeColor = 0;
+    std::int32_t MBkColor = 0;
+    QString MString;
+    std::int16_t MpicIndex = 0;
+    bool MIsDelete = false;
+    std::int16_t MWidth = 0;
+    std::int16_t MFontWidth = 0;
+    QString MFontType;
+    QString MFontKind;
+
+    std::int16_t LastSeq();
+    std::int16_t LastPicIndex();
+    bool Find_Value();
+    bool Map_Disp(std::int16_t Start_Seq_Num, std::int16_t End_Seq_Num, std::int16_t sPriorityVal,
+                  std::int16_t ePriorityVal);
+    // Reports its own failure (two-line message), adds no row and returns; true when stored.
+    bool Insert_NewValue();
+    void Update_Value();
+    void Delete_Value(bool bGubun, std::int16_t StartIdx, std::int16_t EndIdx);
+    void Delete_ChkDelete_Entity();
+    void Delete_Check(bool bAll, bool bReDraw);
+    void Data_Copy(const QString& SourcePath, const QString& DestPath);
+
+    Database& MDb() { return *m_MDb; }
+
+private:
+    std::unique_ptr<Database> m_MDb;
+};

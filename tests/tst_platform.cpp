@@ -1,0 +1,122 @@
+#include "Colors.h"
+#include "Dialogs.h"
+#include "ErrorConvention.h"
+#include "FileSystem.h"
+#include "JpegWriter.h"
+#include "Numbers.h"
+#include "Settings.h"
+#include "TestSupport.h"
+
+#include <QDir>
+#include <QImage>
+#include <QtTest>
+
+class TstPlatform : public QObject {
+    Q_OBJECT
+private slots:
+    void colors_data() {
+        QTest::addColumn<int>("bgr");
+        QTest::addColumn<QColor>("qt");
+        QTest::newRow("red") << 255 << QColor(255, 0, 0);
+        QTest::newRow("white") << 16777215 << QColor(255, 255, 255);
+        QTest::newRow("blue") << 0xFF0000 << QColor(0, 0, 255);
+        QTest::newRow("mixed") << 0x123456 << QColor(0x56, 0x34, 0x12);
+    }
+    void colors() {
+        QFETCH(int, bgr);
+        QFETCH(QColor, qt);
+        QCOMPARE(ToQColor(bgr), qt);
+        QCOMPARE(FromQColor(qt), bgr);
+    }
+
+    void toInt16_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("value"); // -1: type mismatch, -2: overflow
+        QTest::newRow("plain") << "3" << 3;
+        QTest::newRow("spaces") << "  3 " << 3;
+        QTest::newRow("half down to even") << "2.5" << 2;
+        QTest::newRow("half up to even") << "3.5" << 4;
+        QTest::newRow("max") << "32767" << 32767;
+        QTest::newRow("too big") << "32768" << -2;
+        QTest::newRow("empty") << "" << -1;
+        QTest::newRow("minus alone") << "-" << -1;
+        QTest::newRow("letters") << "abc" << -1;
+    }
+    void toInt16() {
+        QFETCH(QString, text);
+        QFETCH(int, value);
+        try {
+            const int v = ToInt16(text);
+            QCOMPARE(v, value);
+        } catch (const PlandraError& e) {
+            QCOMPARE(e.Number(), value == -1 ? long(ErrNo::TypeMismatch) : long(ErrNo::Overflow));
+        }
+    }
+
+    void increment16Overflows() {
+        QCOMPARE(Increment16(32766), std::int16_t(32767));
+        QVERIFY_THROWS_EXCEPTION(PlandraError, Increment16(32767));
+    }
+
+    void settingsRoundTrip() {
+        TestEnv env;
+        QCOMPARE(GetSetting("사용자", "Code"), QString());
+        SaveSetting("사용자", "Code", "42");
+        QCOMPARE(GetSetting("사용자", "Code"), QString("42"));
+        QVERIFY(SettingsFilePath().startsWith(env.Root()));
+    }
+
+    void errorConventionReports() {
+        TestEnv env;
+        ScriptedDialogs dialogs;
+        DialogService::SetCurrent(&dialogs);
+        bool after = false;
+        const bool ok = ErrorConvention([&] {
+            RaiseError(ErrNo::Overflow);
+            after = true;
+        });
+        DialogService::SetCurrent(nullptr);
+        QVERIFY(!ok);
+        QVERIFY(!after);
+        QCOMPARE(dialogs.shown.size(), std::size_t(1));
+        const MsgBoxRequest& r = dialogs.shown[0].request;
+        QCOMPARE(r.text, QString("오류 번호 : 6\n\r오류 내용 : 오버플로"));
+        QCOMPARE(r.title, QString("Plandra"));
+        QCOMPARE(r.buttons, MsgButtons::OkOnly);
+        QCOMPARE(r.icon, MsgIcon::None);
+        QCOMPARE(GetSetting("환경설정", "OccurErr"), QString("1"));
+    }
+
+    void atomicWriteReplacesAndLeavesNoTemporary() {
+        TestEnv env;
+        const QString path = env.Root() + "/a.bin";
+        WriteFileAtomic(path, "old");
+        WriteFileAtomic(path, "new");
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), QByteArray("new"));
+        QCOMPARE(QDir(env.Root()).entryList(QDir::Files), QStringList{"a.bin"});
+        QVERIFY_THROWS_EXCEPTION(PlandraError, WriteFileAtomic(env.Root() + "/missing/x", "x"));
+    }
+
+    void jpegIsFullChroma() {
+        TestEnv env;
+        // A thin red line on white: 4:2:0 would smear it to pink.
+        QImage img(490, 325, QImage::Format_RGB32);
+        img.fill(Qt::white);
+        for (int x = 10; x < 200; ++x) img.setPixel(x, 50, qRgb(255, 0, 0));
+        const QString bmp = env.Root() + "/m.bmp", jpg = env.Root() + "/m.jpg";
+        QVERIFY(img.save(bmp, "BMP"));
+        Jpeg32 writer;
+        writer.Quality = 100;
+        writer.Convert(bmp, jpg);
+        QImage back(jpg);
+        QCOMPARE(back.size(), QSize(490, 325));
+        const QColor c = back.pixelColor(100, 50);
+        QVERIFY2(c.red() > 230 && c.green() < 40 && c.blue() < 40, qPrintable(c.name()));
+        QVERIFY_THROWS_EXCEPTION(PlandraError, writer.Convert(env.Root() + "/none.bmp", jpg));
+    }
+};
+
+QTEST_GUILESS_MAIN(TstPlatform)
+#include "tst_platform.moc"
