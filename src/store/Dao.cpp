@@ -1,0 +1,262 @@
+#include "Dao.h"
+
+#include <QFileInfo>
+
+#include <sqlite3.h>
+
+namespace {
+constexpr int kBusyTimeoutMs = 2000;
+
+constexpr long kNoCurrentRecord = 3021;
+constexpr long kUpdateWithoutAddNew = 3020;
+constexpr long kItemNotFound = 3265;
+
+[[noreturn]] void RaiseNoCurrentRecord() {
+    throw PlandraError(kNoCurrentRecord, QStringLiteral("현재 레코드가 없습니다."));
+}
+
+[[noreturn]] void RaiseItemNotFound(const QString& name) {
+    throw PlandraError(kItemNotFound,
+                       QStringLiteral("이 컬렉션에서 항목을 찾을 수 없습니다. (%1)").arg(name));
+}
+
+PlandraError EngineError(sqlite3* db) {
+    return PlandraError(sqlite3_extended_errcode(db), QString::fromUtf8(sqlite3_errmsg(db)));
+}
+
+QString QuoteName(QString name) { return '"' + name.replace('"', QStringLiteral("\"\"")) + '"'; }
+
+// Resets a cached statement whatever happens, so no read snapshot or lock outlives the call.
+struct ResetOnExit {
+    sqlite3_stmt* st;
+    ~ResetOnExit() { sqlite3_reset(st); }
+};
+
+QVariant ColumnValue(sqlite3_stmt* st, int i) {
+    switch (sqlite3_column_type(st, i)) {
+    case SQLITE_INTEGER: return QVariant(qlonglong(sqlite3_column_int64(st, i)));
+    case SQLITE_FLOAT: return QVariant(sqlite3_column_double(st, i));
+    case SQLITE_TEXT:
+        return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, i)),
+                                 sqlite3_column_bytes(st, i));
+    case SQLITE_BLOB:
+        return QByteArray(static_cast<const char*>(sqlite3_column_blob(st, i)),
+                          sqlite3_column_bytes(st, i));
+    default: return QVariant();
+    }
+}
+
+// Runs setup statements on a connection that is not yet wrapped; closes it on failure.
+void SetupExec(sqlite3* db, const char* sql) {
+    if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK) {
+        PlandraError e = EngineError(db);
+        sqlite3_close(db);
+        throw e;
+    }
+}
+
+sqlite3* OpenHandle(const QString& path, int flags, bool exclusive, const QString& probe) {
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(path.toUtf8().constData(), &db, flags, nullptr) != SQLITE_OK) {
+        PlandraError e = db ? EngineError(db) : PlandraError(SQLITE_NOMEM, "out of memory");
+        sqlite3_close(db);
+        throw e;
+    }
+    sqlite3_extended_result_codes(db, 1);
+    sqlite3_busy_timeout(db, kBusyTimeoutMs);
+    if (exclusive) SetupExec(db, "PRAGMA locking_mode=EXCLUSIVE");
+    if (!probe.isEmpty()) SetupExec(db, probe.toUtf8().constData());
+    // WAL with NORMAL sync keeps the single-row update of every drag move cheap; the mode is
+    // stored in the file, and the last close checkpoints and removes the -wal file.
+    SetupExec(db, "PRAGMA journal_mode=WAL");
+    SetupExec(db, "PRAGMA synchronous=NORMAL");
+    return db;
+}
+} // namespace
+
+// ---- Database
+
+Database::Database(sqlite3* db, QString name) : m_db(db), m_name(std::move(name)) {}
+
+Database::~Database() { Close(); }
+
+void Database::Close() {
+    if (!m_db) return;
+    // Every statement must be finalized first, or sqlite3_close refuses and the WAL stays.
+    for (auto& [sql, st] : m_statements) sqlite3_finalize(st);
+    m_statements.clear();
+    if (sqlite3_close(m_db) != SQLITE_OK) sqlite3_close_v2(m_db);
+    m_db = nullptr;
+}
+
+void Database::Raise() const { throw EngineError(m_db); }
+
+sqlite3_stmt* Database::Prepare(const QString& sql) {
+    if (!m_db) RaiseError(ErrNo::DatabaseNotOpen);
+    std::string key = sql.toStdString();
+    if (auto it = m_statements.find(key); it != m_statements.end()) {
+        sqlite3_reset(it->second);
+        sqlite3_clear_bindings(it->second);
+        return it->second;
+    }
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v3(m_db, key.data(), int(key.size()), SQLITE_PREPARE_PERSISTENT, &st,
+                           nullptr) != SQLITE_OK)
+        Raise();
+    if (!st) RaiseError(ErrNo::InvalidCall, sql);
+    m_statements.emplace(std::move(key), st);
+    return st;
+}
+
+void Database::Bind(sqlite3_stmt* st, const Params& params) {
+    for (std::size_t i = 0; i < params.size(); ++i) {
+        const QVariant& v = params[i];
+        const int n = int(i) + 1;
+        int rc;
+        if (v.isNull()) {
+            rc = sqlite3_bind_null(st, n);
+        } else {
+            switch (v.typeId()) {
+            case QMetaType::Bool: rc = sqlite3_bind_int(st, n, v.toBool() ? 1 : 0); break;
+            case QMetaType::Char:
+            case QMetaType::SChar:
+            case QMetaType::UChar:
+            case QMetaType::Short:
+            case QMetaType::UShort:
+            case QMetaType::Int:
+            case QMetaType::UInt:
+            case QMetaType::Long:
+            case QMetaType::ULong:
+            case QMetaType::LongLong:
+            case QMetaType::ULongLong: rc = sqlite3_bind_int64(st, n, v.toLongLong()); break;
+            case QMetaType::Float:
+            case QMetaType::Double: rc = sqlite3_bind_double(st, n, v.toDouble()); break;
+            case QMetaType::QByteArray: {
+                const QByteArray b = v.toByteArray();
+                rc = sqlite3_bind_blob(st, n, b.constData(), int(b.size()), SQLITE_TRANSIENT);
+                break;
+            }
+            default: {
+                const QByteArray t = v.toString().toUtf8();
+                rc = sqlite3_bind_text(st, n, t.constData(), int(t.size()), SQLITE_TRANSIENT);
+                break;
+            }
+            }
+        }
+        if (rc != SQLITE_OK) Raise();
+    }
+}
+
+void Database::Execute(const QString& sql, const Params& params) {
+    sqlite3_stmt* st = Prepare(sql);
+    ResetOnExit reset{st};
+    Bind(st, params);
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+    }
+    if (rc != SQLITE_DONE) Raise();
+    m_recordsAffected = sqlite3_changes(m_db);
+}
+
+std::unique_ptr<Recordset> Database::OpenRecordset(const QString& sql, const Params& params) {
+    sqlite3_stmt* st = Prepare(sql);
+    ResetOnExit reset{st};
+    Bind(st, params);
+    auto rs = std::make_unique<Recordset>();
+    const int n = sqlite3_column_count(st);
+    for (int i = 0; i < n; ++i) rs->m_columns << QString::fromUtf8(sqlite3_column_name(st, i));
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+        std::vector<QVariant> row;
+        row.reserve(n);
+        for (int i = 0; i < n; ++i) row.push_back(ColumnValue(st, i));
+        rs->m_rows.push_back(std::move(row));
+    }
+    if (rc != SQLITE_DONE) Raise();
+    return rs;
+}
+
+std::unique_ptr<UpdatableRecordset> Database::OpenTable(const QString& table) {
+    auto info = OpenRecordset(QStringLiteral("SELECT name FROM pragma_table_info(?) ORDER BY cid"),
+                              {table});
+    if (info->RecordCount() == 0) throw PlandraError(SQLITE_ERROR, "no such table: " + table);
+    QStringList columns;
+    for (; !info->EOF_(); info->MoveNext()) columns << info->Fields(0).toString();
+    return std::unique_ptr<UpdatableRecordset>(new UpdatableRecordset(this, table, columns));
+}
+
+// ---- Recordset
+
+QVariant Recordset::Fields(const QString& name) const {
+    if (EOF_()) RaiseNoCurrentRecord();
+    for (int i = 0; i < m_columns.size(); ++i)
+        if (m_columns[i].compare(name, Qt::CaseInsensitive) == 0) return m_rows[m_pos][i];
+    RaiseItemNotFound(name);
+}
+
+QVariant Recordset::Fields(int position) const {
+    if (EOF_()) RaiseNoCurrentRecord();
+    if (position < 0 || position >= m_columns.size()) RaiseItemNotFound(QString::number(position));
+    return m_rows[m_pos][position];
+}
+
+// ---- UpdatableRecordset
+
+UpdatableRecordset::UpdatableRecordset(Database* db, QString table, QStringList columns)
+    : m_db(db), m_table(std::move(table)), m_columns(std::move(columns)) {}
+
+void UpdatableRecordset::AddNew() {
+    if (!m_db) RaiseError(ErrNo::DatabaseNotOpen);
+    m_values.assign(m_columns.size(), QVariant());
+    m_editing = true;
+}
+
+void UpdatableRecordset::SetField(const QString& name, const QVariant& value) {
+    if (!m_editing) {
+        throw PlandraError(kUpdateWithoutAddNew, QStringLiteral("AddNew 없이 필드를 바꿀 수 없습니다."));
+    }
+    for (int i = 0; i < m_columns.size(); ++i) {
+        if (m_columns[i].compare(name, Qt::CaseInsensitive) == 0) {
+            m_values[i] = value;
+            return;
+        }
+    }
+    RaiseItemNotFound(name);
+}
+
+void UpdatableRecordset::Update() {
+    if (!m_db) RaiseError(ErrNo::DatabaseNotOpen);
+    if (!m_editing) {
+        throw PlandraError(kUpdateWithoutAddNew, QStringLiteral("AddNew 없이 Update를 사용했습니다."));
+    }
+    QStringList names, marks;
+    for (const QString& c : m_columns) {
+        names << QuoteName(c);
+        marks << QStringLiteral("?");
+    }
+    m_db->Execute(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                      .arg(QuoteName(m_table), names.join(", "), marks.join(", ")),
+                  m_values);
+    m_editing = false;
+}
+
+// ---- Workspace
+
+Workspace& Workspace::Default() {
+    static Workspace ws;
+    return ws;
+}
+
+std::unique_ptr<Database> Workspace::OpenDatabase(const QString& path, bool exclusive,
+                                                  const QString& probe) {
+    const QString full = QFileInfo(path).absoluteFilePath();
+    sqlite3* db = OpenHandle(full, SQLITE_OPEN_READWRITE, exclusive, probe);
+    return std::unique_ptr<Database>(new Database(db, full));
+}
+
+std::unique_ptr<Database> Workspace::CreateDatabase(const QString& path) {
+    const QString full = QFileInfo(path).absoluteFilePath();
+    if (QFileInfo::exists(full)) RaiseError(ErrNo::FileExists, full);
+    sqlite3* db = OpenHandle(full, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, false, QString());
+    return std::unique_ptr<Database>(new Database(db, full));
+}

@@ -1,0 +1,64 @@
+#include "GobalMod.h"
+
+#include "Dialogs.h"
+
+namespace {
+// Reads every column of MapInfo, so a file of another kind fails at the open, not later.
+const QString kProbe = QStringLiteral(
+    "SELECT MSeq, MPriority, MLeft, MTop, MRight, MBottom, MForeColor, MBkColor, MString, "
+    "picIndex, IsDelete, Width, FontWidth, FontType, FontKind FROM MapInfo LIMIT 1");
+
+const QString kCreateMapInfo = QStringLiteral(
+    "CREATE TABLE MapInfo ("
+    "MSeq INTEGER NOT NULL, "
+    "MPriority INTEGER, "
+    "MLeft INTEGER, "
+    "MTop INTEGER, "
+    "MRight INTEGER, "
+    "MBottom INTEGER, "
+    "MForeColor INTEGER, "
+    "MBkColor INTEGER, "
+    "MString TEXT CHECK (MString IS NULL OR length(MString) <= 30), "
+    "picIndex INTEGER, "
+    "IsDelete INTEGER, "
+    "Width INTEGER, "
+    "FontWidth INTEGER, "
+    "FontType TEXT CHECK (FontType IS NULL OR length(FontType) <= 255), "
+    "FontKind TEXT CHECK (FontKind IS NULL OR length(FontKind) <= 255), "
+    "CONSTRAINT PK PRIMARY KEY (MSeq))");
+} // namespace
+
+QString DbPathOf(const QString& dbFolder, const QString& code) {
+    return dbFolder + code + QStringLiteral(".mdb");
+}
+
+void CreateDB(const QString& dbFolder, const QString& code) {
+    // The locale, format version and encryption asked of the original engine have no SQLite
+    // counterpart; the file is a plain SQLite database.
+    MapDb = Workspace::Default().CreateDatabase(DbPathOf(dbFolder, code));
+    MapDb->Execute(kCreateMapInfo);
+}
+
+bool OpenDB(const QString& DbPath, bool bExclusive) {
+    try {
+        MapDb = Workspace::Default().OpenDatabase(DbPath, bExclusive, kProbe);
+        return true;
+    } catch (const PlandraError& e) {
+        MsgBox(QStringLiteral("데이터베이스 파일을 오픈하는 중 오류발생\n오류 번호 : %1\n오류 내용 : %2")
+                   .arg(QString::number(e.Number()), e.Description()));
+        return false;
+    }
+}
+
+void CloseDB(std::unique_ptr<Database>& db) {
+    if (db) db->Close();
+    db.reset();
+}
+
+std::int16_t GetByteLen(const QString& text) {
+    // ASCII is one byte in CP949; every other character is taken as a two-byte one (Hangul,
+    // CJK ideographs, full-width forms), which is what the editor's texts contain.
+    int n = 0;
+    for (const QChar c : text) n += c.unicode() < 0x80 ? 1 : 2;
+    return std::int16_t(n);
+}

@@ -1,0 +1,153 @@
+#include "clsMapInfo.h"
+
+#include "Dialogs.h"
+#include "GobalMod.h"
+
+#include <array>
+
+namespace {
+// The table's column order, which Data_Copy keeps.
+constexpr std::array<const char*, 15> kColumns = {
+    "MSeq",     "MPriority", "MLeft", "MTop",  "MRight",    "MBottom",  "MForeColor", "MBkColor",
+    "MString", "picIndex",  "IsDelete", "Width", "FontWidth", "FontType", "FontKind"};
+
+Database& Shared() {
+    if (!MapDb || !MapDb->IsOpen()) RaiseError(ErrNo::DatabaseNotOpen);
+    return *MapDb;
+}
+} // namespace
+
+clsMapInfo::clsMapInfo() { m_MDb = Workspace::Default().OpenDatabase(Shared().Name()); }
+
+clsMapInfo::~clsMapInfo() = default;
+
+std::int16_t clsMapInfo::LastSeq() {
+    // Marked rows count: a number once used is not handed out again before the purge.
+    auto rs = Shared().OpenRecordset(
+        QStringLiteral("SELECT MSeq FROM MapInfo ORDER BY MSeq DESC LIMIT 1"));
+    if (rs->RecordCount() == 0) return 0;
+    return std::int16_t(rs->Fields(0).toInt());
+}
+
+std::int16_t clsMapInfo::LastPicIndex() {
+    auto rs = Shared().OpenRecordset(
+        QStringLiteral("SELECT max(picIndex) FROM MapInfo WHERE IsDelete = ?"), {false});
+    if (rs->RecordCount() == 0) return 0;
+    const QVariant v = rs->Fields(0);
+    return v.isNull() ? 0 : std::int16_t(v.toInt());
+}
+
+bool clsMapInfo::Find_Value() {
+    MapRs = Shared().OpenRecordset(QStringLiteral("SELECT * FROM MapInfo WHERE picIndex = ?"),
+                                   {MpicIndex});
+    return MapRs->RecordCount() > 0;
+}
+
+bool clsMapInfo::Map_Disp(std::int16_t Start_Seq_Num, std::int16_t End_Seq_Num,
+                          std::int16_t sPriorityVal, std::int16_t ePriorityVal) {
+    QString sql = QStringLiteral("SELECT * FROM MapInfo WHERE ");
+    Params params;
+    if (Start_Seq_Num != 0 || End_Seq_Num != 0) {
+        sql += QStringLiteral("MSeq >= ? AND MSeq <= ? AND ");
+        params.insert(params.end(), {Start_Seq_Num, End_Seq_Num});
+    }
+    if (sPriorityVal != 0 && ePriorityVal != 0) {
+        sql += QStringLiteral("MPriority >= ? AND MPriority <= ? AND ");
+        params.insert(params.end(), {sPriorityVal, ePriorityVal});
+    }
+    sql += QStringLiteral("IsDelete = ? ORDER BY MSeq");
+    params.push_back(false);
+
+    MapRs = Shared().OpenRecordset(sql, params);
+    if (MapRs->RecordCount() > 0) {
+        MapRs->MoveFirst();
+        return true;
+    }
+    MapRs.reset();
+    return false;
+}
+
+bool clsMapInfo::Insert_NewValue() {
+    try {
+        auto rs = m_MDb->OpenTable(QStringLiteral("MapInfo"));
+        rs->AddNew();
+        rs->SetField("MSeq", MSeq);
+        rs->SetField("MPriority", MPriority);
+        rs->SetField("MLeft", MLeft);
+        rs->SetField("MTop", MTop);
+        rs->SetField("MRight", MRight);
+        rs->SetField("MBottom", MBottom);
+        rs->SetField("MForeColor", MForeColor);
+        rs->SetField("MBkColor", MBkColor);
+        rs->SetField("MString", MString);
+        rs->SetField("picIndex", MpicIndex);
+        rs->SetField("IsDelete", false);
+        rs->SetField("Width", MWidth);
+        rs->SetField("FontWidth", MFontWidth);
+        rs->SetField("FontType", MFontType);
+        rs->SetField("FontKind", MFontKind);
+        rs->Update();
+        rs->Close();
+        return true;
+    } catch (const PlandraError& e) {
+        MsgBox(QStringLiteral("오류번호 : %1\n오류 내용 : %2")
+                   .arg(QString::number(e.Number()), e.Description()));
+        return false;
+    }
+}
+
+void clsMapInfo::Update_Value() {
+    m_MDb->Execute(QStringLiteral("UPDATE MapInfo SET MLeft = ?, MTop = ?, MRight = ?, "
+                                  "MBottom = ?, MForeColor = ?, MBkColor = ?, picIndex = ?, "
+                                  "Width = ?, FontWidth = ? WHERE MSeq = ?"),
+                   {MLeft, MTop, MRight, MBottom, MForeColor, MBkColor, MpicIndex, MWidth,
+                    MFontWidth, MSeq});
+    if (m_MDb->RecordsAffected() == 0) MsgBox(QStringLiteral("자료를 갱신하는 중 오류가 발생했습니다."));
+}
+
+void clsMapInfo::Delete_Value(bool bGubun, std::int16_t StartIdx, std::int16_t EndIdx) {
+    if (bGubun) {
+        m_MDb->Execute(QStringLiteral("DELETE FROM MapInfo"));
+    } else if (StartIdx != 0 || EndIdx != 0) {
+        m_MDb->Execute(QStringLiteral("DELETE FROM MapInfo WHERE MSeq BETWEEN ? AND ?"),
+                       {StartIdx, EndIdx});
+    } else {
+        m_MDb->Execute(QStringLiteral("DELETE FROM MapInfo WHERE MSeq = ?"), {MSeq});
+    }
+}
+
+void clsMapInfo::Delete_ChkDelete_Entity() {
+    m_MDb->Execute(QStringLiteral("DELETE FROM MapInfo WHERE IsDelete = ?"), {true});
+}
+
+void clsMapInfo::Delete_Check(bool bAll, bool bReDraw) {
+    if (bAll) {
+        // All rows marked for a clear, or unmarked again when the clear is not kept.
+        m_MDb->Execute(QStringLiteral("UPDATE MapInfo SET IsDelete = ?"), {bReDraw});
+    } else {
+        m_MDb->Execute(QStringLiteral("UPDATE MapInfo SET IsDelete = ? WHERE picIndex = ?"),
+                       {true, MpicIndex});
+    }
+}
+
+void clsMapInfo::Data_Copy(const QString& SourcePath, const QString& DestPath) {
+    // Declared in this order so that, on an error too, the results go before their connections.
+    std::unique_ptr<Database> source = Workspace::Default().OpenDatabase(SourcePath);
+    std::unique_ptr<Database> dest = Workspace::Default().OpenDatabase(DestPath);
+    std::unique_ptr<Recordset> rows =
+        source->OpenRecordset(QStringLiteral("SELECT * FROM MapInfo ORDER BY MSeq"));
+    std::unique_ptr<UpdatableRecordset> out;
+    if (rows->RecordCount() > 0) {
+        out = dest->OpenTable(QStringLiteral("MapInfo"));
+        // No transaction: rows appended before a failure stay, as the caller expects.
+        for (; !rows->EOF_(); rows->MoveNext()) {
+            out->AddNew();
+            for (const char* c : kColumns) out->SetField(c, rows->Fields(c));
+            out->Update();
+        }
+    }
+    rows.reset();
+    out.reset();
+    CloseDB(source);
+    CloseDB(dest);
+}
