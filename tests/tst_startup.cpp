@@ -1,3 +1,5 @@
+// Start-up of the editor: the launch contract, the preferences, the database file, and the
+// failures that end start-up under the error convention with the window still usable.
 #include "EditorFixture.h"
 #include "GobalMod.h"
 #include "Settings.h"
@@ -21,12 +23,177 @@ private slots:
         QCOMPARE(w.Combo1[1]->currentText(), QString("보통"));
         QCOMPARE(w.Combo1[2]->currentText(), QString("9"));
         QCOMPARE(w.Combo1[0]->currentText(), QString("NanumGothicCoding"));
+        QCOMPARE(w.Combo1[2]->count(), 20);
+        QVERIFY(QFileInfo(env.MapsDir()).isDir());
         QVERIFY(QFileInfo::exists(env.DbDir() + "00001.mdb"));
         QCOMPARE(w.windowTitle(), "Plandra - " + w.MapFile);
+        QVERIFY(!w.IsLoading);
+        QCOMPARE(w.CanvasHwnd, static_cast<QWidget*>(w.Picture1));
         QCOMPARE(GetSetting("환경설정", "Plandra"), QString("0"));
+        QCOMPARE(GetSetting("환경설정", "MapChange"), QString("0"));
         run.Close();
         QCOMPARE(GetSetting("환경설정", "Plandra"), QString("1"));
         QCOMPARE(GetSetting("사용자", "MapVal"), env.MapsDir() + "Utitle.jpg");
+        QCOMPARE(GetSetting("환경설정", "OccurErr"), QString());
+    }
+
+    void launchValues_data() {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("mapVal");
+        QTest::addColumn<QString>("custCode");
+        QTest::addColumn<QString>("backFile");
+        QTest::newRow("code 42") << "42" << "/m/00042.jpg" << "00042" << "/m/00042_Back.jpg";
+        QTest::newRow("six digits") << "123456" << "/m/a.jpg" << "123456" << "/m/a_Back.jpg";
+        QTest::newRow("leading zeros") << "007" << "/m/x.jpg" << "00007" << "/m/x_Back.jpg";
+        QTest::newRow("dot in a folder") << "5" << "/home/a/.local/x/00042.jpg" << "00005"
+                                         << "/home/a/.local/x/00042_Back.jpg";
+        QTest::newRow("dots in the name") << "5" << "/m/old.data.jpg" << "00005"
+                                          << "/m/old.data_Back.jpg";
+    }
+    void launchValues() {
+        QFETCH(QString, code);
+        QFETCH(QString, mapVal);
+        QFETCH(QString, custCode);
+        QFETCH(QString, backFile);
+        TestEnv env;
+        EditorRun run(env);
+        run.Launch(code, mapVal);
+        FrmMap& w = run.Open();
+        // The background file does not exist: start-up reports it at the picture step.
+        QCOMPARE(CustCode, custCode);
+        QCOMPARE(w.BackFile, backFile);
+        QCOMPARE(w.MapFile, mapVal);
+        QVERIFY(!IsNewMap);
+        QVERIFY(QFileInfo::exists(env.DbDir() + custCode + ".mdb"));
+        QCOMPARE(run.dialogs.shown.size(), std::size_t(1));
+        QVERIFY(run.dialogs.LastText().startsWith("오류 번호 : 53\n\r"));
+    }
+
+    void mapFolderFromSettings() {
+        TestEnv env;
+        EditorRun run(env);
+        run.Launch("", "", env.Root() + "/pics/");
+        FrmMap& w = run.Open();
+        QCOMPARE(MapFolder, env.Root() + "/pics/");
+        QCOMPARE(w.MapFile, env.Root() + "/pics/Utitle.jpg");
+    }
+
+    void storedPreferencesRestored() {
+        TestEnv env;
+        {
+            EditorRun first(env);
+            FrmMap& w = first.Open();
+            w.Combo1[0]->setCurrentIndex(2);
+            w.Combo1[1]->setCurrentIndex(3);
+            w.Combo1[2]->setCurrentIndex(10);
+            w.picFore->SetBackColor(255);
+            w.picBack->SetBackColor(0x00FF00);
+            first.Close();
+        }
+        EditorRun second(env);
+        FrmMap& w = second.Open();
+        QCOMPARE(w.Combo1[0]->currentIndex(), 2);
+        QCOMPARE(w.Combo1[1]->currentText(), QString("굵게 기울임꼴"));
+        QCOMPARE(w.Combo1[2]->currentText(), QString("18"));
+        QCOMPARE(w.picFore->BackColor(), 255);
+        QCOMPARE(w.picBack->BackColor(), 0x00FF00);
+    }
+
+    void minusOneMeansDefault() {
+        TestEnv env;
+        for (const char* key : {"글꼴", "글꼴유형", "글꼴크기", "Fore", "Back"})
+            SaveSetting("환경설정", key, "-1");
+        EditorRun run(env);
+        FrmMap& w = run.Open();
+        QVERIFY(run.dialogs.shown.empty());
+        QCOMPARE(w.Combo1[0]->currentIndex(), int(w.DefFontIndex));
+        QCOMPARE(w.Combo1[2]->currentText(), QString("9"));
+        QCOMPARE(w.picBack->BackColor(), 16777215);
+    }
+
+    // Each of these ends start-up under the error convention; the window stays open.
+    void badInputEndsStartup_data() {
+        QTest::addColumn<QString>("section");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<int>("number");
+        QTest::newRow("font not a number") << "환경설정" << "글꼴" << "abc" << 13;
+        QTest::newRow("size outside list") << "환경설정" << "글꼴크기" << "20" << 380;
+        QTest::newRow("style negative") << "환경설정" << "글꼴유형" << "-2" << 380;
+        QTest::newRow("colour not a number") << "환경설정" << "Fore" << "red" << 13;
+        QTest::newRow("colour out of range") << "환경설정" << "Back" << "16777216" << 380;
+        QTest::newRow("code with path characters") << "사용자" << "Code" << "../../etc" << 1001;
+        QTest::newRow("code with letters") << "사용자" << "Code" << "42a" << 1001;
+        QTest::newRow("map value without dot") << "사용자" << "MapVal" << "/m/noext" << 1002;
+    }
+    void badInputEndsStartup() {
+        QFETCH(QString, section);
+        QFETCH(QString, key);
+        QFETCH(QString, value);
+        QFETCH(int, number);
+        TestEnv env;
+        SaveSetting(section, key, value);
+        EditorRun run(env);
+        FrmMap& w = run.Open();
+        QCOMPARE(run.dialogs.shown.size(), std::size_t(1));
+        QVERIFY2(run.dialogs.LastText().startsWith(QString("오류 번호 : %1\n\r오류 내용 : ").arg(number)),
+                 qPrintable(run.dialogs.LastText()));
+        QCOMPARE(run.dialogs.shown[0].request.title, QString("Plandra"));
+        QCOMPARE(GetSetting("환경설정", "OccurErr"), QString("1"));
+        QVERIFY(w.IsLoading);
+        QVERIFY(w.isVisible());
+        if (key == "Code") {
+            // A refused code opens and creates nothing.
+            QVERIFY(QDir(env.DbDir()).entryList(QDir::Files).isEmpty());
+            QVERIFY(!MapDb);
+        }
+        run.Close();
+        QVERIFY(!w.isVisible());
+    }
+
+    void damagedDatabaseIsReportedAndUntouched_data() {
+        QTest::addColumn<QByteArray>("content");
+        QTest::newRow("random bytes") << QByteArray(4096, 'x');
+        QTest::newRow("truncated header") << QByteArray("SQLite format 3\0\x10", 18);
+    }
+    void damagedDatabaseIsReportedAndUntouched() {
+        QFETCH(QByteArray, content);
+        TestEnv env;
+        QDir().mkpath(env.DbDir());
+        const QString path = env.DbDir() + "00042.mdb";
+        {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(content);
+        }
+        EditorRun run(env);
+        run.Launch("42");
+        FrmMap& w = run.Open();
+        QVERIFY(run.dialogs.shown.size() >= 1);
+        QVERIFY(run.dialogs.shown[0].request.text.startsWith("데이터베이스 파일을 오픈하는 중 오류발생\n"));
+        QVERIFY(w.isVisible());
+        run.Close();
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), content);
+    }
+
+    void existingMapIsOpened() {
+        TestEnv env;
+        MakePicture(env.MapsDir() + "00042_Back.jpg", QSize(490, 325), QColor(0, 0, 255));
+        SeedDatabase(env, "00042",
+                     {{.MSeq = 3, .MPriority = 9, .L = 10, .T = 20, .R = 35, .B = 45, .picIndex = 1},
+                      {.MSeq = 7, .MPriority = 0, .L = 1, .T = 1, .R = 5, .B = 5, .picIndex = 1}});
+        EditorRun run(env);
+        run.Launch("42", env.MapsDir() + "00042.jpg");
+        FrmMap& w = run.Open();
+        QVERIFY(run.dialogs.shown.empty());
+        QCOMPARE(w.BaseCount, 2);
+        QCOMPARE(w.BaseSeq, std::int16_t(7));
+        QCOMPARE(w.CurSeq, std::int16_t(7));
+        QCOMPARE(w.CurPicIndex, std::int16_t(1));
+        const QColor c = w.Picture1->Image().pixelColor(200, 200);
+        QVERIFY(c.blue() > 240 && c.red() < 20);
     }
 };
 
