@@ -1,0 +1,184 @@
+// Opening a stored map: the item boxes built from the rows, and taking them down again.
+#include "EditorFixture.h"
+#include "GobalMod.h"
+#include "Surface.h"
+
+#include <QtTest>
+
+namespace {
+bool SameImage(const QImage& a, const QImage& b) {
+    return a.convertToFormat(QImage::Format_RGB32) == b.convertToFormat(QImage::Format_RGB32);
+}
+} // namespace
+
+class TstRender : public QObject {
+    Q_OBJECT
+private slots:
+    void boxesForLiveTextsAndStamps() {
+        TestEnv env;
+        SeedDatabase(env, "00042",
+                     {{.MSeq = 1, .MPriority = 0, .L = 5, .T = 5, .R = 9, .B = 9, .picIndex = 9},
+                      {.MSeq = 2, .MPriority = 3, .picIndex = 8},
+                      {.MSeq = 3, .MPriority = 7, .L = 10, .T = 20, .R = 70, .B = 36,
+                       .MString = "가나다", .picIndex = 1, .FontWidth = 12, .FontType = "굵게",
+                       .FontKind = "NanumGothic"},
+                      {.MSeq = 5, .MPriority = 9, .L = 100, .T = 40, .R = 125, .B = 65, .picIndex = 2},
+                      {.MSeq = 6, .MPriority = 19, .L = 300, .T = 200, .R = 1, .B = 1, .picIndex = 3,
+                       .IsDelete = true},
+                      {.MSeq = 8, .MPriority = 7, .L = 50, .T = 100, .R = 90, .B = 115,
+                       .MString = "abc", .picIndex = 4, .FontWidth = 20, .FontType = "기울임꼴",
+                       .FontKind = "DejaVu Sans"}});
+        EditorRun run(env);
+        run.Launch("42");
+        FrmMap& w = run.Open();
+        QVERIFY(run.dialogs.shown.empty());
+        QCOMPARE(w.Picture2->Indexes(), (std::vector<int>{1, 2, 4}));
+
+        ItemBox& text = (*w.Picture2)(1);
+        QVERIFY(text.isVisible());
+        QCOMPARE(text.geometry(), QRect(10, 20, 60, 16));
+        QCOMPARE(text.font().family(), QString("NanumGothic"));
+        QVERIFY(text.font().bold());
+        QVERIFY(!text.font().italic());
+        QCOMPARE(text.font().pointSize(), 12);
+        // The text is printed from the top-left corner in the template's fore colour.
+        bool dark = false;
+        for (int x = 0; x < 30 && !dark; ++x)
+            for (int y = 0; y < 16 && !dark; ++y) dark = qGray(text.Image().pixel(x, y)) < 100;
+        QVERIFY(dark);
+
+        ItemBox& stamp = (*w.Picture2)(2);
+        QCOMPARE(stamp.geometry(), QRect(100, 40, 25, 25));
+        QVERIFY(SameImage(stamp.Image(), LoadResPicture(1009)));
+
+        ItemBox& italic = (*w.Picture2)(4);
+        QVERIFY(italic.font().italic());
+        QCOMPARE(italic.font().pointSize(), 20);
+
+        // The highest box number of the live rows, the plain record's included.
+        QCOMPARE(w.CurPicIndex, std::int16_t(9));
+        QCOMPARE(w.CurSeq, std::int16_t(8));
+    }
+
+    void everyStampHasItsPicture() {
+        TestEnv env;
+        std::vector<SeedRow> rows;
+        for (int k = 9; k <= 19; ++k)
+            rows.push_back({.MSeq = std::int16_t(k), .MPriority = std::int16_t(k), .L = k * 30,
+                            .T = 10, .picIndex = std::int16_t(k)});
+        SeedDatabase(env, "00001", rows);
+        EditorRun run(env);
+        FrmMap& w = run.Open();
+        for (int k = 9; k <= 19; ++k) {
+            QVERIFY(SameImage((*w.Picture2)(k).Image(), LoadResPicture(1000 + k)));
+            QCOMPARE((*w.Picture2)(k).pos(), QPoint(k * 30, 10));
+        }
+    }
+
+    // A failing step of a row is skipped; the rest of the row and the other rows still build.
+    void failingStepsAreSkipped() {
+        TestEnv env;
+        SeedDatabase(env, "00001",
+                     {{.MSeq = 1, .MPriority = 7, .L = 10, .T = 10, .R = 60, .B = 30,
+                       .MString = "x", .picIndex = 1, .FontWidth = 14, .FontType = "굵게"},
+                      // the same box number again: applied to the existing box
+                      {.MSeq = 2, .MPriority = 9, .L = 200, .T = 100, .picIndex = 1},
+                      // no picture for this kind: the box is still shown and placed
+                      {.MSeq = 3, .MPriority = 25, .L = 300, .T = 50, .picIndex = 2},
+                      // inverted rectangle: the box keeps the template's size
+                      {.MSeq = 4, .MPriority = 7, .L = 80, .T = 80, .R = 20, .B = 90,
+                       .MString = "y", .picIndex = 3, .FontWidth = 9, .FontType = "없음"}});
+        EditorRun run(env);
+        FrmMap& w = run.Open();
+        QVERIFY(run.dialogs.shown.empty());
+        ItemBox& first = (*w.Picture2)(1);
+        QCOMPARE(first.pos(), QPoint(200, 100));
+        QCOMPARE(first.size(), QSize(50, 20));
+        QVERIFY(SameImage(first.Image().copy(0, 0, 25, 20), LoadResPicture(1009).copy(0, 0, 25, 20)));
+        ItemBox& missing = (*w.Picture2)(2);
+        QVERIFY(missing.isVisible());
+        QCOMPARE(missing.geometry(), QRect(300, 50, 25, 25));
+        ItemBox& inverted = (*w.Picture2)(3);
+        QCOMPARE(inverted.size(), QSize(25, 25));
+        // An unknown style leaves bold and italic as the template has them.
+        QVERIFY(!inverted.font().bold());
+        QVERIFY(!inverted.font().italic());
+        QCOMPARE(w.CurSeq, std::int16_t(4));
+    }
+
+    void nullFontValues() {
+        TestEnv env;
+        SeedDatabase(env, "00001", {{.MSeq = 1, .MPriority = 7, .L = 1, .T = 1, .R = 40, .B = 20,
+                                     .MString = "x", .picIndex = 1, .FontType = "굵게"}});
+        // FontKind is stored null by the fixture for text rows without a face; make the size null too.
+        {
+            auto db = Workspace::Default().OpenDatabase(DbPathOf(env.DbDir(), "00001"));
+            db->Execute("UPDATE MapInfo SET FontWidth = NULL");
+        }
+        EditorRun run(env);
+        FrmMap& w = run.Open();
+        QVERIFY(run.dialogs.shown.empty());
+        ItemBox& box = (*w.Picture2)(1);
+        QCOMPARE(box.font().family(), QString("굴림체"));
+        QVERIFY(box.font().bold());
+        QCOMPARE(box.font().pointSize(), (*w.Picture2)(0).font().pointSize());
+    }
+
+    void screenClearTakesTheBoxesDown() {
+        TestEnv env;
+        MakePicture(env.MapsDir() + "00001_Back.jpg", QSize(490, 325), Qt::red);
+        SeedDatabase(env, "00001",
+                     {{.MSeq = 1, .MPriority = 9, .L = 10, .T = 10, .picIndex = 1},
+                      {.MSeq = 2, .MPriority = 0, .picIndex = 1},
+                      {.MSeq = 3, .MPriority = 10, .L = 50, .T = 10, .picIndex = 2}});
+        EditorRun run(env);
+        run.Launch("1", env.MapsDir() + "00001.jpg");
+        FrmMap& w = run.Open();
+        QCOMPARE(w.Picture2->Count(), 3);
+        w.Screen_Clear();
+        QCOMPARE(w.Picture2->Count(), 1);
+        QCOMPARE(w.CurSeq, std::int16_t(0));
+        QCOMPARE(w.Picture1->Image().pixelColor(100, 100), QColor(Qt::white));
+        // With CurSeq 0 nothing is found, and nothing changes.
+        w.Map_Redraw();
+        w.CurSeq = 0;
+        w.Screen_Clear();
+        QCOMPARE(w.Picture2->Count(), 3);
+        QVERIFY(w.Picture1->Image().pixelColor(100, 100).red() > 240);
+        QCOMPARE(ReadRows(env, "00001").size(), std::size_t(3));
+    }
+
+    void mapWithoutItemsLoadsOnlyTheBackground() {
+        TestEnv env;
+        MakePicture(env.MapsDir() + "00001_Back.jpg", QSize(100, 50), Qt::green);
+        SeedDatabase(env, "00001", {{.MSeq = 1, .MPriority = 9, .picIndex = 1, .IsDelete = true}});
+        EditorRun run(env);
+        run.Launch("1", env.MapsDir() + "00001.jpg");
+        FrmMap& w = run.Open();
+        QCOMPARE(w.Picture2->Count(), 1);
+        QCOMPARE(w.CurPicIndex, std::int16_t(0));
+        QCOMPARE(w.CurSeq, std::int16_t(0));
+        QVERIFY(w.Picture1->Image().pixelColor(10, 10).green() > 200);
+        // The picture is drawn at its own size over the canvas colour.
+        QCOMPARE(w.Picture1->Image().pixelColor(200, 200), QColor(Qt::white));
+        QCOMPARE(w.Picture1->Image().size(), QSize(490, 325));
+    }
+
+    void backgroundThatIsNotAPicture() {
+        TestEnv env;
+        QDir().mkpath(env.MapsDir());
+        QFile f(env.MapsDir() + "00001_Back.jpg");
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("not a jpeg at all");
+        f.close();
+        EditorRun run(env);
+        run.Launch("1", env.MapsDir() + "00001.jpg");
+        FrmMap& w = run.Open();
+        QCOMPARE(run.dialogs.shown.size(), std::size_t(1));
+        QVERIFY(run.dialogs.LastText().startsWith("오류 번호 : 481\n\r"));
+        QVERIFY(w.isVisible());
+    }
+};
+
+QTEST_MAIN(TstRender)
+#include "tst_render.moc"
