@@ -46,6 +46,11 @@ private slots:
         for (int x = 0; x < 30 && !dark; ++x)
             for (int y = 0; y < 16 && !dark; ++y) dark = qGray(text.Image().pixel(x, y)) < 100;
         QVERIFY(dark);
+        // ... across the whole box, even though the box got its size before it was shown.
+        bool inkAtEnd = false;
+        for (int x = 35; x < 60 && !inkAtEnd; ++x)
+            for (int y = 0; y < 16 && !inkAtEnd; ++y) inkAtEnd = qGray(text.Image().pixel(x, y)) < 100;
+        QVERIFY(inkAtEnd);
 
         ItemBox& stamp = (*w.Picture2)(2);
         QCOMPARE(stamp.geometry(), QRect(100, 40, 25, 25));

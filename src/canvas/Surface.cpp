@@ -303,7 +303,7 @@ int ItemBox::TextWidth(const QString& s) const { return fontMetrics().horizontal
 int ItemBox::TextHeight(const QString&) const { return fontMetrics().height(); }
 
 void ItemBox::Print(const QString& s) {
-    QImage& img = m_surface.Image();
+    QImage& img = Draw().Image();
     if (img.isNull()) return;
     QPainter p(&img);
     p.setFont(font());
@@ -314,7 +314,7 @@ void ItemBox::Print(const QString& s) {
 }
 
 void ItemBox::SetPicture(const QImage& picture) {
-    m_surface.SetPicture(picture);
+    Draw().SetPicture(picture);
     update();
 }
 
@@ -339,14 +339,19 @@ void ItemBox::CopyPropertiesFrom(const ItemBox& t) {
 
 void ItemBox::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    p.drawImage(m_border, m_border, m_surface.Image());
+    p.drawImage(m_border, m_border, Image());
     if (m_border) {
         p.setPen(Qt::black);
         p.drawRect(rect().adjusted(0, 0, -1, -1));
     }
 }
 
-void ItemBox::resizeEvent(QResizeEvent*) { m_surface.Resize(QSize(ScaleWidth(), ScaleHeight())); }
+void ItemBox::SyncSurface() const {
+    const QSize inner(ScaleWidth(), ScaleHeight());
+    if (m_surface.Image().size() != inner) m_surface.Resize(inner);
+}
+
+void ItemBox::resizeEvent(QResizeEvent*) { SyncSurface(); }
 
 void ItemBox::mousePressEvent(QMouseEvent* e) {
     emit MouseDown(m_index, ButtonCode(e->button()), ShiftCode(e->modifiers()), e->position().x(),

@@ -147,8 +147,14 @@ public:
     ItemBox(QWidget* parent, int index);
     int Index() const { return m_index; }
 
-    Surface& Draw() { return m_surface; }
-    const QImage& Image() const { return m_surface.Image(); }
+    Surface& Draw() {
+        SyncSurface();
+        return m_surface;
+    }
+    const QImage& Image() const {
+        SyncSurface();
+        return m_surface.Image();
+    }
     bool AutoRedraw = true;
     // 0 none, 1 fixed single.
     int BorderStyle() const { return m_border; }
@@ -184,9 +190,12 @@ protected:
     void keyPressEvent(QKeyEvent*) override;
 
 private:
+    // The persistent image follows the box's size, also when the size changed while the box
+    // was not yet shown (no resize event has arrived then).
+    void SyncSurface() const;
     int m_index;
     int m_border = 0;
-    Surface m_surface;
+    mutable Surface m_surface;
 };
 
 // The item-box array: element 0 is the hidden template; Load(n) copies it.
