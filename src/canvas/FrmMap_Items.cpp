@@ -1,10 +1,153 @@
 // Selecting, moving and deleting the placed items.
+#include "ErrorConvention.h"
 #include "FrmMap.h"
+#include "GobalMod.h"
+#include "Numbers.h"
+#include "PlandraError.h"
+#include "Yield.h"
 
-void FrmMap::Picture2_MouseDown(int, int, int, double, double) {}
-void FrmMap::Picture2_MouseMove(int, int, int, double, double) {}
-void FrmMap::Picture2_MouseUp(int, int, int, double, double) {}
-void FrmMap::Picture2_KeyDown(int, int, int) {}
-void FrmMap::Item_Drag(ItemBox&) {}
-void FrmMap::Dot_Place(ItemBox&) {}
-void FrmMap::Held_Store() {}
+#include <QApplication>
+#include <QPointer>
+
+namespace {
+// A window whose start-up failed has no store; its items must not be touched as if it had.
+clsMapInfo& Store(const std::unique_ptr<clsMapInfo>& data) {
+    if (!data) RaiseError(ErrNo::DatabaseNotOpen);
+    return *data;
+}
+
+void DefaultPointer() {
+    while (QApplication::overrideCursor())
+        QApplication::restoreOverrideCursor();
+}
+} // namespace
+
+void FrmMap::Picture2_MouseDown(int Index, int Button, int, double, double) {
+    ErrorConvention([&] {
+        if (Button == 1) {
+            if (SelPicIndex != 0) DefaultPointer();
+            const std::int16_t n = Narrow16(Index);
+            clsMapInfo& store = Store(MapData);
+
+            // Only a live row is ever updated: without one the box is held but nothing stored.
+            Held = HeldItem{};
+            store.MpicIndex = n;
+            if (store.Find_Value()) {
+                for (MapRs->MoveFirst(); !MapRs->EOF_(); MapRs->MoveNext()) {
+                    if (MapRs->Fields(QStringLiteral("IsDelete")).toLongLong() != 0) continue;
+                    Held.MSeq = Narrow16(MapRs->Fields(QStringLiteral("MSeq")).toLongLong());
+                    Held.Width = Narrow16(MapRs->Fields(QStringLiteral("Width")).toLongLong());
+                    Held.FontWidth =
+                        Narrow16(MapRs->Fields(QStringLiteral("FontWidth")).toLongLong());
+                    Held.HasRow = true;
+                    break;
+                }
+            }
+
+            Item_Drag((*Picture2)(n));
+            DoEvents();
+
+            // The box's place inside the canvas, which has no frame of its own.
+            const ItemBox& box = (*Picture2)(n);
+            const QPoint d = box.mapTo(Picture1, QPoint(0, 0));
+            Held.picIndex = n;
+            Held.MForeColor = picFore->BackColor();
+            Held.MBkColor = picBack->BackColor();
+            if (Held.HasRow) {
+                store.MSeq = Held.MSeq;
+                store.MLeft = d.x();
+                store.MTop = d.y();
+                store.MRight = box.width() + d.x();
+                store.MBottom = box.height() + d.y();
+                store.MForeColor = Held.MForeColor;
+                store.MBkColor = Held.MBkColor;
+                store.MpicIndex = n;
+                store.MWidth = Held.Width;
+                store.MFontWidth = Held.FontWidth;
+                store.Update_Value();
+            }
+
+            SelPicIndex = n;
+            DragPicIndex = n;
+            IsDragging = true;
+        }
+        DoEvents();
+    });
+}
+
+void FrmMap::Picture2_MouseMove(int Index, int, int, double X, double Y) {
+    if (!IsDragging || !Picture2->Exists(DragPicIndex)) return;
+    ErrorConvention([&] {
+        ItemBox& B = (*Picture2)(DragPicIndex);
+        // X and Y are in the raising box; normally the held one, whose place changes here.
+        const QPoint origin = Picture2->Exists(Index) ? (*Picture2)(Index).pos() : B.pos();
+        B.Move(origin.x() + X - B.ScaleWidth() / 2, origin.y() + Y - B.ScaleHeight() / 2);
+        Item_Drag(B);
+        Held_Store();
+    });
+}
+
+void FrmMap::Picture2_MouseUp(int, int, int, double, double) {
+    if (IsDragging) ErrorConvention([&] { Held_Store(); });
+    IsDragging = false;
+}
+
+void FrmMap::Picture2_KeyDown(int Index, int KeyCode, int) {
+    if (KeyCode != 46 || SelPicIndex == 0) return;
+    ErrorConvention([&] {
+        DefaultPointer();
+        clsMapInfo& store = Store(MapData);
+        store.MpicIndex = Narrow16(Index);
+        store.Delete_Check(false, true);
+        (*Picture2)(Index).hide();
+        Picture2->Unload(Index);
+        HideHandles();
+    });
+}
+
+void FrmMap::Item_Drag(ItemBox& box) {
+    for (int i = 0; i <= 7; ++i) {
+        SkipOnError([&] {
+            shpDot(i).SetVisible(true);
+            shpDot(i).ZOrder();
+        });
+    }
+    SkipOnError([&] { Dot_Place(box); });
+    // The move itself is the mouse's implicit grab: the box follows the pointer through the
+    // move handlers while the button is down, and the release drops it.
+    QPointer<ItemBox> alive(&box);
+    DoEvents();
+    if (alive) SkipOnError([&] { Dot_Place(*alive); });
+}
+
+void FrmMap::Dot_Place(ItemBox& box) {
+    const int L = box.x(), T = box.y();
+    const int W = box.width(), H = box.height();
+    const int w = shpDot(0).Width(), h = shpDot(0).Height();
+    const std::array<QPoint, 8> corners{
+        QPoint(L - w, T - h), QPoint(L + W / 2 - w / 2, T - h),
+        QPoint(L + W, T - h), QPoint(L + W, T + H / 2 - h / 2),
+        QPoint(L + W, T + H), QPoint(L + W / 2 - w / 2, T + H),
+        QPoint(L - w, T + H), QPoint(L - w, T + H / 2 - h / 2),
+    };
+    for (int i = 0; i < 8; ++i)
+        shpDot(i).Move(corners[i].x(), corners[i].y());
+}
+
+void FrmMap::Held_Store() {
+    // The held box may be gone (deleted while held), or have no live row: nothing to store.
+    if (!Held.HasRow || Held.picIndex != DragPicIndex || !Picture2->Exists(DragPicIndex)) return;
+    const ItemBox& B = (*Picture2)(DragPicIndex);
+    clsMapInfo& store = Store(MapData);
+    store.MSeq = Held.MSeq;
+    store.MLeft = B.x();
+    store.MTop = B.y();
+    store.MRight = store.MLeft + B.width();
+    store.MBottom = store.MTop + B.height();
+    store.MForeColor = Held.MForeColor;
+    store.MBkColor = Held.MBkColor;
+    store.MpicIndex = Held.picIndex;
+    store.MWidth = Held.Width;
+    store.MFontWidth = Held.FontWidth;
+    store.Update_Value();
+}

@@ -1,28 +1,44 @@
 // The tool palette: choosing tools and placing stamps.
+#include "ErrorConvention.h"
 #include "FrmMap.h"
+#include "Numbers.h"
+#include "PlandraError.h"
+#include "Yield.h"
 
 #include <QGridLayout>
 
 void FrmMap::Toolbar_Create() {
-    static const char* const tips[] = {"선그리기", "점선그리기", "사각형그리기", "원그리기",
-                                       "채워진 사각형", "채워진 원", "글씨 쓰기", "지우기",
-                                       "공원", "관공서", "다리", "버스정류소", "병원", "공항",
-                                       "산", "상가", "역", "주택", "학교"};
+    static const char* const tips[] = {
+        "선그리기",  "점선그리기", "사각형그리기", "원그리기", "채워진 사각형",
+        "채워진 원", "글씨 쓰기",  "지우기",       "공원",     "관공서",
+        "다리",      "버스정류소", "병원",         "공항",     "산",
+        "상가",      "역",         "주택",         "학교"};
+    // A fixed palette: no handle, no overflow menu, nothing to drag out of the tool column.
+    tbrTool->setMovable(false);
+    tbrTool->setFloatable(false);
+    tbrTool->setOrientation(Qt::Vertical);
+    tbrTool->setContentsMargins(0, 0, 0, 0);
+    tbrTool->layout()->setContentsMargins(0, 0, 0, 0);
+    tbrTool->layout()->setSpacing(0);
     auto* grid = new QWidget(tbrTool);
+    grid->setObjectName("tbrTool_grid");
     auto* layout = new QGridLayout(grid);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     for (int i = 1; i <= 22; ++i) {
         auto* action = new QAction(tbrTool);
+        auto* button = new QToolButton(grid);
         if (i <= 19) {
+            const QString tip = QString::fromUtf8(tips[i - 1]);
             action->setIcon(QIcon(QString(":/icons/tool%1.png").arg(i, 2, 10, QChar('0'))));
-            action->setToolTip(QString::fromUtf8(tips[i - 1]));
-            action->setText(QString::fromUtf8(tips[i - 1]));
+            action->setToolTip(tip);
+            action->setText(tip);
+            button->setAccessibleName(tip);
         }
         connect(action, &QAction::triggered, this, [this, i] { tbrTool_ButtonClick(i); });
         tbrButton[i] = action;
-        auto* button = new QToolButton(grid);
         button->setDefaultAction(action);
+        button->setToolButtonStyle(Qt::ToolButtonIconOnly);
         button->setIconSize(QSize(20, 20));
         button->setFixedSize(24, 24);
         button->setAutoRaise(true);
@@ -30,8 +46,72 @@ void FrmMap::Toolbar_Create() {
         button->setObjectName(QString("tbrTool_%1").arg(i));
         layout->addWidget(button, (i - 1) / 2, (i - 1) % 2);
     }
+    grid->setFixedSize(layout->sizeHint());
     tbrTool->addWidget(grid);
+    tbrTool->show();
 }
 
-void FrmMap::tbrTool_ButtonClick(int) {}
-void FrmMap::Elem_Insert() { MapData->Insert_NewValue(); }
+void FrmMap::tbrTool_ButtonClick(int Index) {
+    const bool ok = ErrorConvention([&] {
+        IsChanged = true;
+        CurButton = Narrow16(Index);
+        HideHandles();
+        SelPicIndex = 0;
+        IsArmed = true;
+        Picture1->Draw().DrawWidth = 1;
+        shpPointer->SetVisible(false);
+        Timer1->stop();
+
+        if (Index >= 1 && Index <= 6) {
+            CurTool = std::uint8_t(Index);
+            Picture1->setCursor(Qt::CrossCursor);
+        } else if (Index == 7) {
+            CurTool = 7;
+            Picture1_MouseDown(1, 0, Picture1->ScaleWidth() / 2, Picture1->ScaleHeight() / 2);
+        } else if (Index == 8) {
+            CurTool = 8;
+            Timer1->start();
+        } else if (Index >= 9 && Index <= 19) {
+            CurTool = 0;
+            Picture1->setCursor(Qt::ArrowCursor);
+            CurSeq = Increment16(CurSeq);
+            CurPicIndex = Increment16(CurPicIndex);
+            const int n = CurPicIndex;
+            ItemBox& box = Picture2->Load(n);
+            box.Move(Picture1->ScaleWidth() / 2, Picture1->ScaleHeight() / 2);
+            box.show();
+            box.raise();
+            DoEvents();
+
+            // Whatever ran during the yield, the box is looked up again by its number.
+            ItemBox& placed = (*Picture2)(n);
+            placed.SetPicture(LoadResPicture(Index + 1000));
+            placed.AutoRedraw = true;
+            if (!MapData) RaiseError(ErrNo::DatabaseNotOpen);
+            clsMapInfo& store = *MapData;
+            store.MSeq = CurSeq;
+            store.MPriority = Narrow16(Index);
+            store.MLeft = placed.x();
+            store.MTop = placed.y();
+            store.MRight = placed.x() + placed.width();
+            store.MBottom = placed.y() + placed.height();
+            store.MBkColor = picBack->BackColor();
+            store.MForeColor = picFore->BackColor();
+            store.MString = QString();
+            store.MpicIndex = CurPicIndex;
+            store.MIsDelete = false;
+            store.MFontKind = QString();
+            store.MFontType = QString();
+            store.MFontWidth = 0;
+            // A width kept from a pressed item must not travel into the new row.
+            store.MWidth = 0;
+            Elem_Insert();
+        }
+    });
+    if (!ok) IsPasted = false;
+}
+
+void FrmMap::Elem_Insert() {
+    if (!MapData) RaiseError(ErrNo::DatabaseNotOpen);
+    MapData->Insert_NewValue();
+}
