@@ -76,18 +76,18 @@ void FrmMap::Env_Load() {
     User_Load();
 }
 
+QString Code_Format(const QString& code) {
+    const QString trimmed = code.trimmed();
+    static const QRegularExpression digits(QStringLiteral("^[0-9]+$"));
+    if (!digits.match(trimmed).hasMatch()) RaiseError(ErrNo::BadCustomerCode, trimmed);
+    QString v = trimmed;
+    while (v.size() > 1 && v.startsWith('0')) v.remove(0, 1);
+    return v.rightJustified(5, '0');
+}
+
 void FrmMap::User_Load() {
-    // The code becomes part of file paths: only a whole number of digits is accepted.
     const QString code = GetSetting(kUser, QStringLiteral("Code")).trimmed();
-    if (code.isEmpty()) {
-        CustCode = QStringLiteral("00001");
-    } else {
-        static const QRegularExpression digits(QStringLiteral("^[0-9]+$"));
-        if (!digits.match(code).hasMatch()) RaiseError(ErrNo::BadCustomerCode, code);
-        QString v = code;
-        while (v.size() > 1 && v.startsWith('0')) v.remove(0, 1);
-        CustCode = v.rightJustified(5, '0');
-    }
+    CustCode = code.isEmpty() ? QStringLiteral("00001") : Code_Format(code);
 
     MapValue = GetSetting(kUser, QStringLiteral("MapVal"));
     if (MapValue.isEmpty()) {

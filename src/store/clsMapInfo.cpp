@@ -1,7 +1,10 @@
 #include "clsMapInfo.h"
 
 #include "Dialogs.h"
+#include "FileSystem.h"
 #include "GobalMod.h"
+
+#include <sqlite3.h>
 
 #include <array>
 
@@ -14,6 +17,25 @@ constexpr std::array<const char*, 15> kColumns = {
 Database& Shared() {
     if (!MapDb || !MapDb->IsOpen()) RaiseError(ErrNo::DatabaseNotOpen);
     return *MapDb;
+}
+
+// Appends the rows to the destination's MapInfo, column by column in the table's order.
+void AppendRows(Recordset& rows, Database& dest) {
+    if (rows.RecordCount() == 0) return;
+    std::unique_ptr<UpdatableRecordset> out = dest.OpenTable(QStringLiteral("MapInfo"));
+    for (rows.MoveFirst(); !rows.EOF_(); rows.MoveNext()) {
+        out->AddNew();
+        for (const char* c : kColumns) out->SetField(c, rows.Fields(c));
+        out->Update();
+    }
+}
+
+// Every column by name, so a file of another kind fails at the first read.
+QString SelectColumns() {
+    QStringList names;
+    for (const char* c : kColumns) names << QString::fromLatin1(c);
+    return QStringLiteral("SELECT ") + names.join(QStringLiteral(", ")) +
+           QStringLiteral(" FROM MapInfo");
 }
 } // namespace
 
@@ -136,18 +158,46 @@ void clsMapInfo::Data_Copy(const QString& SourcePath, const QString& DestPath) {
     std::unique_ptr<Database> dest = Workspace::Default().OpenDatabase(DestPath);
     std::unique_ptr<Recordset> rows =
         source->OpenRecordset(QStringLiteral("SELECT * FROM MapInfo ORDER BY MSeq"));
-    std::unique_ptr<UpdatableRecordset> out;
-    if (rows->RecordCount() > 0) {
-        out = dest->OpenTable(QStringLiteral("MapInfo"));
-        // No transaction: rows appended before a failure stay, as the caller expects.
-        for (; !rows->EOF_(); rows->MoveNext()) {
-            out->AddNew();
-            for (const char* c : kColumns) out->SetField(c, rows->Fields(c));
-            out->Update();
-        }
-    }
+    // No transaction: rows appended before a failure stay, as the caller expects.
+    AppendRows(*rows, *dest);
     rows.reset();
-    out.reset();
     CloseDB(source);
     CloseDB(dest);
+}
+
+void clsMapInfo::Data_Paste(const QString& SourcePath, bool bGubun,
+                            const std::function<void()>& BeforeCommit) {
+    if (!FileExists(SourcePath)) RaiseError(ErrNo::FileNotFound, SourcePath);
+    const QString select = SelectColumns();
+    std::unique_ptr<Recordset> rows;
+    {
+        // The probe keeps a file of another kind untouched; the rows are a copy, so the source
+        // is closed before the destination is locked.
+        std::unique_ptr<Database> source = Workspace::Default().OpenDatabase(
+            SourcePath, false, select + QStringLiteral(" LIMIT 1"));
+        rows = source->OpenRecordset(select + QStringLiteral(" ORDER BY MSeq"));
+        CloseDB(source);
+    }
+    m_MDb->Execute(QStringLiteral("BEGIN IMMEDIATE"));
+    try {
+        if (bGubun) m_MDb->Execute(QStringLiteral("DELETE FROM MapInfo"));
+        try {
+            AppendRows(*rows, *m_MDb);
+        } catch (const PlandraError& e) {
+            // The walk stops on the row that failed: name its number.
+            if (e.Number() != SQLITE_CONSTRAINT_PRIMARYKEY) throw;
+            throw PlandraError(e.Number(),
+                               QStringLiteral("일련번호가 같은 자료가 이미 있습니다. (MSeq %1)")
+                                   .arg(rows->Fields(QStringLiteral("MSeq")).toLongLong()));
+        }
+        if (BeforeCommit) BeforeCommit();
+        m_MDb->Execute(QStringLiteral("COMMIT"));
+    } catch (...) {
+        try {
+            m_MDb->Execute(QStringLiteral("ROLLBACK"));
+        } catch (const PlandraError&) {
+            // The engine may have rolled back on its own already.
+        }
+        throw;
+    }
 }

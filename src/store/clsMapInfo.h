@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 class clsMapInfo {
@@ -42,6 +43,12 @@ public:
     void Delete_ChkDelete_Entity();
     void Delete_Check(bool bAll, bool bReDraw);
     void Data_Copy(const QString& SourcePath, const QString& DestPath);
+    // Data_Copy into this store's own file as one transaction on MDb: every row is deleted first
+    // when bGubun, the source's rows are appended, then BeforeCommit runs. Any error, its own or
+    // BeforeCommit's, rolls it all back. A missing source file or one of another kind fails
+    // before anything is written; so does a copied MSeq that is already stored.
+    void Data_Paste(const QString& SourcePath, bool bGubun,
+                    const std::function<void()>& BeforeCommit);
 
     Database& MDb() { return *m_MDb; }
 
