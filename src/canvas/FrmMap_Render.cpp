@@ -7,11 +7,41 @@
 #include "PlandraError.h"
 #include "Yield.h"
 
+#include <QLabel>
+#include <QPixmap>
+
 namespace {
 // Item boxes far larger than the canvas would only exhaust memory.
 constexpr long kMaxBoxSide = 4096;
 
 long Col(const char* name) { return MapRs->Fields(QString::fromLatin1(name)).toLongLong(); }
+
+// Showing thousands of boxes one by one on a visible canvas costs a dirty-region union each:
+// the boxes are built on the hidden canvas, with a still of its image standing in for it, and
+// are then shown and painted together.
+class HiddenBuild {
+public:
+    explicit HiddenBuild(CanvasBox* canvas) : m_canvas(canvas), m_shown(canvas->isVisible()) {
+        if (!m_shown) return;
+        m_still = std::make_unique<QLabel>(canvas->parentWidget());
+        m_still->setGeometry(canvas->geometry());
+        m_still->setPixmap(QPixmap::fromImage(canvas->Image()));
+        m_still->show();
+        m_canvas->hide();
+    }
+    ~HiddenBuild() { Finish(); }
+    void Finish() {
+        if (!m_shown) return;
+        m_shown = false;
+        m_canvas->show();
+        m_still.reset();
+    }
+
+private:
+    CanvasBox* m_canvas;
+    bool m_shown;
+    std::unique_ptr<QLabel> m_still;
+};
 
 void ApplyStyle(QFont& f, const QString& type) {
     if (type == QStringLiteral("보통")) {
@@ -40,8 +70,7 @@ void FrmMap::Map_Redraw() {
     SkipOnError([&] { found = MapData->Map_Disp(0, 0, 0, 0); });
     if (!found) return;
 
-    // Boxes are built with painting held back and shown together: cheap for thousands of items.
-    Picture1->setUpdatesEnabled(false);
+    HiddenBuild building(Picture1);
     for (; MapRs && !MapRs->EOF_(); MapRs->MoveNext()) {
         long L = 0, T = 0, R = 0, B = 0, kind = 0, n = 0;
         SkipOnError([&] {
@@ -109,7 +138,7 @@ void FrmMap::Map_Redraw() {
         }
         DoEvents();
     }
-    Picture1->setUpdatesEnabled(true);
+    building.Finish();
     SkipOnError([&] { CurPicIndex = MapData->LastPicIndex(); });
     SkipOnError([&] { CurSeq = MapData->LastSeq(); });
 }

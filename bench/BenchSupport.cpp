@@ -1,0 +1,63 @@
+#include "BenchSupport.h"
+
+#include "Dao.h"
+#include "FileSystem.h"
+#include "Fonts.h"
+#include "GobalMod.h"
+#include "Settings.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QSettings>
+#include <QTest>
+#include <benchmark/benchmark.h>
+
+int BenchMain(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    RegisterFontSubstitutes();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
+
+BenchMap::BenchMap(int items, const QString& code) {
+    QDir().mkpath(AppDir() + "/MapDb");
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_dir.path() + "/config");
+    SetAppFolderOverride(AppDir());
+    SaveSetting("사용자", "Code", code);
+    SaveSetting("사용자", "MapVal", QString());
+    CreateDB(AppDir() + "/MapDb/", code);
+    CloseDB(MapDb);
+    auto db = Workspace::Default().OpenDatabase(DbPathOf(AppDir() + "/MapDb/", code));
+    db->Execute("BEGIN");
+    for (int i = 1; i <= items; ++i) {
+        const bool text = i % 2 == 1;
+        const int x = (i * 37) % 460, y = (i * 53) % 300;
+        db->Execute("INSERT INTO MapInfo VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)",
+                    {i, text ? 7 : 9 + i % 11, x, y, x + (text ? 40 : 25), y + (text ? 14 : 25), 0,
+                     16777215, text ? QString("항목 %1").arg(i) : QString(), i, 0, 0,
+                     text ? 9 : 0, text ? "보통" : "", text ? "NanumGothic" : ""});
+    }
+    db->Execute("COMMIT");
+    db->Close();
+}
+
+BenchMap::~BenchMap() {
+    Close();
+    SetAppFolderOverride(QString());
+}
+
+FrmMap& BenchMap::Open() {
+    w = std::make_unique<FrmMap>(&dialogs);
+    w->Form_Load();
+    w->show();
+    (void)QTest::qWaitForWindowExposed(w.get());
+    return *w;
+}
+
+void BenchMap::Close() {
+    if (w && !w->ShutDownDone()) w->close();
+    w.reset();
+}

@@ -1,0 +1,27 @@
+#pragma once
+// What the benchmarks share: a private application folder and settings store, a map database
+// of N items, and the editor window opened on it.
+#include "Dialogs.h"
+#include "FrmMap.h"
+
+#include <QTemporaryDir>
+#include <memory>
+
+// Makes the QApplication (offscreen unless a platform is set) before any benchmark runs.
+int BenchMain(int argc, char** argv);
+
+class BenchMap {
+public:
+    // A map of `items` rows: text items and stamps in turn, spread over the canvas.
+    explicit BenchMap(int items, const QString& code = QStringLiteral("00001"));
+    ~BenchMap();
+    QString AppDir() const { return m_dir.path() + "/app"; }
+    // Opens the editor on the map (loaded and shown) with a scripted dialog service.
+    FrmMap& Open();
+    void Close();
+    ScriptedDialogs dialogs;
+    std::unique_ptr<FrmMap> w;
+
+private:
+    QTemporaryDir m_dir;
+};

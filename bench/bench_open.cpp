@@ -1,0 +1,40 @@
+// Opening a map: Map_Redraw of N items on the visible window, against creating the same number
+// of bare child widgets before a window is shown.
+#include "BenchSupport.h"
+
+#include <QApplication>
+#include <benchmark/benchmark.h>
+
+static void BM_Map_Redraw(benchmark::State& state) {
+    BenchMap map(int(state.range(0)));
+    FrmMap& w = map.Open();
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (int n : w.Picture2->Indexes()) w.Picture2->Unload(n);
+        QApplication::processEvents();
+        w.CurSeq = 0;
+        state.ResumeTiming();
+        w.Map_Redraw();
+        QApplication::processEvents(); // the boxes painted
+    }
+    state.counters["boxes"] = double(w.Picture2->Count() - 1);
+}
+BENCHMARK(BM_Map_Redraw)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+static void BM_Floor_BareWidgets(benchmark::State& state) {
+    for (auto _ : state) {
+        QWidget top;
+        top.resize(561, 387);
+        auto* canvas = new QWidget(&top);
+        canvas->setGeometry(1, 2, 490, 325);
+        for (int i = 0; i < state.range(0); ++i) {
+            auto* child = new QWidget(canvas);
+            child->setGeometry((i * 37) % 460, (i * 53) % 300, 25, 25);
+        }
+        top.show();
+        QApplication::processEvents();
+    }
+}
+BENCHMARK(BM_Floor_BareWidgets)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+int main(int argc, char** argv) { return BenchMain(argc, argv); }
