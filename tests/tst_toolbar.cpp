@@ -1,0 +1,235 @@
+// The tool palette: its buttons, the tools they choose, the stamps they place and the overflow
+// of the counters, all through clicks on the real toolbar buttons.
+#include "EditorFixture.h"
+#include "PlandraError.h"
+#include "Settings.h"
+
+#include <QAccessible>
+#include <QtTest>
+
+namespace {
+QToolButton* Button(FrmMap& w, int index) {
+    return w.findChild<QToolButton*>(QString("tbrTool_%1").arg(index));
+}
+
+void Click(FrmMap& w, int index) {
+    QToolButton* b = Button(w, index);
+    QVERIFY(b);
+    QTest::mouseClick(b, Qt::LeftButton);
+}
+
+QImage Rgb(const QImage& img) {
+    return img.convertToFormat(QImage::Format_RGB32);
+}
+} // namespace
+
+class TstToolbar : public QObject {
+    Q_OBJECT
+private slots:
+    void buttonsFillTheToolColumn() {
+        TestEnv env;
+        EditorRun run(env);
+        FrmMap& w = run.Open();
+        QVERIFY(w.tbrTool->isVisible());
+        const QRect column(495, 24, 62, 266);
+        for (int i = 1; i <= 22; ++i) {
+            QToolButton* b = Button(w, i);
+            QVERIFY(b);
+            QVERIFY2(b->isVisible(), qPrintable(QString::number(i)));
+            const QRect r(b->mapTo(&w, QPoint(0, 0)), b->size());
+            QVERIFY2(column.contains(r), qPrintable(QString::number(i)));
+            // Two columns, eleven rows, in the order of the indexes.
+            const QRect first(Button(w, 1)->mapTo(&w, QPoint(0, 0)), b->size());
+            QCOMPARE(r.left(), first.left() + ((i - 1) % 2) * r.width());
+            QCOMPARE(r.top(), first.top() + ((i - 1) / 2) * r.height());
+        }
+    }
+
+    void buttonTexts_data() {
+        QTest::addColumn<int>("index");
+        QTest::addColumn<QString>("tip");
+        const char* const tips[] = {
+            "선그리기",  "점선그리기", "사각형그리기", "원그리기", "채워진 사각형",
+            "채워진 원", "글씨 쓰기",  "지우기",       "공원",     "관공서",
+            "다리",      "버스정류소", "병원",         "공항",     "산",
+            "상가",      "역",         "주택",         "학교"};
+        for (int i = 1; i <= 22; ++i)
+            QTest::addRow("%d", i) << i << (i <= 19 ? QString::fromUtf8(tips[i - 1]) : QString());
+    }
+    void buttonTexts() {
+        QFETCH(int, index);
+        QFETCH(QString, tip);
+        TestEnv env;
+        EditorRun run(env);
+        FrmMap& w = run.Open();
+        QToolButton* b = Button(w, index);
+        QCOMPARE(b->toolTip(), tip);
+        QCOMPARE(QAccessible::queryAccessibleInterface(b)->text(QAccessible::Name), tip);
+        QCOMPARE(b->icon().isNull(), index > 19);
+        QCOMPARE(b->toolButtonStyle(), Qt::ToolButtonIconOnly);
+    }
+
+    void toolChoice_data() {
+        QTest::addColumn<int>("index");
+        QTest::addColumn<int>("tool");
+        QTest::addColumn<bool>("crosshair");
+        QTest::addColumn<bool>("timer");
+        for (int i = 1; i <= 6; ++i)
+            QTest::addRow("%d", i) << i << i << true << false;
+        QTest::newRow("8 eraser") << 8 << 8 << false << true;
+    }
+    void toolChoice() {
+        QFETCH(int, index);
+        QFETCH(int, tool);
+        QFETCH(bool, crosshair);
+        QFETCH(bool, timer);
+        TestEnv env;
+        EditorRun run(env);
+        FrmMap& w = run.Open();
+        w.Picture1->Draw().DrawWidth = 7;
+        Click(w, index);
+        QCOMPARE(int(w.CurTool), tool);
+        QCOMPARE(int(w.CurButton), index);
+        QVERIFY(w.IsChanged);
+        QVERIFY(w.IsArmed);
+        QCOMPARE(w.Picture1->Draw().DrawWidth, 1);
+        QCOMPARE(w.Picture1->cursor().shape() == Qt::CrossCursor, crosshair);
+        QCOMPARE(w.Timer1->isActive(), timer);
+        QVERIFY(run.dialogs.shown.empty());
+    }
+
+    void lineAfterEraserStopsItsTimer() {
+        TestEnv env;
+        EditorRun run(env);
+        FrmMap& w = run.Open();
+        Click(w, 8);
+        QVERIFY(w.Timer1->isActive());
+        w.shpPointer->SetVisible(true);
+        Click(w, 1);
+        QVERIFY(!w.Timer1->isActive());
+        QVERIFY(!w.shpPointer->Visible());
+        Click(w, 8);
+        QVERIFY(w.Timer1->isActive());
+    }
+
+    void textToolAnchorsAtTheCentre() {
+        TestEnv env;
+        EditorRun run(env);
+        FrmMap& w = run.Open();
+        const auto cursor = w.Picture1->cursor().shape();
+        Click(w, 7);
+        QCOMPARE(int(w.CurTool), 7);
+        QCOMPARE(w.StartX, 245.0f);
+        QCOMPARE(w.StartY, 162.0f);
+        QCOMPARE(w.Picture1->cursor().shape(), cursor);
+    }
+
+    // A one-shot tool that has drawn its figure is disarmed; 20 to 22 arm it again.
+    void emptyButtonsRearm_data() {
+        QTest::addColumn<int>("index");
+        QTest::newRow("20") << 20;
+        QTest::newRow("21") << 21;
+        QTest::newRow("22") << 22;
+    }
+    void emptyButtonsRearm() {
+        QFETCH(int, index);
+        TestEnv env;
+        SeedDatabase(env, "00001", {{.MSeq = 1, .MPriority = 9, .L = 100, .T = 40, .picIndex = 1}});
+        EditorRun run(env);
+        FrmMap& w = run.Open();
+        Click(w, 3);
+        QTest::mouseClick(&(*w.Picture2)(1), Qt::LeftButton);
+        QCOMPARE(int(w.SelPicIndex), 1);
+        w.IsArmed = false;
+        w.Picture1->Draw().DrawWidth = 4;
+        Click(w, index);
+        QCOMPARE(int(w.CurTool), 3);
+        QVERIFY(w.IsArmed);
+        QCOMPARE(int(w.CurButton), index);
+        QCOMPARE(int(w.SelPicIndex), 0);
+        QCOMPARE(w.Picture1->Draw().DrawWidth, 1);
+        for (int i = 0; i < 8; ++i)
+            QVERIFY(!w.shpDot(i).Visible());
+        QCOMPARE(w.Picture2->Indexes(), std::vector<int>{1});
+        QCOMPARE(ReadRows(env, "00001").size(), std::size_t(1));
+    }
+
+    // Two clicks on one stamp button: two boxes on the same spot, consecutive numbers.
+    void stampTwice_data() {
+        QTest::addColumn<int>("index");
+        for (int i = 9; i <= 19; ++i)
+            QTest::addRow("%d", i) << i;
+    }
+    void stampTwice() {
+        QFETCH(int, index);
+        TestEnv env;
+        EditorRun run(env);
+        FrmMap& w = run.Open();
+        w.picFore->SetBackColor(0x102030);
+        w.picBack->SetBackColor(0x405060);
+        Click(w, index);
+        Click(w, index);
+        QVERIFY(run.dialogs.shown.empty());
+        QCOMPARE(int(w.CurTool), 0);
+        QCOMPARE(w.Picture1->cursor().shape(), Qt::ArrowCursor);
+        QCOMPARE(int(w.CurSeq), 2);
+        QCOMPARE(int(w.CurPicIndex), 2);
+        QCOMPARE(w.Picture2->Indexes(), (std::vector<int>{1, 2}));
+        const QImage stamp = Rgb(LoadResPicture(index + 1000));
+        for (int n = 1; n <= 2; ++n) {
+            const ItemBox& box = (*w.Picture2)(n);
+            QVERIFY(box.isVisible());
+            QCOMPARE(box.geometry(), QRect(245, 162, 25, 25));
+            QCOMPARE(Rgb(box.Image()), stamp);
+        }
+        const auto rows = ReadRows(env, "00001");
+        QCOMPARE(rows.size(), std::size_t(2));
+        for (int n = 1; n <= 2; ++n) {
+            const StoredRow& r = rows[n - 1];
+            QCOMPARE(r.MSeq, n);
+            QCOMPARE(r.picIndex, n);
+            QCOMPARE(r.MPriority, index);
+            QCOMPARE((QList<int>{r.L, r.T, r.R, r.B}), (QList<int>{245, 162, 270, 187}));
+            QCOMPARE(r.Fore, 0x102030);
+            QCOMPARE(r.Back, 0x405060);
+            QCOMPARE(r.MString, QString());
+            QCOMPARE(r.FontWidth, 0);
+            QCOMPARE(r.Width, 0);
+            QVERIFY(!r.IsDelete);
+        }
+    }
+
+    // A full counter ends the click with the overflow report; what was done before stays.
+    void counterOverflow_data() {
+        QTest::addColumn<int>("seq");
+        QTest::addColumn<int>("pic");
+        QTest::addColumn<int>("seqAfter");
+        QTest::newRow("sequence") << 32767 << 1 << 32767;
+        QTest::newRow("box number") << 1 << 32767 << 2;
+    }
+    void counterOverflow() {
+        QFETCH(int, seq);
+        QFETCH(int, pic);
+        QFETCH(int, seqAfter);
+        TestEnv env;
+        SeedDatabase(env, "00001",
+                     {{.MSeq = std::int16_t(seq), .MPriority = 9, .picIndex = std::int16_t(pic)}});
+        EditorRun run(env);
+        FrmMap& w = run.Open();
+        QCOMPARE(int(w.CurSeq), seq);
+        w.IsPasted = true;
+        Click(w, 13);
+        QCOMPARE(run.dialogs.shown.size(), std::size_t(1));
+        QCOMPARE(run.dialogs.LastText(),
+                 QString("오류 번호 : 6\n\r오류 내용 : ") + ErrDescription(ErrNo::Overflow));
+        QCOMPARE(GetSetting("환경설정", "OccurErr"), QString("1"));
+        QVERIFY(!w.IsPasted);
+        QCOMPARE(int(w.CurSeq), seqAfter);
+        QCOMPARE(int(w.CurPicIndex), pic);
+        QCOMPARE(w.Picture2->Indexes(), std::vector<int>{pic});
+        QCOMPARE(ReadRows(env, "00001").size(), std::size_t(1));
+    }
+};
+
+QTEST_MAIN(TstToolbar)
+#include "tst_toolbar.moc"
