@@ -11,6 +11,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 // Button codes: 1 left, 2 right, 4 middle (a set in move events). Shift state: 1 shift, 2 ctrl, 4 alt.
@@ -40,8 +41,10 @@ public:
     // Without a colour the fore colour is used. Coordinates in pixels; corners included.
     void Line(QPointF a, QPointF b, std::optional<QColor> color = std::nullopt);
     void Box(QPointF a, QPointF b, std::optional<QColor> color = std::nullopt);
+    // Inside and outline in the one colour; the pen style does not apply to the inside.
     void BoxFilled(QPointF a, QPointF b, QColor color);
     void Circle(QPointF centre, double radius, std::optional<QColor> color = std::nullopt);
+    void CircleFilled(QPointF centre, double radius, QColor color);
     // A dot of the pen width.
     void PSet(QPointF p, std::optional<QColor> color = std::nullopt);
     // Fills with the back colour: no picture, no drawing.
@@ -52,7 +55,11 @@ public:
     void Blt(const QImage& source, int x, int y, int w, int h);
 
 private:
-    template <class Draw> void Render(QColor color, bool fill, Draw&& draw);
+    // Paints one figure with the pen (outline) and/or a brush of the colour (fill), in the
+    // raster mode in force; bounds must contain every pixel the figure touches.
+    template <class Draw>
+    void Render(QColor color, bool outline, bool fill, QRect bounds, Draw&& draw);
+    QRect Bounds(QRect figure) const;
     QImage m_image;
     QImage m_mask;
 };

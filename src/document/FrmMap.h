@@ -133,6 +133,11 @@ public:
     bool IsFirstMove = false;
     float StartX = 0, StartY = 0;
     std::array<float, 2> PrevPt{};
+    // The last left press on the canvas went through: its moves may preview and its release
+    // may complete the figure (a failed press keeps a stale anchor and raster mode).
+    bool StrokeOk = false;
+    // CurSeq as the release that opened Text1 advanced it: the text row's key.
+    std::int16_t TextSeq = 0;
     QString MapFile;
     QString BackFile;
     QString MapBmpFile, BackBmpFile;

@@ -1,8 +1,35 @@
 // The colour swatches and the line width.
+#include "Colors.h"
 #include "FrmMap.h"
+#include "Numbers.h"
+#include "PlandraError.h"
 
-void FrmMap::picFore_Click() {}
-void FrmMap::picBack_Click() {}
-std::int32_t FrmMap::Color_Choose(std::int32_t color) { return color; }
-void FrmMap::txtinput_Change() {}
-int FrmMap::LineWidth() const { return 1; }
+void FrmMap::picFore_Click() {
+    picFore->SetBackColor(Color_Choose(picFore->BackColor()));
+}
+void FrmMap::picBack_Click() {
+    picBack->SetBackColor(Color_Choose(picBack->BackColor()));
+}
+
+std::int32_t FrmMap::Color_Choose(std::int32_t color) {
+    const std::optional<QColor> chosen = Dialogs().ChooseColor();
+    if (!chosen || !chosen->isValid()) return color;
+    return FromQColor(*chosen);
+}
+
+void FrmMap::txtinput_Change() {
+    int width = LastValidWidth;
+    try {
+        width = LineWidth();
+        LastValidWidth = width;
+    } catch (const PlandraError&) {
+        // Half-typed ("", "-", "0"): keep drawing with the last width that made sense.
+    }
+    if (CurTool == 1 || CurTool == 2) Picture1->Draw().DrawWidth = width;
+}
+
+int FrmMap::LineWidth() const {
+    const std::int16_t width = ToInt16(txtinput->text());
+    if (width < 1) RaiseError(ErrNo::InvalidProperty, txtinput->text());
+    return width;
+}

@@ -1,10 +1,164 @@
 // Typing text items in the in-place box, and the font lists.
+#include "Colors.h"
+#include "ErrorConvention.h"
 #include "FrmMap.h"
+#include "Numbers.h"
+#include "PlandraError.h"
+#include "Yield.h"
 
-void FrmMap::Text_Open(float, float) {}
-void FrmMap::Rect_Move(QWidget*, float, float, float, float) {}
-void FrmMap::Font_Apply(QWidget*) {}
-void FrmMap::Color_Apply(ItemBox&) {}
-void FrmMap::Combo1_Click(int) {}
-void FrmMap::Text1_KeyDown(int, int) {}
-void FrmMap::Text1_LostFocus() {}
+#include <cmath>
+
+namespace {
+// The largest size an item box is rebuilt with (Map_Redraw), and the smallest that shows.
+constexpr int kMinPoints = 1;
+constexpr int kMaxPoints = 1638;
+
+int PointSize(const QString& text) {
+    const std::int16_t points = ToInt16(text.trimmed());
+    if (points < kMinPoints || points > kMaxPoints) RaiseError(ErrNo::InvalidProperty, text);
+    return points;
+}
+
+// Style list positions: 0 regular, 1 italic, 2 bold, 3 bold italic. `keep` leaves the other
+// attribute alone for 1 and 2, as the lists do when applied to a whole object.
+void ApplyStyle(QFont& f, int position, bool keep) {
+    switch (position) {
+    case 0:
+        f.setBold(false);
+        f.setItalic(false);
+        break;
+    case 1:
+        f.setItalic(true);
+        if (!keep) f.setBold(false);
+        break;
+    case 2:
+        f.setBold(true);
+        if (!keep) f.setItalic(false);
+        break;
+    case 3:
+        f.setBold(true);
+        f.setItalic(true);
+        break;
+    default:
+        break;
+    }
+}
+} // namespace
+
+void FrmMap::Text_Open(float X, float Y) {
+    CurPicIndex = Increment16(CurPicIndex);
+    TextSeq = CurSeq;
+    // The release has already erased the last frame exactly; painting its outline in the
+    // background colour as well would cut a white frame into the picture and the strokes.
+    Rect_Move(Text1, StartX, StartY, X, Y);
+    QPalette pal = Text1->palette();
+    pal.setColor(QPalette::Base, ToQColor(picBack->BackColor()));
+    pal.setColor(QPalette::Text, ToQColor(picFore->BackColor()));
+    Text1->setPalette(pal);
+    Text1->show();
+    Text1->raise();
+    Text1->setFocus(Qt::OtherFocusReason);
+    Font_Apply(Text1);
+    DoEvents();
+    CurTool = 7;
+    IsArmed = false;
+}
+
+void FrmMap::Rect_Move(QWidget* O, float X1, float Y1, float X2, float Y2) {
+    if (X2 == 0 && Y2 == 0) {
+        O->move(int(RoundHalfEven(X1)), int(RoundHalfEven(Y1)));
+        return;
+    }
+    // Both corner pixels belong to the rectangle.
+    const float left = X1 < X2 ? X1 : X2;
+    const float top = Y1 < Y2 ? Y1 : Y2;
+    O->setGeometry(int(RoundHalfEven(left)), int(RoundHalfEven(top)),
+                   int(RoundHalfEven(std::fabs(X2 - X1) + 1)),
+                   int(RoundHalfEven(std::fabs(Y2 - Y1) + 1)));
+}
+
+void FrmMap::Font_Apply(QWidget* O) {
+    QFont f = O->font();
+    ApplyStyle(f, Combo1[1]->currentIndex(), true);
+    f.setFamily(Combo1[0]->currentText().trimmed());
+    f.setPointSize(PointSize(Combo1[2]->currentText()));
+    O->setFont(f);
+}
+
+void FrmMap::Color_Apply(ItemBox& O) {
+    O.SetForeColor(ToQColor(picFore->BackColor()));
+    O.SetBackColor(ToQColor(picBack->BackColor()));
+}
+
+void FrmMap::Combo1_Click(int Index) {
+    if (IsLoading) return;
+    QFont f = Text1->font();
+    switch (Index) {
+    case 0:
+        f.setFamily(Combo1[0]->currentText().trimmed());
+        break;
+    case 1:
+        ApplyStyle(f, Combo1[1]->currentIndex(), false);
+        break;
+    case 2:
+        // A size being typed may not be a number yet: the box stays as it is.
+        try {
+            f.setPointSize(PointSize(Combo1[2]->currentText()));
+        } catch (const PlandraError&) {
+            return;
+        }
+        break;
+    default:
+        return;
+    }
+    Text1->setFont(f);
+}
+
+void FrmMap::Text1_KeyDown(int KeyCode, int) {
+    if (KeyCode == 13) Picture1->setFocus(Qt::OtherFocusReason);
+}
+
+void FrmMap::Text1_LostFocus() {
+    ErrorConvention([&] {
+        const QString S = Text1->text();
+        if (!S.isEmpty()) {
+            Text1->hide();
+            const int n = CurPicIndex;
+            Picture2->Load(n).show();
+            DoEvents();
+            // Looked up again: the yield may have run anything.
+            ItemBox& B = (*Picture2)(n);
+            Font_Apply(&B);
+            B.AutoRedraw = true;
+            B.SetBorderStyle(0);
+            Color_Apply(B);
+            DoEvents();
+            ItemBox& box = (*Picture2)(n);
+            box.resize(box.TextWidth(S), box.TextHeight(S));
+            box.Move(Text1->x(), Text1->y());
+            box.Print(S);
+
+            clsMapInfo& store = *MapData;
+            store.MSeq = TextSeq;
+            // Always a text item: the last button clicked may be another tool or a stamp,
+            // and any other kind would be rebuilt as something else or not at all.
+            store.MPriority = 7;
+            store.MLeft = box.x();
+            store.MTop = box.y();
+            store.MRight = box.x() + box.width();
+            store.MBottom = box.y() + box.height();
+            store.MForeColor = FromQColor(box.ForeColor());
+            store.MBkColor = FromQColor(box.BackColor());
+            store.MString = S;
+            store.MpicIndex = Narrow16(n);
+            store.MWidth = 0;
+            store.MFontWidth = ToInt16(Combo1[2]->currentText());
+            store.MFontType = Combo1[1]->currentText();
+            store.MFontKind = Combo1[0]->currentText();
+            Elem_Insert();
+            Text1->clear();
+        }
+        Text1->hide();
+        IsArmed = true;
+    });
+}
