@@ -1,5 +1,120 @@
-// Saving the map pictures.
+// Saving the map pictures: the background with the strokes, and the full map with the placed
+// items drawn in. Each picture replaces the previous one whole, and only a complete save moves
+// the map to its canonical names or makes a clear permanent.
+#include "ErrorConvention.h"
+#include "FileSystem.h"
 #include "FrmMap.h"
+#include "GobalMod.h"
+#include "PlandraError.h"
+#include "Settings.h"
+#include "Yield.h"
 
-void FrmMap::Map_Save() {}
-void FrmMap::btnSave_Click() {}
+#include <QBuffer>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+
+#include <optional>
+#include <vector>
+
+namespace {
+// Removes the temporary pictures however the save ends.
+class TempFiles {
+public:
+    explicit TempFiles(std::vector<QString> paths) : m_paths(std::move(paths)) {}
+    ~TempFiles() {
+        for (const QString& p : m_paths)
+            QFile::remove(p);
+    }
+    TempFiles(const TempFiles&) = delete;
+    TempFiles& operator=(const TempFiles&) = delete;
+
+private:
+    std::vector<QString> m_paths;
+};
+
+class BusyCursor {
+public:
+    BusyCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~BusyCursor() { QGuiApplication::restoreOverrideCursor(); }
+    BusyCursor(const BusyCursor&) = delete;
+    BusyCursor& operator=(const BusyCursor&) = delete;
+};
+
+// A 24-bit BMP, written through the file service so a failure says which file and why.
+void WriteBmp(const QImage& image, const QString& path) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    if (!image.convertToFormat(QImage::Format_RGB888).save(&buffer, "BMP"))
+        RaiseError(ErrNo::InvalidPicture, path);
+    WriteFileAtomic(path, bytes);
+}
+} // namespace
+
+void FrmMap::Map_Save() {
+    const QString backFile = MapFolder + CustCode + QStringLiteral("_Back.jpg");
+    const QString mapFile = MapFolder + CustCode + QStringLiteral(".jpg");
+    BackBmpFile = MapFolder + CustCode + QStringLiteral("_Back.bmp");
+    MapBmpFile = MapFolder + CustCode + QStringLiteral(".bmp");
+    if (!QFileInfo(MapFolder).isDir()) RaiseError(ErrNo::PathNotFound, MapFolder);
+    const TempFiles temporary({BackBmpFile, MapBmpFile});
+    DoEvents();
+
+    // The old pictures are not deleted first: each conversion replaces its JPEG atomically.
+    WriteBmp(Picture1->Image(), BackBmpFile);
+    Jpeg321.Quality = 100;
+    Jpeg321.Convert(BackBmpFile, backFile);
+    DeleteFile(BackBmpFile);
+    DoEvents();
+
+    const QImage unflattened = Picture1->Image();
+    try {
+        Map_Flatten();
+        WriteBmp(Picture1->Image(), MapBmpFile);
+        Jpeg321.Quality = 100;
+        Jpeg321.Convert(MapBmpFile, mapFile);
+        DeleteFile(MapBmpFile);
+    } catch (...) {
+        // The map goes back on screen as it was: its boxes, and the canvas without the items
+        // drawn in (the in-memory image, not the JPEG, so the strokes stay exact).
+        Screen_Clear();
+        Map_Redraw();
+        Picture1->Draw().Image() = unflattened;
+        Picture1->Refresh();
+        throw;
+    }
+
+    // Both pictures are written: from here on the map has its canonical names.
+    BackFile = backFile;
+    MapFile = mapFile;
+    if (IsCleared) {
+        // Purged only now, so that a failed save leaves the clear undoable at shut-down.
+        MapData->Delete_ChkDelete_Entity();
+        IsCleared = false;
+    }
+    Picture1->Draw().Cls();
+    CurSeq = 0;
+    Map_Redraw();
+    DoEvents();
+}
+
+void FrmMap::btnSave_Click() {
+    ErrorConvention([&] {
+        std::optional<BusyCursor> busy(std::in_place);
+        CurTool = 0;
+        shpPointer->SetVisible(false);
+        shpPointer->Move(435, 331);
+        HideHandles();
+        Map_Save();
+        SetFormPos(false, WinLeft, WinTop);
+        // Modal: returns when the popup has closed itself; the editor's activation then puts
+        // it back on top.
+        Dialogs().Popup(QStringLiteral("약도가 저장되었습니다"), 700);
+        busy.reset();
+        IsNewMap = false;
+        IsChanged = false;
+        SaveSetting(QStringLiteral("환경설정"), QStringLiteral("MapChange"), QStringLiteral("1"));
+        IsSaved = true;
+    });
+}

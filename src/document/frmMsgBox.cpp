@@ -3,6 +3,19 @@
 #include <QCloseEvent>
 #include <QLabel>
 
+#include <algorithm>
+#include <climits>
+
+namespace {
+// QFont's constructor takes whole points; the layout's size has a fraction.
+QFont LayoutFont(bool bold) {
+    QFont f(QStringLiteral("굴림체"));
+    f.setPointSizeF(9.75);
+    f.setBold(bold);
+    return f;
+}
+} // namespace
+
 frmMsgBox::frmMsgBox(QWidget* owner)
     : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
     setObjectName("frmMsgBox");
@@ -13,7 +26,7 @@ frmMsgBox::frmMsgBox(QWidget* owner)
     pal.setColor(QPalette::Window, QColor(192, 192, 192));
     setPalette(pal);
     setAutoFillBackground(true);
-    setFont(QFont(QStringLiteral("굴림체"), 9.75));
+    setFont(LayoutFont(false));
 
     pnlComment = new QLabel(this);
     pnlComment->setObjectName("pnlComment");
@@ -25,9 +38,7 @@ frmMsgBox::frmMsgBox(QWidget* owner)
     pp.setColor(QPalette::Window, QColor(192, 192, 255));
     pp.setColor(QPalette::WindowText, QColor(255, 0, 0));
     pnlComment->setPalette(pp);
-    QFont f(QStringLiteral("굴림체"), 9.75);
-    f.setBold(true);
-    pnlComment->setFont(f);
+    pnlComment->setFont(LayoutFont(true));
 
     RunTimer = new QTimer(this);
     RunTimer->setInterval(500);
@@ -37,7 +48,8 @@ frmMsgBox::frmMsgBox(QWidget* owner)
 }
 
 void frmMsgBox::InitForm(const QString& strMsg, long lTime) {
-    RunTimer->start(int(lTime));
+    // A zero interval still fires (a disabled timer would keep the popup open for good).
+    RunTimer->start(int(std::clamp<long>(lTime, 0, INT_MAX)));
     pnlComment->setText(strMsg);
 }
 
@@ -49,6 +61,8 @@ void frmMsgBox::RunTimer_Timer() {
 void frmMsgBox::keyPressEvent(QKeyEvent*) {}
 
 void frmMsgBox::closeEvent(QCloseEvent* e) {
-    if (m_closing) e->accept();
-    else e->ignore();
+    if (m_closing)
+        e->accept();
+    else
+        e->ignore();
 }
