@@ -31,8 +31,10 @@ struct PictureBackup {
     void Restore() const {
         if (!replaced) return;
         SkipOnError([&] {
-            if (before) WriteFileAtomic(path, *before);
-            else DeleteFile(path);
+            if (before)
+                WriteFileAtomic(path, *before);
+            else
+                DeleteFile(path);
         });
     }
 };
@@ -63,8 +65,7 @@ void FrmMap::btnPaste_Click() {
         if (source == CustCode) return;
         if (!MapData) RaiseError(ErrNo::DatabaseNotOpen);
         if (!IsNewMap && Msg(QStringLiteral("복사하신 약도를 붙이겠습니까?"), MsgButtons::YesNo,
-                             MsgIcon::Question,
-                             QStringLiteral("약도 붙여넣기")) != MsgResult::Yes)
+                             MsgIcon::Question, QStringLiteral("약도 붙여넣기")) != MsgResult::Yes)
             return;
 
         // The source pictures must be there and readable before anything changes.

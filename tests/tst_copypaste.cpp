@@ -1,0 +1,318 @@
+// Copying a map in customer A's run and pasting it in customer B's run, through the settings
+// store; a paste that is refused or fails leaves B's rows, pictures and screen as they were.
+#include "EditorFixture.h"
+#include "Settings.h"
+
+#include <QCryptographicHash>
+#include <QDirIterator>
+#include <QtTest>
+
+namespace {
+const QString kA = "00011";
+const QString kB = "00022";
+
+QStringList Dump(const std::vector<StoredRow>& rows) {
+    QStringList out;
+    for (const StoredRow& r : rows)
+        out << QString("%1 %2 %3,%4,%5,%6 %7 %8 %9 %10 %11 %12 [%13] [%14] [%15]")
+                   .arg(r.MSeq)
+                   .arg(r.MPriority)
+                   .arg(r.L)
+                   .arg(r.T)
+                   .arg(r.R)
+                   .arg(r.B)
+                   .arg(r.Fore)
+                   .arg(r.Back)
+                   .arg(r.picIndex)
+                   .arg(r.Width)
+                   .arg(r.FontWidth)
+                   .arg(r.IsDelete)
+                   .arg(r.MString, r.FontType, r.FontKind);
+    return out;
+}
+
+QList<int> Seqs(const std::vector<StoredRow>& rows) {
+    QList<int> out;
+    for (const StoredRow& r : rows) out << r.MSeq;
+    return out;
+}
+
+QByteArray Bytes(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Every file and folder under the application folder, with a digest of each picture. Database
+// files are compared by their rows: the engine may rewrite pages without changing a row.
+QMap<QString, QByteArray> Files(const TestEnv& env) {
+    QMap<QString, QByteArray> out;
+    QDirIterator it(env.AppDir(), QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QString name = path.mid(env.AppDir().size());
+        if (name.contains(".mdb-")) continue;
+        if (name.endsWith(".jpg") && it.fileInfo().isFile())
+            out[name] = QCryptographicHash::hash(Bytes(path), QCryptographicHash::Sha1).toHex();
+        else
+            out[name] = QByteArray();
+    }
+    return out;
+}
+
+// Customer A: a stamp and a text item on a red background.
+void SeedA(const TestEnv& env) {
+    MakePicture(env.MapsDir() + kA + "_Back.jpg", QSize(490, 325), Qt::red);
+    MakePicture(env.MapsDir() + kA + ".jpg", QSize(490, 325), QColor(255, 128, 0));
+    SeedDatabase(env, kA,
+                 {{.MSeq = 3, .MPriority = 9, .L = 10, .T = 20, .R = 35, .B = 45, .picIndex = 1},
+                  {.MSeq = 5, .MPriority = 7, .L = 100, .T = 100, .R = 160, .B = 120,
+                   .MString = "약국", .picIndex = 2, .FontWidth = 9, .FontType = "보통",
+                   .FontKind = "굴림체", .Fore = 255}});
+}
+
+// Customer B: an existing map launched under a name of its own, or an untitled map; each row a
+// stamp numbered by its MSeq, with box numbers beside A's.
+void LaunchB(EditorRun& run, const TestEnv& env, bool untitled, const QList<int>& seqs) {
+    std::vector<SeedRow> rows;
+    for (int s : seqs)
+        rows.push_back({.MSeq = std::int16_t(s), .MPriority = 12, .L = 30 * s, .T = 200,
+                        .R = 30 * s + 25, .B = 225, .picIndex = std::int16_t(s + 10)});
+    SeedDatabase(env, kB, rows);
+    if (untitled) {
+        run.Launch("22");
+        return;
+    }
+    MakePicture(env.MapsDir() + "b-map_Back.jpg", QSize(490, 325), Qt::blue);
+    MakePicture(env.MapsDir() + "b-map.jpg", QSize(490, 325), Qt::cyan);
+    run.Launch("22", env.MapsDir() + "b-map.jpg");
+}
+
+std::vector<int> Boxes(const FrmMap& w) { return w.Picture2->Indexes(); }
+
+enum Damage { None, NoSourceBack, NoSourceMap, BadSourceDb, NoSourceDb, BlockedDestMap };
+} // namespace
+
+class TstCopyPaste : public QObject {
+    Q_OBJECT
+private slots:
+    void copy_data() {
+        QTest::addColumn<MsgResult>("answer");
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QString>("copyVal");
+        QTest::addColumn<int>("popups");
+        QTest::newRow("yes") << MsgResult::Yes << kA << "1" << 1;
+        QTest::newRow("no") << MsgResult::No << "" << "" << 0;
+    }
+    void copy() {
+        QFETCH(MsgResult, answer);
+        QFETCH(QString, user);
+        QFETCH(QString, copyVal);
+        QFETCH(int, popups);
+        TestEnv env;
+        SeedA(env);
+        EditorRun a(env);
+        a.Launch("11", env.MapsDir() + kA + ".jpg");
+        FrmMap& w = a.Open();
+        w.IsChanged = true;
+        a.dialogs.answers = {answer};
+        QTest::mouseClick(w.btnCopy, Qt::LeftButton);
+        QCOMPARE(a.dialogs.shown.size(), std::size_t(1));
+        const MsgBoxRequest& q = a.dialogs.shown[0].request;
+        QCOMPARE(q.text, QString("약도를 복사하시겠습니까?"));
+        QCOMPARE(q.title, QString("약도복사"));
+        QCOMPARE(q.buttons, MsgButtons::YesNo);
+        QCOMPARE(q.icon, MsgIcon::Question);
+        QVERIFY(!w.IsChanged);
+        QCOMPARE(GetSetting("복사", "User"), user);
+        QCOMPARE(GetSetting("복사", "CopyVal"), copyVal);
+        QCOMPARE(int(a.dialogs.popups.size()), popups);
+        if (popups)
+            QCOMPARE(a.dialogs.popups[0], std::make_pair(QString("약도를 복사하였습니다."), 500L));
+        // The edit before the copy no longer counts: no exit prompt.
+        a.Close();
+        QCOMPARE(a.dialogs.shown.size(), std::size_t(1));
+    }
+
+    void pasteTakesTheCopiedMap_data() {
+        QTest::addColumn<bool>("untitled");
+        QTest::addColumn<QList<int>>("ownSeqs");
+        QTest::addColumn<QList<int>>("seqs");
+        QTest::addColumn<std::vector<int>>("boxes");
+        QTest::newRow("existing map: replaced")
+            << false << QList<int>{1, 2} << QList<int>{3, 5} << std::vector<int>{1, 2};
+        QTest::newRow("untitled map: added") << true << QList<int>{1, 2} << QList<int>{1, 2, 3, 5}
+                                             << std::vector<int>{1, 2, 11, 12};
+    }
+    void pasteTakesTheCopiedMap() {
+        QFETCH(bool, untitled);
+        QFETCH(QList<int>, ownSeqs);
+        QFETCH(QList<int>, seqs);
+        QFETCH(std::vector<int>, boxes);
+        TestEnv env;
+        SeedA(env);
+        {
+            EditorRun a(env);
+            a.Launch("11", env.MapsDir() + kA + ".jpg");
+            FrmMap& w = a.Open();
+            a.dialogs.answers = {MsgResult::Yes};
+            QTest::mouseClick(w.btnCopy, Qt::LeftButton);
+            a.Close();
+        }
+        const QStringList rowsOfA = Dump(ReadRows(env, kA));
+
+        EditorRun b(env);
+        LaunchB(b, env, untitled, ownSeqs);
+        FrmMap& w = b.Open();
+        QVERIFY(b.dialogs.shown.empty());
+        QTest::mouseClick(w.btnPaste, Qt::LeftButton);
+
+        QCOMPARE(b.dialogs.shown.size(), std::size_t(untitled ? 0 : 1));
+        if (!untitled) {
+            const MsgBoxRequest& q = b.dialogs.shown[0].request;
+            QCOMPARE(q.text, QString("복사하신 약도를 붙이겠습니까?"));
+            QCOMPARE(q.title, QString("약도 붙여넣기"));
+            QCOMPARE(q.buttons, MsgButtons::YesNo);
+            QCOMPARE(q.icon, MsgIcon::Question);
+        }
+        QCOMPARE(b.dialogs.popups.size(), std::size_t(1));
+        QCOMPARE(b.dialogs.popups[0], std::make_pair(QString("약도를 붙였습니다."), 700L));
+        QCOMPARE(GetSetting("환경설정", "OccurErr"), QString());
+
+        const auto rows = ReadRows(env, kB);
+        QCOMPARE(Seqs(rows), seqs);
+        const QStringList rowsOfB = Dump(rows);
+        for (const QString& r : rowsOfA) QVERIFY2(rowsOfB.contains(r), qPrintable(r));
+        QCOMPARE(Bytes(env.MapsDir() + kB + "_Back.jpg"), Bytes(env.MapsDir() + kA + "_Back.jpg"));
+        QCOMPARE(Bytes(env.MapsDir() + kB + ".jpg"), Bytes(env.MapsDir() + kA + ".jpg"));
+
+        QCOMPARE(w.MapFile, env.MapsDir() + kB + ".jpg");
+        QCOMPARE(w.BackFile, env.MapsDir() + kB + "_Back.jpg");
+        QCOMPARE(w.windowTitle(), "Plandra - " + w.MapFile);
+        const QColor c = w.Picture1->Image().pixelColor(300, 60);
+        QVERIFY2(c.red() > 240 && c.green() < 20 && c.blue() < 20, qPrintable(c.name()));
+        QCOMPARE(Boxes(w), boxes);
+        QCOMPARE(w.BaseCount, std::int32_t(seqs.size()));
+        QCOMPARE(w.BaseSeq, std::int16_t(5));
+        QCOMPARE(w.CurSeq, std::int16_t(5));
+        QVERIFY(w.IsPasted);
+
+        // An unedited paste stays without a question.
+        b.Close();
+        QCOMPARE(b.dialogs.shown.size(), std::size_t(untitled ? 0 : 1));
+        QCOMPARE(GetSetting("사용자", "MapVal"), env.MapsDir() + kB + ".jpg");
+        QCOMPARE(Seqs(ReadRows(env, kB)), seqs);
+    }
+
+    // Each of these shows what it says (or nothing) and leaves both customers as they were.
+    void pasteRefusedChangesNothing_data() {
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<bool>("untitled");
+        QTest::addColumn<QList<int>>("ownSeqs");
+        QTest::addColumn<int>("damage");
+        QTest::addColumn<bool>("answerNo");
+        QTest::addColumn<QStringList>("texts");
+        const QString ask = "복사하신 약도를 붙이겠습니까?";
+        const QList<int> own{1, 2};
+        QTest::newRow("answered no") << kA << false << own << int(None) << true << QStringList{ask};
+        QTest::newRow("nothing copied") << "" << false << own << int(None) << false
+                                        << QStringList{"이전에 복사한 약도가 없습니다."};
+        QTest::newRow("same customer") << kB << false << own << int(None) << false << QStringList{};
+        QTest::newRow("same customer, short") << "22" << false << own << int(None) << false
+                                              << QStringList{};
+        QTest::newRow("code with path characters")
+            << "../x" << false << own << int(None) << false << QStringList{"오류 번호 : 1001\n\r"};
+        QTest::newRow("code with letters")
+            << "1a" << true << own << int(None) << false << QStringList{"오류 번호 : 1001\n\r"};
+        QTest::newRow("source background missing")
+            << kA << false << own << int(NoSourceBack) << false
+            << QStringList{ask, "오류 번호 : 53\n\r"};
+        QTest::newRow("source map picture missing")
+            << kA << true << own << int(NoSourceMap) << false << QStringList{"오류 번호 : 53\n\r"};
+        QTest::newRow("source database damaged")
+            << kA << false << own << int(BadSourceDb) << false
+            << QStringList{ask, "오류 번호 : 26\n\r"};
+        QTest::newRow("source database missing")
+            << kA << false << own << int(NoSourceDb) << false
+            << QStringList{ask, "오류 번호 : 53\n\r"};
+        QTest::newRow("sequence numbers collide")
+            << kA << true << QList<int>{2, 3} << int(None) << false
+            << QStringList{"오류 번호 : 1555\n\r"
+                           "오류 내용 : 일련번호가 같은 자료가 이미 있습니다. (MSeq 3)"};
+        QTest::newRow("destination picture cannot be written")
+            << kA << false << own << int(BlockedDestMap) << false
+            << QStringList{ask, "오류 번호 : "};
+    }
+    void pasteRefusedChangesNothing() {
+        QFETCH(QString, user);
+        QFETCH(bool, untitled);
+        QFETCH(QList<int>, ownSeqs);
+        QFETCH(int, damage);
+        QFETCH(bool, answerNo);
+        QFETCH(QStringList, texts);
+        TestEnv env;
+        SeedA(env);
+        const QStringList rowsOfA = Dump(ReadRows(env, kA));
+        SaveSetting("복사", "User", user);
+        switch (damage) {
+        case NoSourceBack: QVERIFY(QFile::remove(env.MapsDir() + kA + "_Back.jpg")); break;
+        case NoSourceMap: QVERIFY(QFile::remove(env.MapsDir() + kA + ".jpg")); break;
+        case NoSourceDb: QVERIFY(QFile::remove(env.DbDir() + kA + ".mdb")); break;
+        case BadSourceDb: {
+            QFile f(env.DbDir() + kA + ".mdb");
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(QByteArray(4096, 'x'));
+            break;
+        }
+        case BlockedDestMap:
+            // The background copy goes through, the map picture cannot: the first is put back.
+            MakePicture(env.MapsDir() + kB + "_Back.jpg", QSize(490, 325), Qt::green);
+            QVERIFY(QDir().mkpath(env.MapsDir() + kB + ".jpg"));
+            break;
+        }
+        EditorRun b(env);
+        LaunchB(b, env, untitled, ownSeqs);
+        FrmMap& w = b.Open();
+        QVERIFY(b.dialogs.shown.empty());
+        // Unsaved strokes are part of what the screen must show again.
+        w.Picture1->Draw().BoxFilled(QPointF(200, 100), QPointF(260, 140), Qt::magenta);
+
+        const auto files = Files(env);
+        const QStringList rowsOfB = Dump(ReadRows(env, kB));
+        const QImage canvas = w.Picture1->Image();
+        const auto boxes = Boxes(w);
+        const QString caption = w.windowTitle(), mapFile = w.MapFile, backFile = w.BackFile;
+        const auto counters = std::make_tuple(w.BaseCount, w.BaseSeq, w.CurSeq, w.CurPicIndex);
+
+        if (answerNo) b.dialogs.answers = {MsgResult::No};
+        QTest::mouseClick(w.btnPaste, Qt::LeftButton);
+
+        QCOMPARE(int(b.dialogs.shown.size()), int(texts.size()));
+        for (int i = 0; i < texts.size(); ++i) {
+            const MsgBoxRequest& r = b.dialogs.shown[std::size_t(i)].request;
+            QVERIFY2(r.text.startsWith(texts[i]), qPrintable(r.text));
+            if (r.buttons == MsgButtons::OkOnly) {
+                QCOMPARE(r.title, QString("Plandra"));
+                QCOMPARE(r.icon, MsgIcon::None);
+            }
+        }
+        const bool error = !texts.isEmpty() && texts.last().startsWith("오류 번호");
+        QCOMPARE(GetSetting("환경설정", "OccurErr"), QString(error ? "1" : ""));
+        QVERIFY(b.dialogs.popups.empty());
+        QVERIFY(!w.IsPasted);
+
+        QCOMPARE(Files(env), files);
+        QCOMPARE(Dump(ReadRows(env, kB)), rowsOfB);
+        if (damage != BadSourceDb && damage != NoSourceDb)
+            QCOMPARE(Dump(ReadRows(env, kA)), rowsOfA);
+        QVERIFY(w.Picture1->Image() == canvas);
+        QCOMPARE(Boxes(w), boxes);
+        QCOMPARE(w.windowTitle(), caption);
+        QCOMPARE(w.MapFile, mapFile);
+        QCOMPARE(w.BackFile, backFile);
+        QVERIFY(std::make_tuple(w.BaseCount, w.BaseSeq, w.CurSeq, w.CurPicIndex) == counters);
+    }
+};
+
+QTEST_MAIN(TstCopyPaste)
+#include "tst_copypaste.moc"
