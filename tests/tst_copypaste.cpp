@@ -60,10 +60,14 @@ QMap<QString, QByteArray> Files(const TestEnv& env) {
     return out;
 }
 
-// Customer A: a stamp and a text item on a red background.
-void SeedA(const TestEnv& env) {
+// Customer A: a stamp and a text item (or nothing) on a red background.
+void SeedA(const TestEnv& env, bool withRows = true) {
     MakePicture(env.MapsDir() + kA + "_Back.jpg", QSize(490, 325), Qt::red);
     MakePicture(env.MapsDir() + kA + ".jpg", QSize(490, 325), QColor(255, 128, 0));
+    if (!withRows) {
+        SeedDatabase(env, kA, {});
+        return;
+    }
     SeedDatabase(env, kA,
                  {{.MSeq = 3, .MPriority = 9, .L = 10, .T = 20, .R = 35, .B = 45, .picIndex = 1},
                   {.MSeq = 5, .MPriority = 7, .L = 100, .T = 100, .R = 160, .B = 120,
@@ -136,21 +140,26 @@ private slots:
 
     void pasteTakesTheCopiedMap_data() {
         QTest::addColumn<bool>("untitled");
-        QTest::addColumn<QList<int>>("ownSeqs");
+        QTest::addColumn<bool>("sourceRows");
         QTest::addColumn<QList<int>>("seqs");
         QTest::addColumn<std::vector<int>>("boxes");
+        QTest::addColumn<int>("lastSeq");
         QTest::newRow("existing map: replaced")
-            << false << QList<int>{1, 2} << QList<int>{3, 5} << std::vector<int>{1, 2};
-        QTest::newRow("untitled map: added") << true << QList<int>{1, 2} << QList<int>{1, 2, 3, 5}
-                                             << std::vector<int>{1, 2, 11, 12};
+            << false << true << QList<int>{3, 5} << std::vector<int>{1, 2} << 5;
+        QTest::newRow("untitled map: added")
+            << true << true << QList<int>{1, 2, 3, 5} << std::vector<int>{1, 2, 11, 12} << 5;
+        // The empty map pasted is the baseline too: the exit prompt counts from nothing.
+        QTest::newRow("existing map: empty map pasted")
+            << false << false << QList<int>{} << std::vector<int>{} << 0;
     }
     void pasteTakesTheCopiedMap() {
         QFETCH(bool, untitled);
-        QFETCH(QList<int>, ownSeqs);
+        QFETCH(bool, sourceRows);
         QFETCH(QList<int>, seqs);
         QFETCH(std::vector<int>, boxes);
+        QFETCH(int, lastSeq);
         TestEnv env;
-        SeedA(env);
+        SeedA(env, sourceRows);
         {
             EditorRun a(env);
             a.Launch("11", env.MapsDir() + kA + ".jpg");
@@ -162,9 +171,10 @@ private slots:
         const QStringList rowsOfA = Dump(ReadRows(env, kA));
 
         EditorRun b(env);
-        LaunchB(b, env, untitled, ownSeqs);
+        LaunchB(b, env, untitled, {1, 2});
         FrmMap& w = b.Open();
         QVERIFY(b.dialogs.shown.empty());
+        QCOMPARE(w.BaseCount, 2);
         QTest::mouseClick(w.btnPaste, Qt::LeftButton);
 
         QCOMPARE(b.dialogs.shown.size(), std::size_t(untitled ? 0 : 1));
@@ -193,8 +203,8 @@ private slots:
         QVERIFY2(c.red() > 240 && c.green() < 20 && c.blue() < 20, qPrintable(c.name()));
         QCOMPARE(Boxes(w), boxes);
         QCOMPARE(w.BaseCount, std::int32_t(seqs.size()));
-        QCOMPARE(w.BaseSeq, std::int16_t(5));
-        QCOMPARE(w.CurSeq, std::int16_t(5));
+        QCOMPARE(w.BaseSeq, std::int16_t(lastSeq));
+        QCOMPARE(w.CurSeq, std::int16_t(lastSeq));
         QVERIFY(w.IsPasted);
 
         // An unedited paste stays without a question.
