@@ -11,6 +11,7 @@
 #include <QFile>
 
 #include <array>
+#include <optional>
 
 namespace {
 const QString kCopy = QStringLiteral("복사");
