@@ -48,7 +48,7 @@ frmMsgBox::frmMsgBox(QWidget* owner)
 }
 
 void frmMsgBox::InitForm(const QString& strMsg, long lTime) {
-    // A zero interval still fires (a disabled timer would keep the popup open for good).
+    // A negative time would leave the timer stopped and the popup open for good.
     RunTimer->start(int(std::clamp<long>(lTime, 0, INT_MAX)));
     pnlComment->setText(strMsg);
 }

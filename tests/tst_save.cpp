@@ -1,0 +1,386 @@
+// Saving a map: the two JPEG pictures written and read back, the items drawn into the full map,
+// the flags of the save button, and what a failing save leaves behind.
+#include "EditorFixture.h"
+#include "GobalMod.h"
+#include "Settings.h"
+#include "Surface.h"
+
+#include <QFile>
+#include <QGuiApplication>
+#include <QtTest>
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace {
+// Per-channel error allowed in the quality-100, 4:4:4 pictures (about 3 is seen next to sharp
+// edges; subsampled chroma or a lower quality gives far more).
+constexpr int kTol = 8;
+
+int Dist(QRgb a, QRgb b) {
+    return std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                     std::abs(qBlue(a) - qBlue(b))});
+}
+
+QImage ReadPicture(const QString& path) {
+    const QImage img(path);
+    return img.convertToFormat(QImage::Format_RGB32);
+}
+
+// Some pixel of the area has the colour (solid strokes of letters or lines).
+bool HasColour(const QImage& img, QRect area, QColor c) {
+    area &= img.rect();
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            if (Dist(img.pixel(x, y), c.rgb()) < 40) return true;
+    return false;
+}
+
+// Every pixel of the area is the colour.
+bool AllColour(const QImage& img, QRect area, QColor c) {
+    area &= img.rect();
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            if (Dist(img.pixel(x, y), c.rgb()) > kTol) return false;
+    return true;
+}
+
+// The area shows the stamp picture placed with its top-left corner at origin.
+bool ShowsStamp(const QImage& img, QRect area, int id, QPoint origin) {
+    const QImage stamp = LoadResPicture(id).convertToFormat(QImage::Format_RGB32);
+    area &= img.rect();
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            if (Dist(img.pixel(x, y), stamp.pixel(x - origin.x(), y - origin.y())) > kTol)
+                return false;
+    return true;
+}
+
+QStringList Entries(const QString& dir) {
+    return QDir(dir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
+}
+
+QByteArray Bytes(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+struct Probe {
+    enum Kind { Ink, Blank, Stamp } kind;
+    QRect area;
+    int stamp = 0;
+    QPoint origin;
+};
+
+const SeedRow kText{.MSeq = 1,
+                    .MPriority = 7,
+                    .L = 20,
+                    .T = 20,
+                    .R = 200,
+                    .B = 50,
+                    .MString = "약도 Map",
+                    .picIndex = 1,
+                    .FontWidth = 12,
+                    .FontKind = "NanumGothic"};
+const SeedRow kStamp{
+    .MSeq = 2, .MPriority = 9, .L = 300, .T = 100, .R = 325, .B = 125, .picIndex = 2};
+} // namespace
+
+Q_DECLARE_METATYPE(std::vector<SeedRow>)
+Q_DECLARE_METATYPE(std::vector<Probe>)
+
+class TstSave : public QObject {
+    Q_OBJECT
+private slots:
+    void saveButtonWritesBothPictures() {
+        TestEnv env;
+        SeedDatabase(env, "00042", {kText, kStamp});
+        EditorRun run(env);
+        run.Launch("42"); // untitled
+        FrmMap& w = run.Open();
+        QVERIFY(IsNewMap);
+        Surface& canvas = w.Picture1->Draw();
+        canvas.DrawWidth = 5;
+        canvas.Line(QPointF(10, 300), QPointF(480, 300), QColor(0, 0, 255));
+        w.IsChanged = true;
+        w.CurTool = 8;
+        w.shpPointer->SetVisible(true);
+        w.shpDot(3).SetVisible(true);
+
+        QTest::mouseClick(w.btnSave, Qt::LeftButton);
+        QVERIFY2(run.dialogs.shown.empty(), qPrintable(run.dialogs.LastText()));
+        QCOMPARE(run.dialogs.popups.size(), std::size_t(1));
+        QCOMPARE(run.dialogs.popups[0].first, QString("약도가 저장되었습니다"));
+        QCOMPARE(run.dialogs.popups[0].second, 700L);
+        QCOMPARE(Entries(env.MapsDir()), (QStringList{"00042.jpg", "00042_Back.jpg"}));
+
+        const QImage back = ReadPicture(env.MapsDir() + "00042_Back.jpg");
+        const QImage map = ReadPicture(env.MapsDir() + "00042.jpg");
+        QCOMPARE(back.size(), QSize(490, 325));
+        QCOMPARE(map.size(), QSize(490, 325));
+        const QRect stroke(10, 299, 470, 3), text(20, 20, 180, 30), stamp(300, 100, 25, 25);
+        for (const QImage* img : {&back, &map})
+            QVERIFY(AllColour(*img, stroke.adjusted(2, 0, -2, 0), QColor(0, 0, 255)));
+        QVERIFY(AllColour(back, text, Qt::white));
+        QVERIFY(AllColour(back, stamp, Qt::white));
+        QVERIFY(HasColour(map, text, Qt::black));
+        QVERIFY(ShowsStamp(map, stamp, 1009, stamp.topLeft()));
+
+        QVERIFY(!IsNewMap);
+        QVERIFY(!w.IsChanged);
+        QVERIFY(w.IsSaved);
+        QCOMPARE(GetSetting("환경설정", "MapChange"), QString("1"));
+        QCOMPARE(w.CurTool, std::uint8_t(0));
+        QVERIFY(!w.shpPointer->Visible());
+        QCOMPARE(w.shpPointer->Rect().topLeft(), QPoint(435, 331));
+        for (int i = 0; i < 8; ++i)
+            QVERIFY(!w.shpDot(i).Visible());
+        QVERIFY(!QGuiApplication::overrideCursor());
+        // The map is on screen again: boxes rebuilt over the new background picture.
+        QCOMPARE(w.Picture2->Indexes(), (std::vector<int>{1, 2}));
+        QVERIFY((*w.Picture2)(1).isVisible() && (*w.Picture2)(2).isVisible());
+        QVERIFY(w.Picture1->Image().convertToFormat(QImage::Format_RGB32) == back);
+        QCOMPARE(w.CurSeq, std::int16_t(2));
+
+        // Saving again writes the same pictures, and nothing else.
+        QTest::mouseClick(w.btnSave, Qt::LeftButton);
+        QCOMPARE(run.dialogs.popups.size(), std::size_t(2));
+        QCOMPARE(Entries(env.MapsDir()), (QStringList{"00042.jpg", "00042_Back.jpg"}));
+        for (const auto& [name, first] :
+             {std::pair{"00042_Back.jpg", back}, std::pair{"00042.jpg", map}}) {
+            const QImage again = ReadPicture(env.MapsDir() + name);
+            int worst = 0;
+            for (int y = 0; y < again.height(); ++y)
+                for (int x = 0; x < again.width(); ++x)
+                    worst = std::max(worst, Dist(again.pixel(x, y), first.pixel(x, y)));
+            QVERIFY2(worst <= 8, qPrintable(QString("%1 differs by %2").arg(name).arg(worst)));
+        }
+
+        // The untitled map now has its canonical name, which the launcher reads at shut-down.
+        QCOMPARE(w.MapFile, env.MapsDir() + "00042.jpg");
+        run.Close();
+        QVERIFY(run.dialogs.shown.empty());
+        QCOMPARE(GetSetting("사용자", "MapVal"), env.MapsDir() + "00042.jpg");
+        QCOMPARE(ReadRows(env, "00042").size(), std::size_t(2));
+    }
+
+    void flattening_data() {
+        QTest::addColumn<std::vector<SeedRow>>("rows");
+        QTest::addColumn<QFont>("canvasFont");
+        QTest::addColumn<QColor>("fore");
+        QTest::addColumn<std::vector<Probe>>("probes");
+        const QFont big("DejaVu Sans", 20);
+        const QColor red(255, 0, 0), blue(0, 0, 255);
+        auto text = [](QString s, int L, int T, int R, int B, int seq = 1, int fontSize = 12) {
+            return SeedRow{.MSeq = std::int16_t(seq),
+                           .MPriority = 7,
+                           .L = L,
+                           .T = T,
+                           .R = R,
+                           .B = B,
+                           .MString = s,
+                           .picIndex = std::int16_t(seq),
+                           .FontWidth = std::int16_t(fontSize),
+                           .FontKind = "DejaVu Sans"};
+        };
+        auto stamp = [](int kind, int L, int T, int seq, int pic, bool deleted = false) {
+            return SeedRow{.MSeq = std::int16_t(seq),
+                           .MPriority = std::int16_t(kind),
+                           .L = L,
+                           .T = T,
+                           .R = L + 25,
+                           .B = T + 25,
+                           .picIndex = std::int16_t(pic),
+                           .IsDelete = deleted};
+        };
+        QTest::newRow("text cut at its right edge")
+            << std::vector{text("WWWWWWWWWW", 40, 40, 90, 90)} << big << red
+            << std::vector<Probe>{{Probe::Ink, QRect(40, 40, 50, 50)},
+                                  {Probe::Blank, QRect(90, 30, 300, 70)},
+                                  {Probe::Blank, QRect(0, 0, 40, 325)}};
+        QTest::newRow("text cut at its bottom edge")
+            << std::vector{text("WgWgWg", 40, 40, 400, 54)} << big << red
+            << std::vector<Probe>{{Probe::Ink, QRect(40, 40, 360, 14)},
+                                  {Probe::Blank, QRect(30, 54, 400, 60)}};
+        QTest::newRow("text in the canvas's font and colour, not the item's")
+            << std::vector{text("WWW", 40, 40, 400, 120, 1, 8)} << big << blue
+            << std::vector<Probe>{{Probe::Ink, QRect(85, 40, 30, 60)}};
+        QTest::newRow("korean text in the canvas's own font")
+            << std::vector{text("가나다라", 40, 40, 300, 80)} << QFont() << QColor(Qt::black)
+            << std::vector<Probe>{{Probe::Ink, QRect(40, 40, 260, 40)}};
+        QTest::newRow("stamp half beyond the right edge")
+            << std::vector{stamp(9, 478, 100, 1, 1)} << big << red
+            << std::vector<Probe>{{Probe::Stamp, QRect(478, 100, 12, 25), 1009, QPoint(478, 100)}};
+        QTest::newRow("later sequence number drawn over the earlier")
+            << std::vector{stamp(9, 200, 150, 1, 2), stamp(12, 210, 160, 2, 1)} << big << red
+            << std::vector<Probe>{{Probe::Stamp, QRect(210, 160, 25, 25), 1012, QPoint(210, 160)},
+                                  {Probe::Stamp, QRect(200, 150, 10, 25), 1009, QPoint(200, 150)}};
+        QTest::newRow("records without a box left alone")
+            << std::vector{SeedRow{.MSeq = 1,
+                                   .MPriority = 0,
+                                   .L = 10,
+                                   .T = 10,
+                                   .R = 60,
+                                   .B = 60,
+                                   .MString = "x",
+                                   .picIndex = 1},
+                           stamp(4, 100, 100, 2, 2), stamp(11, 150, 100, 3, 3, true),
+                           stamp(10, 300, 200, 4, 4)}
+            << big << red
+            << std::vector<Probe>{{Probe::Blank, QRect(0, 0, 490, 200)},
+                                  {Probe::Stamp, QRect(300, 200, 25, 25), 1010, QPoint(300, 200)}};
+    }
+
+    void flattening() {
+        QFETCH(std::vector<SeedRow>, rows);
+        QFETCH(QFont, canvasFont);
+        QFETCH(QColor, fore);
+        QFETCH(std::vector<Probe>, probes);
+        TestEnv env;
+        SeedDatabase(env, "00007", rows);
+        EditorRun run(env);
+        run.Launch("7");
+        FrmMap& w = run.Open();
+        if (canvasFont != QFont()) w.Picture1->setFont(canvasFont);
+        w.Picture1->Draw().ForeColor = fore;
+        w.Map_Save();
+        QVERIFY2(run.dialogs.shown.empty(), qPrintable(run.dialogs.LastText()));
+        const QImage map = ReadPicture(env.MapsDir() + "00007.jpg");
+        QCOMPARE(map.size(), QSize(490, 325));
+        for (const Probe& p : probes) {
+            const QString where = QString("%1,%2 %3x%4")
+                                      .arg(p.area.x())
+                                      .arg(p.area.y())
+                                      .arg(p.area.width())
+                                      .arg(p.area.height());
+            switch (p.kind) {
+            case Probe::Ink:
+                QVERIFY2(HasColour(map, p.area, fore), qPrintable(where));
+                break;
+            case Probe::Blank:
+                QVERIFY2(AllColour(map, p.area, Qt::white), qPrintable(where));
+                break;
+            case Probe::Stamp:
+                QVERIFY2(ShowsStamp(map, p.area, p.stamp, p.origin), qPrintable(where));
+                break;
+            }
+        }
+    }
+
+    void saveAfterClearPurgesMarkedRows() {
+        TestEnv env;
+        SeedDatabase(env, "00042", {kText, kStamp});
+        EditorRun run(env);
+        run.Launch("42");
+        FrmMap& w = run.Open();
+        // What the clear button leaves: every row marked, the screen empty.
+        w.MapData->Delete_Check(true, true);
+        w.Screen_Clear();
+        w.IsCleared = true;
+        w.IsChanged = true;
+        QTest::mouseClick(w.btnSave, Qt::LeftButton);
+        QVERIFY2(run.dialogs.shown.empty(), qPrintable(run.dialogs.LastText()));
+        QVERIFY(!w.IsCleared);
+        QVERIFY(ReadRows(env, "00042").empty());
+        QVERIFY(
+            AllColour(ReadPicture(env.MapsDir() + "00042.jpg"), QRect(0, 0, 490, 325), Qt::white));
+        // Closing no longer brings the elements back.
+        run.Close();
+        QVERIFY(ReadRows(env, "00042").empty());
+    }
+
+    // folder: where MapFolder points, under the test's root ("maps" is the maps folder);
+    // blocker: a folder made under the name of one of the pictures, so writing it fails.
+    void failedSave_data() {
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<QString>("blocker");
+        QTest::addColumn<bool>("readOnly");
+        const QString none, maps = "maps";
+        QTest::newRow("missing folder") << QString("missing/") << none << false;
+        QTest::newRow("folder under a regular file") << QString("plain/Maps/") << none << false;
+        QTest::newRow("read-only folder") << QString("locked/") << none << true;
+        QTest::newRow("background BMP not writable") << maps << QString("00042_Back.bmp") << false;
+        QTest::newRow("background JPEG not writable") << maps << QString("00042_Back.jpg") << false;
+        QTest::newRow("map BMP not writable after the items were drawn in")
+            << maps << QString("00042.bmp") << false;
+        QTest::newRow("map JPEG not writable after the items were drawn in")
+            << maps << QString("00042.jpg") << false;
+    }
+
+    void failedSave() {
+        QFETCH(QString, folder);
+        QFETCH(QString, blocker);
+        QFETCH(bool, readOnly);
+        TestEnv env;
+        const SeedRow marked{
+            .MSeq = 3, .MPriority = 10, .L = 50, .T = 200, .picIndex = 3, .IsDelete = true};
+        SeedDatabase(env, "00042", {kText, kStamp, marked});
+        // The pictures of an earlier save.
+        MakePicture(env.MapsDir() + "00042.jpg", QSize(490, 325), Qt::green);
+        MakePicture(env.MapsDir() + "00042_Back.jpg", QSize(490, 325), Qt::yellow);
+        const QByteArray previousMap = Bytes(env.MapsDir() + "00042.jpg");
+        QFile(env.Root() + "/plain").open(QIODevice::WriteOnly);
+        const QString target = folder == "maps" ? env.MapsDir() : env.Root() + "/" + folder;
+        if (!blocker.isEmpty()) {
+            QFile::remove(target + blocker);
+            QVERIFY(QDir().mkpath(target + blocker));
+        }
+        if (readOnly) {
+            QVERIFY(QDir().mkpath(target));
+            QFile::setPermissions(target, QFile::ReadOwner | QFile::ExeOwner);
+            QFile probe(target + "probe");
+            const bool writable = probe.open(QIODevice::WriteOnly);
+            probe.remove();
+            if (writable) QSKIP("permissions do not stop this user from writing");
+        }
+        const QStringList targetBefore = Entries(target);
+
+        EditorRun run(env);
+        run.Launch("42"); // untitled
+        FrmMap& w = run.Open();
+        MapFolder = target;
+        w.IsCleared = true;
+        w.IsChanged = true;
+        w.Picture1->Draw().DrawWidth = 3;
+        w.Picture1->Draw().Line(QPointF(5, 5), QPointF(480, 320));
+        const QImage canvasBefore = w.Picture1->Image().copy();
+        const QString mapFileBefore = w.MapFile;
+
+        QTest::mouseClick(w.btnSave, Qt::LeftButton);
+        if (readOnly)
+            QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QCOMPARE(run.dialogs.shown.size(), std::size_t(1));
+        QVERIFY2(run.dialogs.LastText().startsWith("오류 번호 : "),
+                 qPrintable(run.dialogs.LastText()));
+        if (blocker.isEmpty())
+            QVERIFY2(run.dialogs.LastText().contains(target), qPrintable(run.dialogs.LastText()));
+        QCOMPARE(GetSetting("환경설정", "OccurErr"), QString("1"));
+        QVERIFY(run.dialogs.popups.empty());
+        QVERIFY(!QGuiApplication::overrideCursor());
+        QVERIFY(IsNewMap);
+        QVERIFY(w.IsChanged);
+        QVERIFY(!w.IsSaved);
+        QVERIFY(w.IsCleared);
+        QCOMPARE(GetSetting("환경설정", "MapChange"), QString("0"));
+        QCOMPARE(w.MapFile, mapFileBefore);
+
+        // Nothing stored is lost, and nothing temporary is left.
+        const std::vector<StoredRow> rows = ReadRows(env, "00042");
+        QCOMPARE(rows.size(), std::size_t(3));
+        QVERIFY(rows[2].IsDelete);
+        if (blocker != "00042.jpg") QCOMPARE(Bytes(env.MapsDir() + "00042.jpg"), previousMap);
+        QStringList expected{"00042.jpg", "00042_Back.jpg"};
+        if (!blocker.isEmpty() && !expected.contains(blocker)) expected << blocker;
+        expected.sort();
+        QCOMPARE(Entries(env.MapsDir()), expected);
+        if (folder != "maps") QCOMPARE(Entries(target), targetBefore);
+
+        // The map is still on screen as it was.
+        for (int n : {1, 2})
+            QVERIFY(w.Picture2->Exists(n) && (*w.Picture2)(n).isVisible());
+        QVERIFY(w.Picture1->Image() == canvasBefore);
+    }
+};
+
+QTEST_MAIN(TstSave)
+#include "tst_save.moc"
