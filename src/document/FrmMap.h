@@ -136,8 +136,10 @@ public:
     // The last left press on the canvas went through: its moves may preview and its release
     // may complete the figure (a failed press keeps a stale anchor and raster mode).
     bool StrokeOk = false;
-    // CurSeq as the release that opened Text1 advanced it: the text row's key.
+    // CurSeq and CurPicIndex as the release that opened Text1 advanced them: the key and the
+    // box number of the text item, whatever was placed while it was typed.
     std::int16_t TextSeq = 0;
+    std::int16_t TextPicIndex = 0;
     QString MapFile;
     QString BackFile;
     QString MapBmpFile, BackBmpFile;

@@ -48,6 +48,7 @@ void ApplyStyle(QFont& f, int position, bool keep) {
 void FrmMap::Text_Open(float X, float Y) {
     CurPicIndex = Increment16(CurPicIndex);
     TextSeq = CurSeq;
+    TextPicIndex = CurPicIndex;
     // The release has already erased the last frame exactly; painting its outline in the
     // background colour as well would cut a white frame into the picture and the strokes.
     Rect_Move(Text1, StartX, StartY, X, Y);
@@ -123,7 +124,7 @@ void FrmMap::Text1_LostFocus() {
         const QString S = Text1->text();
         if (!S.isEmpty()) {
             Text1->hide();
-            const int n = CurPicIndex;
+            const int n = TextPicIndex;
             Picture2->Load(n).show();
             DoEvents();
             // Looked up again: the yield may have run anything.
@@ -150,7 +151,7 @@ void FrmMap::Text1_LostFocus() {
             store.MForeColor = FromQColor(box.ForeColor());
             store.MBkColor = FromQColor(box.BackColor());
             store.MString = S;
-            store.MpicIndex = Narrow16(n);
+            store.MpicIndex = TextPicIndex;
             store.MWidth = 0;
             store.MFontWidth = ToInt16(Combo1[2]->currentText());
             store.MFontType = Combo1[1]->currentText();

@@ -1,0 +1,348 @@
+// Text items: placing the in-place box with a drag, the font lists, committing with Enter or a
+// click elsewhere, input-method text, and the store refusing a text too long.
+#include "EditorFixture.h"
+#include "Settings.h"
+
+#include <QInputMethodEvent>
+#include <QtTest>
+
+namespace {
+// The box takes the focus only in the active window. The first activation puts the editor on
+// top, which re-creates its native window; the toolkit then keeps no active widget window
+// until another window has been active in between.
+void Activate(QWidget* w) {
+    if (w->isActiveWindow()) return;
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&other));
+    w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w));
+    QTRY_VERIFY(w->isActiveWindow());
+}
+
+// Chooses the text tool and drags the box open.
+void OpenBox(EditorRun& run, QPoint from, QPoint to) {
+    Activate(run.w.get());
+    run.w->tbrTool_ButtonClick(7);
+    if (!to.isNull()) {
+        run.Drag(run.w->Picture1, from, to);
+        return;
+    }
+    // QTest takes a release at (0, 0) for one at the centre: send that one as it is.
+    QTest::mousePress(run.w->Picture1, Qt::LeftButton, Qt::NoModifier, from);
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(0, 0),
+                        run.w->Picture1->mapToGlobal(QPointF(0, 0)), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QApplication::sendEvent(run.w->Picture1, &release);
+}
+
+// Typed keys for plain text, an input-method commit for Hangul (QTest types ASCII only).
+void Type(QLineEdit* box, const QString& text) {
+    bool ascii = true;
+    for (QChar c : text)
+        ascii = ascii && c.unicode() < 128;
+    if (ascii) {
+        QTest::keyClicks(box, text);
+        return;
+    }
+    QInputMethodEvent commit;
+    commit.setCommitString(text);
+    QApplication::sendEvent(box, &commit);
+}
+
+bool HasInk(const QImage& img, QColor back) {
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            if (QColor(img.pixel(x, y)) != back) return true;
+    return false;
+}
+} // namespace
+
+class TstText : public QObject {
+    Q_OBJECT
+private slots:
+    void placement_data() {
+        QTest::addColumn<QPoint>("from");
+        QTest::addColumn<QPoint>("to");
+        QTest::addColumn<QRect>("box");
+        QTest::newRow("dragged up and left")
+            << QPoint(40, 30) << QPoint(10, 20) << QRect(10, 20, 31, 11);
+        QTest::newRow("dragged down and right")
+            << QPoint(10, 20) << QPoint(40, 30) << QRect(10, 20, 31, 11);
+        // A release at the very corner only moves the box, keeping its size.
+        QTest::newRow("released at (0, 0)")
+            << QPoint(25, 25) << QPoint(0, 0) << QRect(25, 25, 100, 20);
+        QTest::newRow("a click") << QPoint(70, 80) << QPoint(70, 80) << QRect(70, 80, 1, 1);
+    }
+    void placement() {
+        QFETCH(QPoint, from);
+        QFETCH(QPoint, to);
+        QFETCH(QRect, box);
+        TestEnv env;
+        EditorRun run(env);
+        FrmMap& w = run.Open();
+        w.picFore->SetBackColor(0x0000FF);
+        w.picBack->SetBackColor(0xFFFF00);
+        const std::int16_t seq = w.CurSeq, pic = w.CurPicIndex;
+        const QImage canvas = w.Picture1->Image();
+        OpenBox(run, from, to);
+        QCOMPARE(w.Text1->geometry(), box);
+        QVERIFY(w.Text1->isVisible());
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w.Text1));
+        QCOMPARE(w.Text1->palette().color(QPalette::Text), QColor(255, 0, 0));
+        QCOMPARE(w.Text1->palette().color(QPalette::Base), QColor(0, 255, 255));
+        QCOMPARE(w.CurSeq, std::int16_t(seq + 1));
+        QCOMPARE(w.CurPicIndex, std::int16_t(pic + 1));
+        QVERIFY(!w.IsArmed);
+        QCOMPARE(w.Picture1->Image(), canvas);
+        QVERIFY(run.dialogs.shown.empty());
+    }
+
+    void emptyCommit() {
+        TestEnv env;
+        EditorRun run(env);
+        FrmMap& w = run.Open();
+        OpenBox(run, {20, 20}, {120, 40});
+        QTest::keyClick(w.Text1, Qt::Key_Return);
+        QVERIFY(!w.Text1->isVisible());
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w.Picture1));
+        QVERIFY(w.IsArmed);
+        QVERIFY(w.Picture2->Indexes().empty());
+        QVERIFY(ReadRows(env, "00001").empty());
+        // The box number is used up all the same.
+        QCOMPARE(w.CurPicIndex, std::int16_t(1));
+    }
+
+    void commit_data() {
+        QTest::addColumn<int>("style");
+        QTest::addColumn<QString>("size");
+        QTest::addColumn<bool>("bold");
+        QTest::addColumn<bool>("italic");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("regular") << 0 << "9" << false << false << "Map 1";
+        QTest::newRow("italic") << 1 << "12" << false << true << "시청 앞";
+        QTest::newRow("bold") << 2 << "14" << true << false << "Bus 7";
+        QTest::newRow("bold italic") << 3 << "20" << true << true << "역";
+    }
+    void commit() {
+        QFETCH(int, style);
+        QFETCH(QString, size);
+        QFETCH(bool, bold);
+        QFETCH(bool, italic);
+        QFETCH(QString, text);
+        TestEnv env;
+        EditorRun run(env);
+        FrmMap& w = run.Open();
+        w.Combo1[1]->setCurrentIndex(style);
+        w.Combo1[2]->setCurrentText(size);
+        w.picFore->SetBackColor(0x0000FF);
+        w.picBack->SetBackColor(0xCCFFFF);
+        OpenBox(run, {30, 40}, {200, 60});
+        const std::int16_t seq = w.CurSeq;
+        QCOMPARE(w.Text1->font().bold(), bold);
+        QCOMPARE(w.Text1->font().italic(), italic);
+        Type(w.Text1, text);
+        QCOMPARE(w.Text1->text(), text);
+        QTest::keyClick(w.Text1, Qt::Key_Return);
+
+        QVERIFY(!w.Text1->isVisible());
+        QVERIFY(w.Text1->text().isEmpty());
+        QVERIFY(w.IsArmed);
+        QCOMPARE(w.CurTool, std::uint8_t(7));
+        ItemBox& box = (*w.Picture2)(w.CurPicIndex);
+        QVERIFY(box.isVisible());
+        QCOMPARE(box.BorderStyle(), 0);
+        QCOMPARE(box.font().bold(), bold);
+        QCOMPARE(box.font().italic(), italic);
+        QCOMPARE(box.font().pointSize(), size.toInt());
+        // Exactly as large as the text in that font, at the text box's corner.
+        QFont font(w.Combo1[0]->currentText(), size.toInt());
+        font.setBold(bold);
+        font.setItalic(italic);
+        const QFontMetrics m(font);
+        QCOMPARE(box.geometry(), QRect(30, 40, m.horizontalAdvance(text), m.height()));
+        QVERIFY(HasInk(box.Image(), QColor(255, 255, 204)));
+
+        const auto rows = ReadRows(env, "00001");
+        QCOMPARE(rows.size(), std::size_t(1));
+        const StoredRow& r = rows.front();
+        QCOMPARE(r.MSeq, int(seq));
+        QCOMPARE(r.MPriority, 7);
+        QCOMPARE(QRect(QPoint(r.L, r.T), QPoint(r.R, r.B)),
+                 QRect(QPoint(30, 40), box.geometry().bottomRight() + QPoint(1, 1)));
+        QCOMPARE(r.MString, text);
+        QCOMPARE(r.picIndex, int(w.CurPicIndex));
+        QCOMPARE(r.Fore, 0x0000FF);
+        QCOMPARE(r.Back, 0xCCFFFF);
+        QCOMPARE(r.Width, 0);
+        QCOMPARE(r.FontWidth, size.toInt());
+        QCOMPARE(r.FontType, w.Combo1[1]->currentText());
+        QCOMPARE(r.FontKind, w.Combo1[0]->currentText());
+        QVERIFY(!r.IsDelete);
+        QVERIFY(run.dialogs.shown.empty());
+    }
+
+    // A click on the canvas commits too, and the same press starts the next box.
+    void clickElsewhereCommits() {
+        TestEnv env;
+        EditorRun run(env);
+        FrmMap& w = run.Open();
+        OpenBox(run, {10, 10}, {100, 30});
+        QTest::keyClicks(w.Text1, "one");
+        run.Drag(w.Picture1, {10, 100}, {100, 120});
+        QCOMPARE(ReadRows(env, "00001").size(), std::size_t(1));
+        QVERIFY(w.Text1->isVisible());
+        QCOMPARE(w.Text1->pos(), QPoint(10, 100));
+    }
+
+    // Only committed input-method text is text; the composition is shown, not stored.
+    void inputMethodCommit() {
+        TestEnv env;
+        EditorRun run(env);
+        FrmMap& w = run.Open();
+        QVERIFY(w.Text1->testAttribute(Qt::WA_InputMethodEnabled));
+        OpenBox(run, {10, 10}, {150, 30});
+        QInputMethodEvent compose("지", {});
+        QApplication::sendEvent(w.Text1, &compose);
+        QVERIFY(w.Text1->text().isEmpty());
+        QCOMPARE(w.Text1->inputMethodQuery(Qt::ImSurroundingText).toString(), QString());
+        QInputMethodEvent commit;
+        commit.setCommitString("지도");
+        QApplication::sendEvent(w.Text1, &commit);
+        QCOMPARE(w.Text1->text(), QString("지도"));
+        QTest::keyClick(w.Text1, Qt::Key_Return);
+        const auto rows = ReadRows(env, "00001");
+        QCOMPARE(rows.size(), std::size_t(1));
+        QCOMPARE(rows.front().MString, QString("지도"));
+    }
+
+    // The window losing activation (a dialog, another window) is not the end of typing.
+    void deactivationDoesNotCommit() {
+        TestEnv env;
+        EditorRun run(env);
+        FrmMap& w = run.Open();
+        OpenBox(run, {10, 10}, {150, 30});
+        QTest::keyClicks(w.Text1, "abc");
+        QWidget other;
+        other.show();
+        other.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&other));
+        QVERIFY(w.Text1->isVisible());
+        QVERIFY(ReadRows(env, "00001").empty());
+        Activate(&w);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w.Text1));
+        QTest::keyClick(w.Text1, Qt::Key_Return);
+        QCOMPARE(ReadRows(env, "00001").size(), std::size_t(1));
+    }
+
+    void tooLongForTheStore() {
+        TestEnv env;
+        EditorRun run(env);
+        FrmMap& w = run.Open();
+        OpenBox(run, {10, 10}, {300, 30});
+        const QString text(31, QChar('x'));
+        w.Text1->setText(text);
+        QTest::keyClick(w.Text1, Qt::Key_Return);
+        QCOMPARE(run.dialogs.shown.size(), std::size_t(1));
+        QVERIFY(run.dialogs.LastText().startsWith("오류번호 : "));
+        QVERIFY(ReadRows(env, "00001").empty());
+        // The box stays without a row; the commit still ends normally.
+        QVERIFY((*w.Picture2)(w.CurPicIndex).isVisible());
+        QVERIFY(!w.Text1->isVisible());
+        QVERIFY(w.Text1->text().isEmpty());
+        QVERIFY(w.IsArmed);
+    }
+
+    // A size that is not a number fails the commit under the error convention.
+    void badSizeFailsCommit() {
+        TestEnv env;
+        EditorRun run(env);
+        FrmMap& w = run.Open();
+        OpenBox(run, {10, 10}, {300, 30});
+        QTest::keyClicks(w.Text1, "abc");
+        w.Combo1[2]->setCurrentText("big");
+        QTest::keyClick(w.Text1, Qt::Key_Return);
+        QCOMPARE(run.dialogs.shown.size(), std::size_t(1));
+        QVERIFY(run.dialogs.LastText().startsWith("오류 번호 : 13\n\r오류 내용 : "));
+        QCOMPARE(GetSetting("환경설정", "OccurErr"), QString("1"));
+        QVERIFY(ReadRows(env, "00001").empty());
+        QVERIFY(!w.Text1->isVisible());
+        QCOMPARE(w.Text1->text(), QString("abc"));
+        QVERIFY(!w.IsArmed);
+    }
+
+    // A stamp placed while the box is open does not change what the text is stored as.
+    void stampWhileTyping() {
+        TestEnv env;
+        EditorRun run(env);
+        FrmMap& w = run.Open();
+        OpenBox(run, {10, 10}, {150, 30});
+        const std::int16_t seq = w.CurSeq, pic = w.CurPicIndex;
+        QTest::keyClicks(w.Text1, "abc");
+        w.tbrTool_ButtonClick(9);
+        QTest::keyClick(w.Text1, Qt::Key_Return);
+        const auto rows = ReadRows(env, "00001");
+        QCOMPARE(rows.size(), std::size_t(2));
+        QCOMPARE(rows[0].MSeq, int(seq));
+        QCOMPARE(rows[0].MPriority, 7);
+        QCOMPARE(rows[0].MString, QString("abc"));
+        QCOMPARE(rows[0].picIndex, int(pic));
+        QCOMPARE(rows[1].MPriority, 9);
+        QCOMPARE(rows[1].picIndex, pic + 1);
+        QVERIFY((*w.Picture2)(pic).isVisible());
+        QVERIFY(run.dialogs.shown.empty());
+    }
+
+    void liveFontChanges_data() {
+        QTest::addColumn<int>("list");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<bool>("loading");
+        QTest::addColumn<int>("points");
+        QTest::addColumn<bool>("bold");
+        QTest::addColumn<bool>("italic");
+        QTest::newRow("size") << 2 << "16" << false << 16 << false << false;
+        QTest::newRow("size while loading") << 2 << "16" << true << 9 << false << false;
+        QTest::newRow("size being typed") << 2 << "1x" << false << 9 << false << false;
+        QTest::newRow("size zero") << 2 << "0" << false << 9 << false << false;
+        QTest::newRow("bold") << 1 << "굵게" << false << 9 << true << false;
+        QTest::newRow("italic") << 1 << "기울임꼴" << false << 9 << false << true;
+        QTest::newRow("bold while loading") << 1 << "굵게" << true << 9 << false << false;
+    }
+    void liveFontChanges() {
+        QFETCH(int, list);
+        QFETCH(QString, value);
+        QFETCH(bool, loading);
+        QFETCH(int, points);
+        QFETCH(bool, bold);
+        QFETCH(bool, italic);
+        TestEnv env;
+        EditorRun run(env);
+        FrmMap& w = run.Open();
+        OpenBox(run, {10, 10}, {150, 30});
+        w.IsLoading = loading;
+        if (list == 2)
+            w.Combo1[2]->setEditText(value);
+        else
+            w.Combo1[1]->setCurrentText(value);
+        QCOMPARE(w.Text1->font().pointSize(), points);
+        QCOMPARE(w.Text1->font().bold(), bold);
+        QCOMPARE(w.Text1->font().italic(), italic);
+        QVERIFY(w.Text1->isVisible());
+        QVERIFY(run.dialogs.shown.empty());
+    }
+
+    void liveFaceChange() {
+        TestEnv env;
+        EditorRun run(env);
+        FrmMap& w = run.Open();
+        OpenBox(run, {10, 10}, {150, 30});
+        const int dejavu = w.Combo1[0]->findText("DejaVu Sans");
+        QVERIFY(dejavu >= 0);
+        w.Combo1[0]->setCurrentIndex(dejavu);
+        QCOMPARE(w.Text1->font().family(), QString("DejaVu Sans"));
+    }
+};
+
+QTEST_MAIN(TstText)
+#include "tst_text.moc"
