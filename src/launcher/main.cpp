@@ -1,0 +1,226 @@
+// plandra-launch: writes the launch values for one customer into the settings store, runs the
+// editor, waits for it to end and reports what it left in the store.
+#include "Settings.h"
+#include "TermSignals.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QRegularExpression>
+
+#include <cstdio>
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace {
+// Exit statuses; 64 is the customary "command line usage error".
+enum Status : int { Normal = 0, ErrorReported = 1, NotShutDown = 2, Usage = 64 };
+
+const QString kUser = QStringLiteral("사용자");
+const QString kEnv = QStringLiteral("환경설정");
+const QString kPath = QStringLiteral("경로설정");
+const QString kPrint = QStringLiteral("인쇄");
+const QString kCopy = QStringLiteral("복사");
+
+const char* const kDescription = R"(Runs the Plandra map editor for one customer.
+
+Before the editor starts, the settings store (~/.config/Plandra/약도.ini) receives:
+  환경설정/OccurErr, Plandra, MapChange   reset to 0
+  사용자/Code        the --code value (the editor makes it five digits wide)
+  사용자/MapVal      the --map path made absolute; empty (an untitled map) without --map
+  경로설정/Map경로    the --map-folder path made absolute, with a trailing "/"; empty (the
+                     editor's own Maps folder) without --map-folder
+  인쇄/Cust, Phone, Addr   the --name, --phone and --addr texts; empty when not given
+When the editor has ended, the launcher prints what it left there, one key=value line each
+(or one JSON object with --json): Plandra, MapChange, OccurErr, MapVal (사용자), CopyVal and
+User (복사). A value may contain any character; use --json to read it unambiguously.
+
+Exit status:
+  0   the editor shut down normally and reported no error
+  1   the editor shut down normally but reported an error (OccurErr = 1)
+  2   the editor did not shut down normally: it could not be started, it crashed, or it
+      left Plandra at 0
+  64  bad arguments; nothing was written and nothing was started
+SIGTERM, SIGINT and SIGHUP sent to the launcher are passed on to the editor, which then
+closes through its normal shut-down; the launcher still reports.)";
+
+struct Options {
+    QString code, map, mapFolder, name, phone, addr, editor;
+    bool json = false;
+};
+
+void PrintErr(const QString& text) {
+    std::fputs(qPrintable(QStringLiteral("plandra-launch: ") + text + '\n'), stderr);
+}
+
+QString WithTrailingSlash(const QString& folder) {
+    return folder.endsWith('/') ? folder : folder + '/';
+}
+
+// Parses the command line; a status when the program must end at once.
+std::optional<int> Parse(const QStringList& args, Options& o) {
+    QCommandLineParser p;
+    p.setApplicationDescription(QString::fromUtf8(kDescription));
+    p.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
+                                  QStringLiteral("Show this help."));
+    const QCommandLineOption code(QStringLiteral("code"),
+                                  QStringLiteral("Customer code, digits only (required)."),
+                                  QStringLiteral("digits"));
+    const QCommandLineOption map(QStringLiteral("map"),
+                                 QStringLiteral("Map picture of the customer (사용자/MapVal)."),
+                                 QStringLiteral("path"));
+    const QCommandLineOption folder(
+        QStringLiteral("map-folder"),
+        QStringLiteral("Folder of the map pictures (경로설정/Map경로)."), QStringLiteral("dir"));
+    const QCommandLineOption name(QStringLiteral("name"),
+                                  QStringLiteral("Customer name printed with the map (인쇄/Cust)."),
+                                  QStringLiteral("text"));
+    const QCommandLineOption phone(QStringLiteral("phone"),
+                                   QStringLiteral("Telephone number printed (인쇄/Phone)."),
+                                   QStringLiteral("text"));
+    const QCommandLineOption addr(QStringLiteral("addr"),
+                                  QStringLiteral("Address printed (인쇄/Addr)."),
+                                  QStringLiteral("text"));
+    const QCommandLineOption json(QStringLiteral("json"),
+                                  QStringLiteral("Print the results as one JSON object."));
+    const QCommandLineOption editor(
+        QStringLiteral("editor"),
+        QStringLiteral("The editor program (default: plandra beside this program)."),
+        QStringLiteral("path"));
+    p.addOptions({help, code, map, folder, name, phone, addr, json, editor});
+
+    if (!p.parse(args)) {
+        PrintErr(p.errorText() + QStringLiteral("\nTry --help."));
+        return Usage;
+    }
+    if (p.isSet(help)) {
+        std::fputs(qPrintable(p.helpText()), stdout);
+        return Normal;
+    }
+    if (!p.positionalArguments().isEmpty()) {
+        PrintErr(QStringLiteral("unexpected argument: ") + p.positionalArguments().constFirst());
+        return Usage;
+    }
+    for (const QCommandLineOption* opt : {&code, &map, &folder, &name, &phone, &addr, &editor}) {
+        if (p.values(*opt).size() > 1) {
+            PrintErr(QStringLiteral("--%1 given more than once").arg(opt->names().constFirst()));
+            return Usage;
+        }
+    }
+    if (!p.isSet(code)) {
+        PrintErr(QStringLiteral("--code is required"));
+        return Usage;
+    }
+    o.code = p.value(code);
+    // The editor builds file paths from the code.
+    static const QRegularExpression digits(QStringLiteral("^[0-9]+$"));
+    if (!digits.match(o.code).hasMatch()) {
+        PrintErr(QStringLiteral("--code must be a whole number of digits, not \"%1\"").arg(o.code));
+        return Usage;
+    }
+    // Stored paths outlive this working directory: they are kept absolute.
+    if (p.isSet(map) && !p.value(map).isEmpty()) o.map = QFileInfo(p.value(map)).absoluteFilePath();
+    if (p.isSet(folder) && !p.value(folder).isEmpty())
+        o.mapFolder = WithTrailingSlash(QDir(p.value(folder)).absolutePath());
+    o.name = p.value(name);
+    o.phone = p.value(phone);
+    o.addr = p.value(addr);
+    o.json = p.isSet(json);
+    o.editor = p.isSet(editor)
+                   ? p.value(editor)
+                   : QCoreApplication::applicationDirPath() + QStringLiteral("/plandra");
+    const QFileInfo exe(o.editor);
+    if (!exe.isFile() || !exe.isExecutable()) {
+        PrintErr(QStringLiteral("the editor %1 is not an executable file").arg(o.editor));
+        return p.isSet(editor) ? Usage : NotShutDown;
+    }
+    return std::nullopt;
+}
+
+void WriteLaunchValues(const Options& o) {
+    // Reset first: a run that ends before the editor writes its own flags must not report the
+    // previous run's normal shut-down.
+    SaveSetting(kEnv, QStringLiteral("OccurErr"), QStringLiteral("0"));
+    SaveSetting(kEnv, QStringLiteral("Plandra"), QStringLiteral("0"));
+    SaveSetting(kEnv, QStringLiteral("MapChange"), QStringLiteral("0"));
+    SaveSetting(kUser, QStringLiteral("Code"), o.code);
+    SaveSetting(kUser, QStringLiteral("MapVal"), o.map);
+    SaveSetting(kPath, QStringLiteral("Map경로"), o.mapFolder);
+    // Always written, so one customer's details never print on another's map.
+    SaveSetting(kPrint, QStringLiteral("Cust"), o.name);
+    SaveSetting(kPrint, QStringLiteral("Phone"), o.phone);
+    SaveSetting(kPrint, QStringLiteral("Addr"), o.addr);
+}
+
+std::vector<std::pair<QString, QString>> Results() {
+    return {{QStringLiteral("Plandra"), GetSetting(kEnv, QStringLiteral("Plandra"))},
+            {QStringLiteral("MapChange"), GetSetting(kEnv, QStringLiteral("MapChange"))},
+            {QStringLiteral("OccurErr"), GetSetting(kEnv, QStringLiteral("OccurErr"))},
+            {QStringLiteral("MapVal"), GetSetting(kUser, QStringLiteral("MapVal"))},
+            {QStringLiteral("CopyVal"), GetSetting(kCopy, QStringLiteral("CopyVal"))},
+            {QStringLiteral("User"), GetSetting(kCopy, QStringLiteral("User"))}};
+}
+
+void PrintResults(bool asJson) {
+    const auto results = Results();
+    QByteArray out;
+    if (asJson) {
+        QJsonObject obj;
+        for (const auto& [key, value] : results)
+            obj.insert(key, value);
+        out = QJsonDocument(obj).toJson(QJsonDocument::Compact) + '\n';
+    } else {
+        for (const auto& [key, value] : results)
+            out += (key + '=' + value + '\n').toUtf8();
+    }
+    std::fwrite(out.constData(), 1, size_t(out.size()), stdout);
+    std::fflush(stdout);
+}
+} // namespace
+
+int main(int argc, char** argv) {
+    TermSignals::Install();
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setOrganizationName(QStringLiteral("Plandra"));
+    QCoreApplication::setApplicationName(QStringLiteral("약도"));
+
+    Options o;
+    if (const auto status = Parse(QCoreApplication::arguments(), o)) return *status;
+    WriteLaunchValues(o);
+
+    QProcess editor;
+    editor.setProgram(o.editor);
+    // The editor's own output goes to our error stream: standard output carries the results.
+    editor.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    QObject::connect(&editor, &QProcess::readyReadStandardOutput, [&] {
+        const QByteArray bytes = editor.readAllStandardOutput();
+        std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stderr);
+    });
+    QObject::connect(&editor, &QProcess::finished, &app, &QCoreApplication::quit);
+    TermSignalNotifier ending;
+    QObject::connect(&ending, &TermSignalNotifier::Received, [&] {
+        if (editor.state() != QProcess::NotRunning) editor.terminate();
+    });
+
+    editor.start();
+    const bool started = editor.waitForStarted(-1);
+    if (started) {
+        editor.closeWriteChannel();
+        if (editor.state() != QProcess::NotRunning) app.exec();
+    } else {
+        PrintErr(QStringLiteral("cannot start the editor: ") + editor.errorString());
+    }
+
+    const bool crashed = !started || editor.exitStatus() == QProcess::CrashExit;
+    PrintResults(o.json);
+    if (crashed || GetSetting(kEnv, QStringLiteral("Plandra")) != QStringLiteral("1"))
+        return NotShutDown;
+    return GetSetting(kEnv, QStringLiteral("OccurErr")) == QStringLiteral("1") ? ErrorReported
+                                                                               : Normal;
+}
