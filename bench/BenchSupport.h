@@ -16,6 +16,8 @@ public:
     explicit BenchMap(int items, const QString& code = QStringLiteral("00001"));
     ~BenchMap();
     QString AppDir() const { return m_dir.path() + "/app"; }
+    // XDG_CONFIG_HOME of a program started on this map.
+    QString ConfigDir() const { return m_dir.path() + "/config"; }
     // Opens the editor on the map (loaded and shown) with a scripted dialog service.
     FrmMap& Open();
     void Close();
