@@ -87,5 +87,8 @@ void EditorRun::Drag(QWidget* widget, QPoint from, QPoint to, int steps) {
                          Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(widget, &move);
     }
-    QTest::mouseRelease(widget, Qt::LeftButton, Qt::NoModifier, to);
+    // QTest takes a null point for the widget's centre: a release at (0, 0) is sent as it is.
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(to), widget->mapToGlobal(QPointF(to)),
+                        Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(widget, &release);
 }

@@ -384,12 +384,12 @@ private slots:
         QVERIFY(w.Timer1->isActive());
         QTest::mouseMove(w.Picture1, {100, 80});
         QTRY_VERIFY(w.shpPointer->Visible());
-        QCOMPARE(w.shpPointer->Rect(), QRect(94, 74, 12, 12));
+        QTRY_COMPARE(w.shpPointer->Rect(), QRect(94, 74, 12, 12));
         QTest::mouseMove(&stamp, {5, 5});
         QTRY_VERIFY(!w.shpPointer->Visible());
         QTest::mouseMove(w.Picture1, {30, 30});
         QTRY_VERIFY(w.shpPointer->Visible());
-        QCOMPARE(w.shpPointer->Rect(), QRect(24, 24, 12, 12));
+        QTRY_COMPARE(w.shpPointer->Rect(), QRect(24, 24, 12, 12));
         QTest::mouseMove(w.btnSave, {5, 5});
         QTRY_VERIFY(!w.shpPointer->Visible());
         // The stamp is not erased by a drag that crosses it.

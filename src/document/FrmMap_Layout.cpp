@@ -182,7 +182,8 @@ void FrmMap::Layout_Create() {
     button(btnExit, "btnExit", QStringLiteral("닫 기"), 496, 64);
 
     Timer1 = new QTimer(this);
-    Timer1->setInterval(1);
+    // The pointer follows enter and leave events; the timer only backs them up, once a frame.
+    Timer1->setInterval(16);
 
     // Declared, as in the original layout, without any behaviour.
     mnuEdit = new QMenu(QStringLiteral("편집"), this);

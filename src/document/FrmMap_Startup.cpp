@@ -55,8 +55,13 @@ void FrmMap::SetFormPos(bool onTop, std::int32_t x, std::int32_t y) {
     if (pos() != QPoint(x, y)) move(x, y);
     // Changing a window flag re-creates the native window and hides it: only when it differs.
     const bool wasOnTop = windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+    const bool wasActive = isActiveWindow();
     if (wasOnTop != onTop) setWindowFlag(Qt::WindowStaysOnTopHint, onTop);
-    if (!isVisible()) show();
+    if (!isVisible()) {
+        show();
+        // The re-created window keeps the keyboard where it was.
+        if (wasActive) activateWindow();
+    }
 }
 
 void FrmMap::Caption_Set(const QString& file) { setWindowTitle(QStringLiteral("Plandra - ") + file); }
