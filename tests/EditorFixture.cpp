@@ -87,8 +87,14 @@ void EditorRun::Drag(QWidget* widget, QPoint from, QPoint to, int steps) {
                          Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(widget, &move);
     }
-    // QTest takes a null point for the widget's centre: a release at (0, 0) is sent as it is.
+    if (!to.isNull()) {
+        QTest::mouseRelease(widget, Qt::LeftButton, Qt::NoModifier, to);
+        return;
+    }
+    // QTest takes a null point for the widget's centre: a release at (0, 0) goes as it is, and
+    // a release elsewhere resets QTest's own record of the held button.
     QMouseEvent release(QEvent::MouseButtonRelease, QPointF(to), widget->mapToGlobal(QPointF(to)),
                         Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(widget, &release);
+    QTest::mouseRelease(widget->window(), Qt::LeftButton, Qt::NoModifier, QPoint(-1, -1));
 }

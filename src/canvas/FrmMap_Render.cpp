@@ -66,6 +66,7 @@ void FrmMap::Map_Redraw() {
         Picture1->Refresh();
     });
     CurPicIndex = 0;
+    if (!MapData) return;
     bool found = false;
     SkipOnError([&] { found = MapData->Map_Disp(0, 0, 0, 0); });
     if (!found) return;
@@ -144,6 +145,7 @@ void FrmMap::Map_Redraw() {
 }
 
 void FrmMap::Screen_Clear() {
+    if (!MapData) return; // start-up ended before the store existed
     bool found = false;
     SkipOnError([&] { found = MapData->Map_Disp(1, CurSeq, 0, 0); });
     if (!found) return;

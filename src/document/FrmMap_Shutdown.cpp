@@ -41,6 +41,7 @@ void FrmMap::Save_Check(bool changed, const QString& file) {
     }
     if (!IsSaved)
         SaveSetting(QStringLiteral("환경설정"), QStringLiteral("MapChange"), QStringLiteral("0"));
+    if (!MapData) RaiseError(ErrNo::DatabaseNotOpen);
     const std::int32_t count = MapData->Map_Disp(0, 0, 0, 0) ? MapRs->RecordCount() : 0;
     if (IsNewMap) {
         if (IsPasted) {
