@@ -75,6 +75,20 @@ public:
     QLabel* Caption;
 };
 
+// The window's element store. A start-up that ended before the store was made leaves it empty;
+// every use then raises "database not open" under the caller's own error handling instead of
+// calling through a null pointer.
+class MapStore : public std::unique_ptr<clsMapInfo> {
+public:
+    using std::unique_ptr<clsMapInfo>::unique_ptr;
+    using std::unique_ptr<clsMapInfo>::operator=;
+    clsMapInfo& operator*() const {
+        if (!get()) RaiseError(ErrNo::DatabaseNotOpen);
+        return *get();
+    }
+    clsMapInfo* operator->() const { return &**this; }
+};
+
 class FrmMap : public QWidget {
     Q_OBJECT
 public:
@@ -114,7 +128,7 @@ public:
     QMenu* mnuEdit = nullptr;
 
     // ---- Variables of the window ----------------------------------------------------------
-    std::unique_ptr<clsMapInfo> MapData;
+    MapStore MapData;
     bool IsLoading = false;
     bool IsChanged = false;
     bool IsCleared = false;
