@@ -119,5 +119,7 @@ void FrmMap::Env_Save() {
     SaveSetting(kEnv, QStringLiteral("글꼴유형"), QString::number(Combo1[1]->currentIndex()));
     SaveSetting(kEnv, QStringLiteral("글꼴크기"), QString::number(Combo1[2]->currentIndex()));
     SaveSetting(kEnv, QStringLiteral("Plandra"), QStringLiteral("1"));
-    SaveSetting(kUser, QStringLiteral("MapVal"), MapFile);
+    // A start-up that ended before the launch values were read has no map file: the launcher's
+    // value stays as it was.
+    if (!MapFile.isEmpty()) SaveSetting(kUser, QStringLiteral("MapVal"), MapFile);
 }
