@@ -1,7 +1,9 @@
 #include "Surface.h"
 
+#include "JpegWriter.h"
 #include "PlandraError.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QMouseEvent>
@@ -210,6 +212,12 @@ QImage LoadPictureFile(const QString& path) {
     if (path.isEmpty()) return QImage();
     if (!QFileInfo(path).isFile()) RaiseError(ErrNo::FileNotFound, path);
     QImageReader reader(path);
+    // A JPEG cut short still reads, its missing part grey: it is not the picture that was saved.
+    if (reader.format() == "jpeg") {
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly) || !JpegIsWhole(f.readAll()))
+            RaiseError(ErrNo::InvalidPicture, path);
+    }
     QImage img = reader.read();
     if (img.isNull()) RaiseError(ErrNo::InvalidPicture, path);
     return img;

@@ -6,6 +6,7 @@
 #include <turbojpeg.h>
 
 #include <memory>
+#include <vector>
 
 namespace {
 struct TjDeleter {
@@ -54,4 +55,17 @@ void Jpeg32::Convert(const QString& bmpPath, const QString& jpgPath) const {
     const int pitch = width * tjPixelSize[format];
     WriteFileAtomic(jpgPath,
                     Compress(pixels.get(), width, pitch, height, format, Quality, jpgPath));
+}
+
+bool JpegIsWhole(const QByteArray& bytes) {
+    TjHandle tj(tjInitDecompress());
+    if (!tj || bytes.isEmpty()) return false;
+    const auto* data = reinterpret_cast<const unsigned char*>(bytes.constData());
+    const auto size = static_cast<unsigned long>(bytes.size());
+    int width = 0, height = 0, subsampling = 0, colorspace = 0;
+    if (tjDecompressHeader3(tj.get(), data, size, &width, &height, &subsampling, &colorspace) != 0)
+        return false;
+    std::vector<unsigned char> pixels(std::size_t(width) * std::size_t(height) * 3);
+    return tjDecompress2(tj.get(), data, size, pixels.data(), width, 0, height, TJPF_RGB,
+                         TJFLAG_STOPONWARNING) == 0;
 }

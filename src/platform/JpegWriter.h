@@ -5,6 +5,10 @@
 #include <QImage>
 #include <QString>
 
+// The JPEG decodes to its last row without a warning of missing or corrupt data (a file cut
+// short by an interrupted copy decodes to a grey remainder with only a warning).
+bool JpegIsWhole(const QByteArray& bytes);
+
 class Jpeg32 {
 public:
     // The writer's one numeric setting: quality, 1 to 100.
