@@ -61,6 +61,9 @@ void FrmMap::Map_Save() {
     BackBmpFile = MapFolder + CustCode + QStringLiteral("_Back.bmp");
     MapBmpFile = MapFolder + CustCode + QStringLiteral(".bmp");
     if (!QFileInfo(MapFolder).isDir()) RaiseError(ErrNo::PathNotFound, MapFolder);
+    // A save killed before its renames left temporaries beside the pictures.
+    for (const QString& p : {backFile, mapFile, BackBmpFile, MapBmpFile})
+        RemoveStaleTemporaries(p);
     const TempFiles temporary({BackBmpFile, MapBmpFile});
     DoEvents();
 

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QStandardPaths>
 
@@ -72,6 +73,18 @@ void WriteFileAtomic(const QString& path, const QByteArray& bytes) {
         RaiseFileError(f, path);
     }
     if (!f.commit()) RaiseFileError(f, path);
+}
+
+void RemoveStaleTemporaries(const QString& path) {
+    // QSaveFile writes "<name>.XXXXXX" beside the target, six letters or digits.
+    const QFileInfo target(path);
+    const QRegularExpression temporary(
+        QStringLiteral("^%1\\.[A-Za-z0-9]{6}$").arg(QRegularExpression::escape(target.fileName())));
+    QDir dir = target.absoluteDir();
+    const QStringList names =
+        dir.entryList({target.fileName() + QStringLiteral(".??????")}, QDir::Files | QDir::Hidden);
+    for (const QString& name : names)
+        if (temporary.match(name).hasMatch()) dir.remove(name);
 }
 
 void CopyFileAtomic(const QString& source, const QString& dest) {
