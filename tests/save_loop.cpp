@@ -1,0 +1,79 @@
+// Helper of tst_interrupt: the editor saving its map over and over until it is killed.
+//   save_loop once         open the map, save it once, close normally
+//   save_loop kill SEED    open the map, save once, print "ready", then save in a loop with the
+//                          canvas changing between saves; a timer set from SEED to a random
+//                          moment within about three saves ends the process with SIGKILL
+// The settings store and the application folder come from XDG_CONFIG_HOME and PLANDRA_APP_DIR.
+#include "Dialogs.h"
+#include "ErrorConvention.h"
+#include "Fonts.h"
+#include "FrmMap.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QRandomGenerator>
+
+#include <csignal>
+#include <cstdio>
+#include <sys/time.h>
+#include <unistd.h>
+
+namespace {
+extern "C" void KillSelf(int) {
+    kill(getpid(), SIGKILL);
+}
+
+// Arms a one-shot real-time timer whose expiry kills the process wherever it is.
+void KillAfter(long microseconds) {
+    std::signal(SIGALRM, KillSelf);
+    itimerval t{};
+    t.it_value.tv_sec = microseconds / 1000000;
+    t.it_value.tv_usec = std::max(1L, microseconds % 1000000);
+    setitimer(ITIMER_REAL, &t, nullptr);
+}
+
+// A stroke and a filled box whose colour alternates, so consecutive pictures differ.
+void Draw(FrmMap& w, bool odd) {
+    Surface& s = w.Picture1->Draw();
+    s.BoxFilled(QPointF(60, 40), QPointF(180, 140), odd ? QColor(Qt::red) : QColor(Qt::blue));
+    s.DrawWidth = 3;
+    s.Line(QPointF(5, 300), QPointF(480, odd ? 200 : 310), QColor(Qt::darkGreen));
+    w.Picture1->Refresh();
+}
+} // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() < 2) return 2;
+    const bool once = args[1] == QLatin1String("once");
+    RegisterFontSubstitutes();
+    ScriptedDialogs dialogs;
+    FrmMap w(&dialogs);
+    w.Form_Load();
+    w.show();
+    auto save = [&] { return ErrorConvention([&] { w.Map_Save(); }); };
+    QElapsedTimer first;
+    first.start();
+    Draw(w, false);
+    if (!dialogs.shown.empty() || !save()) {
+        std::fprintf(stderr, "%s\n", qPrintable(dialogs.LastText()));
+        return 3;
+    }
+    if (once) {
+        w.close();
+        return dialogs.shown.empty() ? 0 : 3;
+    }
+    const long saveUs = std::max<qint64>(1000, first.nsecsElapsed() / 1000);
+    QRandomGenerator random(args.value(2).toUInt());
+    std::printf("ready\n");
+    std::fflush(stdout);
+    KillAfter(long(random.bounded(quint32(3 * saveUs))));
+    for (bool odd = true;; odd = !odd) {
+        Draw(w, odd);
+        if (!save()) {
+            std::fprintf(stderr, "%s\n", qPrintable(dialogs.LastText()));
+            return 4;
+        }
+    }
+}

@@ -1,0 +1,129 @@
+// Saves cut off by SIGKILL at random moments: after every kill the customer's database is
+// sound and each picture is whole, the one of the previous save or of the new one; a kill may
+// leave the save's temporary files behind, and the next save removes them all.
+#include "Dao.h"
+#include "EditorFixture.h"
+#include "JpegWriter.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QtTest>
+
+namespace {
+constexpr int kMaxKills = 300;
+constexpr qint64 kBudgetMs = 40000;
+
+QStringList Entries(const QString& dir) {
+    return QDir(dir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
+}
+
+QString IntegrityCheck(const QString& path) {
+    auto db = Workspace::Default().OpenDatabase(path);
+    auto rs = db->OpenRecordset("PRAGMA integrity_check");
+    const QString result = rs->Fields(0).toString();
+    db->Close();
+    return result;
+}
+
+// Whole: ends with the end-of-image marker, decodes without a warning, at the canvas size.
+// Which save it is: the box the helper fills alternately red and blue.
+QString PictureProblem(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return "missing";
+    const QByteArray bytes = f.readAll();
+    if (!bytes.endsWith("\xFF\xD9")) return "no end-of-image marker";
+    if (!JpegIsWhole(bytes)) return "does not decode whole";
+    const QImage img = QImage::fromData(bytes, "JPG");
+    if (img.size() != QSize(490, 325)) return "wrong size";
+    const QColor c = img.pixelColor(120, 90);
+    const bool red = c.red() > 200 && c.blue()<50, blue = c.blue()> 200 && c.red() < 50;
+    return red || blue ? QString() : "neither save's content";
+}
+} // namespace
+
+class TstInterrupt : public QObject {
+    Q_OBJECT
+private slots:
+    void killedSaves() {
+        TestEnv env;
+        SeedDatabase(
+            env, "00042",
+            {{.MSeq = 1,
+              .MPriority = 7,
+              .L = 250,
+              .T = 20,
+              .R = 400,
+              .B = 45,
+              .MString = "약도 저장",
+              .picIndex = 1,
+              .FontWidth = 12,
+              .FontKind = "NanumGothic"},
+             {.MSeq = 2, .MPriority = 9, .L = 300, .T = 100, .R = 325, .B = 125, .picIndex = 2}});
+        MakePicture(env.MapsDir() + "00042_Back.jpg", QSize(490, 325), Qt::white);
+        EditorRun(env).Launch("42", env.MapsDir() + "00042.jpg");
+        QProcessEnvironment penv = QProcessEnvironment::systemEnvironment();
+        penv.insert("XDG_CONFIG_HOME", env.Root() + "/config");
+        penv.insert("PLANDRA_APP_DIR", env.AppDir());
+        penv.insert("QT_QPA_PLATFORM", "offscreen");
+        auto run = [&](const QStringList& args) {
+            auto p = std::make_unique<QProcess>();
+            p->setProcessEnvironment(penv);
+            p->start(PLANDRA_SAVE_LOOP, args);
+            return p;
+        };
+        const QString db = env.DbDir() + "00042.mdb";
+        const QStringList pictures{"00042.jpg", "00042_Back.jpg"};
+        // What a cut-off save may leave: its bitmaps, and the atomic writer's temporaries.
+        const QRegularExpression leftover(R"(^00042(_Back)?\.(bmp|jpg)(\.[A-Za-z0-9]{6})?$)");
+
+        QElapsedTimer budget;
+        budget.start();
+        int kills = 0, leftovers = 0;
+        while (kills < kMaxKills && budget.elapsed() < kBudgetMs) {
+            const quint32 seed = QRandomGenerator::global()->generate();
+            auto p = run({"kill", QString::number(seed)});
+            QVERIFY2(p->waitForFinished(60000), "the helper hangs");
+            const QByteArray out = p->readAllStandardOutput();
+            QVERIFY2(p->exitStatus() == QProcess::CrashExit,
+                     qPrintable(QString("seed %1: %2").arg(seed).arg(p->readAllStandardError())));
+            QVERIFY2(out.startsWith("ready"), qPrintable(QString("seed %1").arg(seed)));
+            ++kills;
+            QCOMPARE(IntegrityCheck(db), QString("ok"));
+            for (const QString& name : pictures) {
+                const QString problem = PictureProblem(env.MapsDir() + name);
+                QVERIFY2(problem.isEmpty(),
+                         qPrintable(QString("seed %1: %2 %3").arg(seed).arg(name, problem)));
+            }
+            for (const QString& name : Entries(env.MapsDir())) {
+                if (pictures.contains(name)) continue;
+                QVERIFY2(leftover.match(name).hasMatch(), qPrintable("stray file " + name));
+                ++leftovers;
+            }
+        }
+        qInfo("%d kills in %lld ms, %d leftover files seen", kills, budget.elapsed(), leftovers);
+        QVERIFY(kills > 0);
+
+        // The next save clears whatever the kills left, as it would these, and nothing else.
+        for (const char* name : {"00042.jpg.Ab12Cd", "00042_Back.bmp.x9Y8z7", "00042.bmp"}) {
+            QFile f(env.MapsDir() + name);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+        }
+        QFile other(env.MapsDir() + "00042.jpg.old");
+        QVERIFY(other.open(QIODevice::WriteOnly));
+        auto p = run({"once"});
+        QVERIFY(p->waitForFinished(60000));
+        QVERIFY2(p->exitStatus() == QProcess::NormalExit && p->exitCode() == 0,
+                 p->readAllStandardError().constData());
+        const QStringList expected{"00042.jpg", "00042.jpg.old", "00042_Back.jpg"};
+        QVERIFY2(Entries(env.MapsDir()) == expected, qPrintable(Entries(env.MapsDir()).join(' ')));
+        QCOMPARE(Entries(env.DbDir()), QStringList{"00042.mdb"});
+        QCOMPARE(IntegrityCheck(db), QString("ok"));
+        QCOMPARE(ReadRows(env, "00042").size(), std::size_t(2));
+    }
+};
+
+QTEST_MAIN(TstInterrupt)
+#include "tst_interrupt.moc"
