@@ -2,6 +2,7 @@
 // empty Qt window program: process start to the window painted with the map drawn, and the
 // resident memory once it is idle.
 #include "BenchSupport.h"
+#include "Settings.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -25,10 +26,13 @@ double StartAndWaitShown(QProcess& p, const QString& program, const QString& mod
     env.insert("PLANDRA_BENCH_SHOWN", mode);
     if (!env.contains("QT_QPA_PLATFORM")) env.insert("QT_QPA_PLATFORM", "offscreen");
     if (map) {
+        // As a launcher does: each run opens the untitled map again.
+        SaveSetting("사용자", "MapVal", QString());
         env.insert("PLANDRA_APP_DIR", map->AppDir());
         env.insert("XDG_CONFIG_HOME", map->ConfigDir());
     }
     p.setProcessEnvironment(env);
+    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     QElapsedTimer t;
     t.start();
     p.start(program, {});

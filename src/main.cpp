@@ -148,6 +148,28 @@ public:
 private:
     FrmMap& m_window;
 };
+// For the start-up benchmark: with PLANDRA_BENCH_SHOWN set, "shown" is printed once the window
+// has painted with its map ("quit" then ends the program, anything else keeps it running).
+class ShownReport : public QObject {
+public:
+    explicit ShownReport(FrmMap& window) : m_mode(qgetenv("PLANDRA_BENCH_SHOWN")) {
+        if (!m_mode.isEmpty()) window.installEventFilter(this);
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint) {
+            watched->removeEventFilter(this);
+            QTimer::singleShot(0, qApp, [this] {
+                std::puts("shown");
+                std::fflush(stdout);
+                if (m_mode == "quit") QCoreApplication::exit(0);
+            });
+        }
+        return false;
+    }
+
+private:
+    QByteArray m_mode;
+};
 } // namespace
 
 int main(int argc, char** argv) {
@@ -180,6 +202,7 @@ int main(int argc, char** argv) {
         if (!window.ShutDownDone()) window.close();
     });
 
+    ShownReport shown(window);
     window.Form_Load();
     window.show();
     window.activateWindow();
