@@ -26,6 +26,13 @@ std::vector<int> Seqs(const TestEnv& env, const QString& code) {
 const std::vector<SeedRow> kExisting{{.MSeq = 1, .MPriority = 9, .picIndex = 1},
                                      {.MSeq = 2, .MPriority = 10, .picIndex = 2},
                                      {.MSeq = 3, .MPriority = 11, .picIndex = 3}};
+// Customer 42's stored map of three stamps, opened with its pictures.
+FrmMap& OpenExisting(const TestEnv& env, EditorRun& run) {
+    SeedDatabase(env, "00042", kExisting);
+    MakePicture(env.MapsDir() + "00042_Back.jpg", QSize(490, 325), Qt::white);
+    run.Launch("42", env.MapsDir() + "00042.jpg");
+    return run.Open();
+}
 } // namespace
 
 class TstShutdown : public QObject {
@@ -33,11 +40,8 @@ class TstShutdown : public QObject {
 private slots:
     void unchangedMapClosesWithoutPrompt() {
         TestEnv env;
-        SeedDatabase(env, "00042", kExisting);
         EditorRun run(env);
-        run.Launch("42", env.MapsDir() + "00042.jpg");
-        MakePicture(env.MapsDir() + "00042_Back.jpg", QSize(490, 325), Qt::white);
-        FrmMap& w = run.Open();
+        FrmMap& w = OpenExisting(env, run);
         w.Combo1[2]->setCurrentIndex(5);
         run.Close();
         QVERIFY(run.dialogs.shown.empty());
@@ -119,11 +123,8 @@ private slots:
 
     void noAfterASaveKeepsMapChange() {
         TestEnv env;
-        SeedDatabase(env, "00042", kExisting);
         EditorRun run(env);
-        run.Launch("42", env.MapsDir() + "00042.jpg");
-        MakePicture(env.MapsDir() + "00042_Back.jpg", QSize(490, 325), Qt::white);
-        FrmMap& w = run.Open();
+        FrmMap& w = OpenExisting(env, run);
         w.IsSaved = true;
         SaveSetting("환경설정", "MapChange", "1");
         AddRow(w, 9);
@@ -134,11 +135,8 @@ private slots:
 
     void unsavedClearIsUndone() {
         TestEnv env;
-        SeedDatabase(env, "00042", kExisting);
         EditorRun run(env);
-        run.Launch("42", env.MapsDir() + "00042.jpg");
-        MakePicture(env.MapsDir() + "00042_Back.jpg", QSize(490, 325), Qt::white);
-        FrmMap& w = run.Open();
+        FrmMap& w = OpenExisting(env, run);
         w.MapData->Delete_Check(true, true);
         w.IsCleared = true;
         run.Close();
@@ -150,11 +148,8 @@ private slots:
 
     void markedRowsArePurgedWhateverTheAnswer() {
         TestEnv env;
-        SeedDatabase(env, "00042", kExisting);
         EditorRun run(env);
-        run.Launch("42", env.MapsDir() + "00042.jpg");
-        MakePicture(env.MapsDir() + "00042_Back.jpg", QSize(490, 325), Qt::white);
-        FrmMap& w = run.Open();
+        FrmMap& w = OpenExisting(env, run);
         w.MapData->MpicIndex = 2;
         w.MapData->Delete_Check(false, true);
         w.IsChanged = true;
