@@ -110,16 +110,11 @@ const QStringList& EdgeTexts() {
 
 QVariant Integer(Reader& in, std::uint8_t tag) {
     switch (tag % 5) {
-    case 0:
-        return qint64(std::int8_t(in.U8()));
-    case 1:
-        return kEdgeNumbers[in.U8() % kEdgeNumbers.size()];
-    case 2:
-        return qint64(std::int16_t(in.U16()));
-    case 3:
-        return qint64(std::int32_t(in.U32()));
-    default:
-        return qint64(in.U64());
+    case 0: return qint64(std::int8_t(in.U8()));
+    case 1: return kEdgeNumbers[in.U8() % kEdgeNumbers.size()];
+    case 2: return qint64(std::int16_t(in.U16()));
+    case 3: return qint64(std::int32_t(in.U32()));
+    default: return qint64(in.U64());
     }
 }
 
@@ -127,8 +122,7 @@ QVariant Integer(Reader& in, std::uint8_t tag) {
 QVariant AnyValue(Reader& in) {
     const std::uint8_t tag = in.U8();
     switch (tag % 9) {
-    case 5:
-        return QVariant();
+    case 5: return QVariant();
     case 6: {
         const double v = double(std::int32_t(in.U32())) / 16.0;
         return (tag & 0x80) ? QVariant(v * std::numeric_limits<double>::infinity()) : QVariant(v);
@@ -138,10 +132,8 @@ QVariant AnyValue(Reader& in) {
         if (pick < 128) return EdgeTexts()[pick % EdgeTexts().size()];
         return QString::fromUtf8(in.Bytes(in.U8()));
     }
-    case 8:
-        return in.Bytes(in.U8() % 64);
-    default:
-        return Integer(in, tag % 9);
+    case 8: return in.Bytes(in.U8() % 64);
+    default: return Integer(in, tag % 9);
     }
 }
 

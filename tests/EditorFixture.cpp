@@ -24,9 +24,8 @@ void SeedDatabase(const TestEnv& env, const QString& code, const std::vector<See
         db->Execute("INSERT INTO MapInfo (MSeq, MPriority, MLeft, MTop, MRight, MBottom, "
                     "MForeColor, MBkColor, MString, picIndex, IsDelete, Width, FontWidth, "
                     "FontType, FontKind) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)",
-                    {r.MSeq, r.MPriority, r.L, r.T, r.R, r.B, r.Fore, r.Back, r.MString,
-                     r.picIndex, r.IsDelete ? 1 : 0, 0,
-                     r.MPriority == 7 ? QVariant(r.FontWidth) : QVariant(0),
+                    {r.MSeq, r.MPriority, r.L, r.T, r.R, r.B, r.Fore, r.Back, r.MString, r.picIndex,
+                     r.IsDelete ? 1 : 0, 0, r.MPriority == 7 ? QVariant(r.FontWidth) : QVariant(0),
                      r.FontType.isNull() && r.MPriority == 7 ? QVariant() : QVariant(r.FontType),
                      r.FontKind.isNull() && r.MPriority == 7 ? QVariant() : QVariant(r.FontKind)});
     }
@@ -39,7 +38,9 @@ std::vector<StoredRow> ReadRows(const TestEnv& env, const QString& code) {
     auto db = Workspace::Default().OpenDatabase(DbPathOf(env.DbDir(), code));
     auto rs = db->OpenRecordset("SELECT * FROM MapInfo ORDER BY MSeq");
     for (; !rs->EOF_(); rs->MoveNext()) {
-        auto i = [&](const char* n) { return int(rs->Fields(QString::fromLatin1(n)).toLongLong()); };
+        auto i = [&](const char* n) {
+            return int(rs->Fields(QString::fromLatin1(n)).toLongLong());
+        };
         auto s = [&](const char* n) { return rs->Fields(QString::fromLatin1(n)).toString(); };
         out.push_back({i("MSeq"), i("MPriority"), i("MLeft"), i("MTop"), i("MRight"), i("MBottom"),
                        i("MForeColor"), i("MBkColor"), i("picIndex"), i("Width"), i("FontWidth"),

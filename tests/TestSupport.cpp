@@ -12,4 +12,6 @@ TestEnv::TestEnv() {
     SetAppFolderOverride(AppDir());
 }
 
-TestEnv::~TestEnv() { SetAppFolderOverride(QString()); }
+TestEnv::~TestEnv() {
+    SetAppFolderOverride(QString());
+}

@@ -196,8 +196,7 @@ private slots:
         if (ownDb) SeedDatabase(env, "00042", kRows);
 
         switch (Setup(setup)) {
-        case Plain:
-            break;
+        case Plain: break;
         case DbDamaged: {
             QByteArray bytes("SQLite format 3\0", 16);
             for (int i = 0; i < 8192; ++i)
@@ -205,9 +204,7 @@ private slots:
             WriteBytes(db, bytes);
             break;
         }
-        case DbNotADatabase:
-            WriteBytes(db, ReadBytes(maps + "00042.jpg"));
-            break;
+        case DbNotADatabase: WriteBytes(db, ReadBytes(maps + "00042.jpg")); break;
         case DbOtherSchema: {
             auto other = Workspace::Default().CreateDatabase(db);
             other->Execute("CREATE TABLE Customer (Name TEXT, Phone TEXT)");
@@ -215,9 +212,7 @@ private slots:
             other->Close();
             break;
         }
-        case BackNotAPicture:
-            WriteBytes(maps + "00042_Back.jpg", "not a picture at all");
-            break;
+        case BackNotAPicture: WriteBytes(maps + "00042_Back.jpg", "not a picture at all"); break;
         case BackTruncated: {
             const QByteArray whole = ReadBytes(maps + "00042_Back.jpg");
             WriteBytes(maps + "00042_Back.jpg", whole.left(whole.size() / 2));
@@ -234,9 +229,7 @@ private slots:
             }
             break;
         }
-        case MapsIsAFile:
-            WriteBytes(env.Root() + "/plain", "a file, not a folder");
-            break;
+        case MapsIsAFile: WriteBytes(env.Root() + "/plain", "a file, not a folder"); break;
         case DbFolderIsAFile:
             QVERIFY(QDir(env.DbDir()).removeRecursively());
             WriteBytes(env.AppDir() + "/MapDb", "a file, not a folder");

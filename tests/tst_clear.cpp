@@ -14,8 +14,16 @@ void SeedMap(const TestEnv& env, EditorRun& run) {
     SeedDatabase(env, kCode,
                  {{.MSeq = 1, .MPriority = 9, .L = 10, .T = 20, .R = 35, .B = 45, .picIndex = 1},
                   {.MSeq = 2, .MPriority = 10, .L = 60, .T = 20, .R = 85, .B = 45, .picIndex = 2},
-                  {.MSeq = 3, .MPriority = 7, .L = 100, .T = 100, .R = 160, .B = 120,
-                   .MString = "약국", .picIndex = 3, .FontWidth = 9, .FontType = "보통",
+                  {.MSeq = 3,
+                   .MPriority = 7,
+                   .L = 100,
+                   .T = 100,
+                   .R = 160,
+                   .B = 120,
+                   .MString = "약국",
+                   .picIndex = 3,
+                   .FontWidth = 9,
+                   .FontType = "보통",
                    .FontKind = "굴림체"}});
     run.Launch("42", env.MapsDir() + kCode + ".jpg");
 }

@@ -33,7 +33,8 @@ QStringList Dump(const std::vector<StoredRow>& rows) {
 
 QList<int> Seqs(const std::vector<StoredRow>& rows) {
     QList<int> out;
-    for (const StoredRow& r : rows) out << r.MSeq;
+    for (const StoredRow& r : rows)
+        out << r.MSeq;
     return out;
 }
 
@@ -70,9 +71,18 @@ void SeedA(const TestEnv& env, bool withRows = true) {
     }
     SeedDatabase(env, kA,
                  {{.MSeq = 3, .MPriority = 9, .L = 10, .T = 20, .R = 35, .B = 45, .picIndex = 1},
-                  {.MSeq = 5, .MPriority = 7, .L = 100, .T = 100, .R = 160, .B = 120,
-                   .MString = "약국", .picIndex = 2, .FontWidth = 9, .FontType = "보통",
-                   .FontKind = "굴림체", .Fore = 255}});
+                  {.MSeq = 5,
+                   .MPriority = 7,
+                   .L = 100,
+                   .T = 100,
+                   .R = 160,
+                   .B = 120,
+                   .MString = "약국",
+                   .picIndex = 2,
+                   .FontWidth = 9,
+                   .FontType = "보통",
+                   .FontKind = "굴림체",
+                   .Fore = 255}});
 }
 
 // Customer B: an existing map launched under a name of its own, or an untitled map; each row a
@@ -80,8 +90,13 @@ void SeedA(const TestEnv& env, bool withRows = true) {
 void LaunchB(EditorRun& run, const TestEnv& env, bool untitled, const QList<int>& seqs) {
     std::vector<SeedRow> rows;
     for (int s : seqs)
-        rows.push_back({.MSeq = std::int16_t(s), .MPriority = 12, .L = 30 * s, .T = 200,
-                        .R = 30 * s + 25, .B = 225, .picIndex = std::int16_t(s + 10)});
+        rows.push_back({.MSeq = std::int16_t(s),
+                        .MPriority = 12,
+                        .L = 30 * s,
+                        .T = 200,
+                        .R = 30 * s + 25,
+                        .B = 225,
+                        .picIndex = std::int16_t(s + 10)});
     SeedDatabase(env, kB, rows);
     if (untitled) {
         run.Launch("22");
@@ -92,7 +107,9 @@ void LaunchB(EditorRun& run, const TestEnv& env, bool untitled, const QList<int>
     run.Launch("22", env.MapsDir() + "b-map.jpg");
 }
 
-std::vector<int> Boxes(const FrmMap& w) { return w.Picture2->Indexes(); }
+std::vector<int> Boxes(const FrmMap& w) {
+    return w.Picture2->Indexes();
+}
 
 enum Damage { None, NoSourceBack, NoSourceMap, BadSourceDb, NoSourceDb, BlockedDestMap };
 } // namespace
@@ -106,7 +123,8 @@ private slots:
         QTest::addColumn<QString>("copyVal");
         QTest::addColumn<int>("popups");
         QTest::newRow("yes") << MsgResult::Yes << kA << "1" << 1;
-        QTest::newRow("no") << MsgResult::No << "" << "" << 0;
+        QTest::newRow("no") << MsgResult::No << ""
+                            << "" << 0;
     }
     void copy() {
         QFETCH(MsgResult, answer);
@@ -192,7 +210,8 @@ private slots:
         const auto rows = ReadRows(env, kB);
         QCOMPARE(Seqs(rows), seqs);
         const QStringList rowsOfB = Dump(rows);
-        for (const QString& r : rowsOfA) QVERIFY2(rowsOfB.contains(r), qPrintable(r));
+        for (const QString& r : rowsOfA)
+            QVERIFY2(rowsOfB.contains(r), qPrintable(r));
         QCOMPARE(Bytes(env.MapsDir() + kB + "_Back.jpg"), Bytes(env.MapsDir() + kA + "_Back.jpg"));
         QCOMPARE(Bytes(env.MapsDir() + kB + ".jpg"), Bytes(env.MapsDir() + kA + ".jpg"));
 
@@ -228,8 +247,8 @@ private slots:
         QTest::newRow("nothing copied") << "" << false << own << int(None) << false
                                         << QStringList{"이전에 복사한 약도가 없습니다."};
         QTest::newRow("same customer") << kB << false << own << int(None) << false << QStringList{};
-        QTest::newRow("same customer, short") << "22" << false << own << int(None) << false
-                                              << QStringList{};
+        QTest::newRow("same customer, short")
+            << "22" << false << own << int(None) << false << QStringList{};
         QTest::newRow("code with path characters")
             << "../x" << false << own << int(None) << false << QStringList{"오류 번호 : 1001\n\r"};
         QTest::newRow("code with letters")
@@ -239,12 +258,10 @@ private slots:
             << QStringList{ask, "오류 번호 : 53\n\r"};
         QTest::newRow("source map picture missing")
             << kA << true << own << int(NoSourceMap) << false << QStringList{"오류 번호 : 53\n\r"};
-        QTest::newRow("source database damaged")
-            << kA << false << own << int(BadSourceDb) << false
-            << QStringList{ask, "오류 번호 : 26\n\r"};
-        QTest::newRow("source database missing")
-            << kA << false << own << int(NoSourceDb) << false
-            << QStringList{ask, "오류 번호 : 53\n\r"};
+        QTest::newRow("source database damaged") << kA << false << own << int(BadSourceDb) << false
+                                                 << QStringList{ask, "오류 번호 : 26\n\r"};
+        QTest::newRow("source database missing") << kA << false << own << int(NoSourceDb) << false
+                                                 << QStringList{ask, "오류 번호 : 53\n\r"};
         QTest::newRow("sequence numbers collide")
             << kA << true << QList<int>{2, 3} << int(None) << false
             << QStringList{"오류 번호 : 1555\n\r"

@@ -218,23 +218,12 @@ private slots:
         const double r = std::hypot(release.x() - anchor.x(), release.y() - anchor.y());
         switch (tool) {
         case 1:
-        case 2:
-            expected.Line(anchor, release);
-            break;
-        case 3:
-            expected.Box(anchor, release);
-            break;
-        case 4:
-            expected.Circle(anchor, r);
-            break;
-        case 5:
-            expected.BoxFilled(anchor, release, kGreen);
-            break;
-        case 6:
-            expected.CircleFilled(anchor, r, kGreen);
-            break;
-        default:
-            break;
+        case 2: expected.Line(anchor, release); break;
+        case 3: expected.Box(anchor, release); break;
+        case 4: expected.Circle(anchor, r); break;
+        case 5: expected.BoxFilled(anchor, release, kGreen); break;
+        case 6: expected.CircleFilled(anchor, r, kGreen); break;
+        default: break;
         }
 
         Press(w, anchor);

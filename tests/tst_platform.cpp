@@ -104,7 +104,8 @@ private slots:
         // A thin red line on white: 4:2:0 would smear it to pink.
         QImage img(490, 325, QImage::Format_RGB32);
         img.fill(Qt::white);
-        for (int x = 10; x < 200; ++x) img.setPixel(x, 50, qRgb(255, 0, 0));
+        for (int x = 10; x < 200; ++x)
+            img.setPixel(x, 50, qRgb(255, 0, 0));
         const QString bmp = env.Root() + "/m.bmp", jpg = env.Root() + "/m.jpg";
         QVERIFY(img.save(bmp, "BMP"));
         Jpeg32 writer;

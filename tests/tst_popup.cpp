@@ -41,17 +41,10 @@ private slots:
         bool openAfterAttempt = false, forced = false;
         QTimer::singleShot(0, &box, [&] {
             switch (attempt) {
-            case Attempt::None:
-                break;
-            case Attempt::Escape:
-                QTest::keyClick(&box, Qt::Key_Escape);
-                break;
-            case Attempt::CloseRequest:
-                box.close();
-                break;
-            case Attempt::Reject:
-                static_cast<QDialog&>(box).reject();
-                break;
+            case Attempt::None: break;
+            case Attempt::Escape: QTest::keyClick(&box, Qt::Key_Escape); break;
+            case Attempt::CloseRequest: box.close(); break;
+            case Attempt::Reject: static_cast<QDialog&>(box).reject(); break;
             }
             openAfterAttempt = box.isVisible();
         });

@@ -16,18 +16,41 @@ class TstRender : public QObject {
 private slots:
     void boxesForLiveTextsAndStamps() {
         TestEnv env;
-        SeedDatabase(env, "00042",
-                     {{.MSeq = 1, .MPriority = 0, .L = 5, .T = 5, .R = 9, .B = 9, .picIndex = 9},
-                      {.MSeq = 2, .MPriority = 3, .picIndex = 8},
-                      {.MSeq = 3, .MPriority = 7, .L = 10, .T = 20, .R = 70, .B = 36,
-                       .MString = "가나다", .picIndex = 1, .FontWidth = 12, .FontType = "굵게",
-                       .FontKind = "NanumGothic"},
-                      {.MSeq = 5, .MPriority = 9, .L = 100, .T = 40, .R = 125, .B = 65, .picIndex = 2},
-                      {.MSeq = 6, .MPriority = 19, .L = 300, .T = 200, .R = 1, .B = 1, .picIndex = 3,
-                       .IsDelete = true},
-                      {.MSeq = 8, .MPriority = 7, .L = 50, .T = 100, .R = 90, .B = 115,
-                       .MString = "abc", .picIndex = 4, .FontWidth = 20, .FontType = "기울임꼴",
-                       .FontKind = "DejaVu Sans"}});
+        SeedDatabase(
+            env, "00042",
+            {{.MSeq = 1, .MPriority = 0, .L = 5, .T = 5, .R = 9, .B = 9, .picIndex = 9},
+             {.MSeq = 2, .MPriority = 3, .picIndex = 8},
+             {.MSeq = 3,
+              .MPriority = 7,
+              .L = 10,
+              .T = 20,
+              .R = 70,
+              .B = 36,
+              .MString = "가나다",
+              .picIndex = 1,
+              .FontWidth = 12,
+              .FontType = "굵게",
+              .FontKind = "NanumGothic"},
+             {.MSeq = 5, .MPriority = 9, .L = 100, .T = 40, .R = 125, .B = 65, .picIndex = 2},
+             {.MSeq = 6,
+              .MPriority = 19,
+              .L = 300,
+              .T = 200,
+              .R = 1,
+              .B = 1,
+              .picIndex = 3,
+              .IsDelete = true},
+             {.MSeq = 8,
+              .MPriority = 7,
+              .L = 50,
+              .T = 100,
+              .R = 90,
+              .B = 115,
+              .MString = "abc",
+              .picIndex = 4,
+              .FontWidth = 20,
+              .FontType = "기울임꼴",
+              .FontKind = "DejaVu Sans"}});
         EditorRun run(env);
         run.Launch("42");
         FrmMap& w = run.Open();
@@ -44,12 +67,14 @@ private slots:
         // The text is printed from the top-left corner in the template's fore colour.
         bool dark = false;
         for (int x = 0; x < 30 && !dark; ++x)
-            for (int y = 0; y < 16 && !dark; ++y) dark = qGray(text.Image().pixel(x, y)) < 100;
+            for (int y = 0; y < 16 && !dark; ++y)
+                dark = qGray(text.Image().pixel(x, y)) < 100;
         QVERIFY(dark);
         // ... across the whole box, even though the box got its size before it was shown.
         bool inkAtEnd = false;
         for (int x = 35; x < 60 && !inkAtEnd; ++x)
-            for (int y = 0; y < 16 && !inkAtEnd; ++y) inkAtEnd = qGray(text.Image().pixel(x, y)) < 100;
+            for (int y = 0; y < 16 && !inkAtEnd; ++y)
+                inkAtEnd = qGray(text.Image().pixel(x, y)) < 100;
         QVERIFY(inkAtEnd);
 
         ItemBox& stamp = (*w.Picture2)(2);
@@ -69,8 +94,11 @@ private slots:
         TestEnv env;
         std::vector<SeedRow> rows;
         for (int k = 9; k <= 19; ++k)
-            rows.push_back({.MSeq = std::int16_t(k), .MPriority = std::int16_t(k), .L = k * 30,
-                            .T = 10, .picIndex = std::int16_t(k)});
+            rows.push_back({.MSeq = std::int16_t(k),
+                            .MPriority = std::int16_t(k),
+                            .L = k * 30,
+                            .T = 10,
+                            .picIndex = std::int16_t(k)});
         SeedDatabase(env, "00001", rows);
         EditorRun run(env);
         FrmMap& w = run.Open();
@@ -84,22 +112,39 @@ private slots:
     void failingStepsAreSkipped() {
         TestEnv env;
         SeedDatabase(env, "00001",
-                     {{.MSeq = 1, .MPriority = 7, .L = 10, .T = 10, .R = 60, .B = 30,
-                       .MString = "x", .picIndex = 1, .FontWidth = 14, .FontType = "굵게"},
+                     {{.MSeq = 1,
+                       .MPriority = 7,
+                       .L = 10,
+                       .T = 10,
+                       .R = 60,
+                       .B = 30,
+                       .MString = "x",
+                       .picIndex = 1,
+                       .FontWidth = 14,
+                       .FontType = "굵게"},
                       // the same box number again: applied to the existing box
                       {.MSeq = 2, .MPriority = 9, .L = 200, .T = 100, .picIndex = 1},
                       // no picture for this kind: the box is still shown and placed
                       {.MSeq = 3, .MPriority = 25, .L = 300, .T = 50, .picIndex = 2},
                       // inverted rectangle: the box keeps the template's size
-                      {.MSeq = 4, .MPriority = 7, .L = 80, .T = 80, .R = 20, .B = 90,
-                       .MString = "y", .picIndex = 3, .FontWidth = 9, .FontType = "없음"}});
+                      {.MSeq = 4,
+                       .MPriority = 7,
+                       .L = 80,
+                       .T = 80,
+                       .R = 20,
+                       .B = 90,
+                       .MString = "y",
+                       .picIndex = 3,
+                       .FontWidth = 9,
+                       .FontType = "없음"}});
         EditorRun run(env);
         FrmMap& w = run.Open();
         QVERIFY(run.dialogs.shown.empty());
         ItemBox& first = (*w.Picture2)(1);
         QCOMPARE(first.pos(), QPoint(200, 100));
         QCOMPARE(first.size(), QSize(50, 20));
-        QVERIFY(SameImage(first.Image().copy(0, 0, 25, 20), LoadResPicture(1009).copy(0, 0, 25, 20)));
+        QVERIFY(
+            SameImage(first.Image().copy(0, 0, 25, 20), LoadResPicture(1009).copy(0, 0, 25, 20)));
         ItemBox& missing = (*w.Picture2)(2);
         QVERIFY(missing.isVisible());
         QCOMPARE(missing.geometry(), QRect(300, 50, 25, 25));
@@ -113,9 +158,18 @@ private slots:
 
     void nullFontValues() {
         TestEnv env;
-        SeedDatabase(env, "00001", {{.MSeq = 1, .MPriority = 7, .L = 1, .T = 1, .R = 40, .B = 20,
-                                     .MString = "x", .picIndex = 1, .FontType = "굵게"}});
-        // FontKind is stored null by the fixture for text rows without a face; make the size null too.
+        SeedDatabase(env, "00001",
+                     {{.MSeq = 1,
+                       .MPriority = 7,
+                       .L = 1,
+                       .T = 1,
+                       .R = 40,
+                       .B = 20,
+                       .MString = "x",
+                       .picIndex = 1,
+                       .FontType = "굵게"}});
+        // FontKind is stored null by the fixture for text rows without a face; make the size null
+        // too.
         {
             auto db = Workspace::Default().OpenDatabase(DbPathOf(env.DbDir(), "00001"));
             db->Execute("UPDATE MapInfo SET FontWidth = NULL");

@@ -254,9 +254,7 @@ private slots:
                                       .arg(p.area.width())
                                       .arg(p.area.height());
             switch (p.kind) {
-            case Probe::Ink:
-                QVERIFY2(HasColour(map, p.area, fore), qPrintable(where));
-                break;
+            case Probe::Ink: QVERIFY2(HasColour(map, p.area, fore), qPrintable(where)); break;
             case Probe::Blank:
                 QVERIFY2(AllColour(map, p.area, Qt::white), qPrintable(where));
                 break;

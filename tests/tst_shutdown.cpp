@@ -19,7 +19,8 @@ void AddRow(FrmMap& w, std::int16_t kind) {
 
 std::vector<int> Seqs(const TestEnv& env, const QString& code) {
     std::vector<int> out;
-    for (const StoredRow& r : ReadRows(env, code)) out.push_back(r.MSeq);
+    for (const StoredRow& r : ReadRows(env, code))
+        out.push_back(r.MSeq);
     return out;
 }
 
@@ -143,7 +144,8 @@ private slots:
         QVERIFY(run.dialogs.shown.empty());
         const auto rows = ReadRows(env, "00042");
         QCOMPARE(rows.size(), std::size_t(3));
-        for (const StoredRow& r : rows) QVERIFY(!r.IsDelete);
+        for (const StoredRow& r : rows)
+            QVERIFY(!r.IsDelete);
     }
 
     void markedRowsArePurgedWhateverTheAnswer() {

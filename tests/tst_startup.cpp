@@ -42,12 +42,25 @@ private slots:
         QTest::addColumn<QString>("mapVal");
         QTest::addColumn<QString>("custCode");
         QTest::addColumn<QString>("backFile");
-        QTest::newRow("code 42") << "42" << "/m/00042.jpg" << "00042" << "/m/00042_Back.jpg";
-        QTest::newRow("six digits") << "123456" << "/m/a.jpg" << "123456" << "/m/a_Back.jpg";
-        QTest::newRow("leading zeros") << "007" << "/m/x.jpg" << "00007" << "/m/x_Back.jpg";
-        QTest::newRow("dot in a folder") << "5" << "/home/a/.local/x/00042.jpg" << "00005"
+        QTest::newRow("code 42") << "42"
+                                 << "/m/00042.jpg"
+                                 << "00042"
+                                 << "/m/00042_Back.jpg";
+        QTest::newRow("six digits") << "123456"
+                                    << "/m/a.jpg"
+                                    << "123456"
+                                    << "/m/a_Back.jpg";
+        QTest::newRow("leading zeros") << "007"
+                                       << "/m/x.jpg"
+                                       << "00007"
+                                       << "/m/x_Back.jpg";
+        QTest::newRow("dot in a folder") << "5"
+                                         << "/home/a/.local/x/00042.jpg"
+                                         << "00005"
                                          << "/home/a/.local/x/00042_Back.jpg";
-        QTest::newRow("dots in the name") << "5" << "/m/old.data.jpg" << "00005"
+        QTest::newRow("dots in the name") << "5"
+                                          << "/m/old.data.jpg"
+                                          << "00005"
                                           << "/m/old.data_Back.jpg";
     }
     void launchValues() {
@@ -117,14 +130,30 @@ private slots:
         QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("value");
         QTest::addColumn<int>("number");
-        QTest::newRow("font not a number") << "환경설정" << "글꼴" << "abc" << 13;
-        QTest::newRow("size outside list") << "환경설정" << "글꼴크기" << "20" << 380;
-        QTest::newRow("style negative") << "환경설정" << "글꼴유형" << "-2" << 380;
-        QTest::newRow("colour not a number") << "환경설정" << "Fore" << "red" << 13;
-        QTest::newRow("colour out of range") << "환경설정" << "Back" << "16777216" << 380;
-        QTest::newRow("code with path characters") << "사용자" << "Code" << "../../etc" << 1001;
-        QTest::newRow("code with letters") << "사용자" << "Code" << "42a" << 1001;
-        QTest::newRow("map value without dot") << "사용자" << "MapVal" << "/m/noext" << 1002;
+        QTest::newRow("font not a number") << "환경설정"
+                                           << "글꼴"
+                                           << "abc" << 13;
+        QTest::newRow("size outside list") << "환경설정"
+                                           << "글꼴크기"
+                                           << "20" << 380;
+        QTest::newRow("style negative") << "환경설정"
+                                        << "글꼴유형"
+                                        << "-2" << 380;
+        QTest::newRow("colour not a number") << "환경설정"
+                                             << "Fore"
+                                             << "red" << 13;
+        QTest::newRow("colour out of range") << "환경설정"
+                                             << "Back"
+                                             << "16777216" << 380;
+        QTest::newRow("code with path characters") << "사용자"
+                                                   << "Code"
+                                                   << "../../etc" << 1001;
+        QTest::newRow("code with letters") << "사용자"
+                                           << "Code"
+                                           << "42a" << 1001;
+        QTest::newRow("map value without dot") << "사용자"
+                                               << "MapVal"
+                                               << "/m/noext" << 1002;
     }
     void badInputEndsStartup() {
         QFETCH(QString, section);
@@ -136,7 +165,8 @@ private slots:
         EditorRun run(env);
         FrmMap& w = run.Open();
         QCOMPARE(run.dialogs.shown.size(), std::size_t(1));
-        QVERIFY2(run.dialogs.LastText().startsWith(QString("오류 번호 : %1\n\r오류 내용 : ").arg(number)),
+        QVERIFY2(run.dialogs.LastText().startsWith(
+                     QString("오류 번호 : %1\n\r오류 내용 : ").arg(number)),
                  qPrintable(run.dialogs.LastText()));
         QCOMPARE(run.dialogs.shown[0].request.title, QString("Plandra"));
         QCOMPARE(GetSetting("환경설정", "OccurErr"), QString("1"));
@@ -170,7 +200,8 @@ private slots:
         run.Launch("42");
         FrmMap& w = run.Open();
         QVERIFY(run.dialogs.shown.size() >= 1);
-        QVERIFY(run.dialogs.shown[0].request.text.startsWith("데이터베이스 파일을 오픈하는 중 오류발생\n"));
+        QVERIFY(run.dialogs.shown[0].request.text.startsWith(
+            "데이터베이스 파일을 오픈하는 중 오류발생\n"));
         QVERIFY(w.isVisible());
         run.Close();
         QFile f(path);
@@ -181,9 +212,10 @@ private slots:
     void existingMapIsOpened() {
         TestEnv env;
         MakePicture(env.MapsDir() + "00042_Back.jpg", QSize(490, 325), QColor(0, 0, 255));
-        SeedDatabase(env, "00042",
-                     {{.MSeq = 3, .MPriority = 9, .L = 10, .T = 20, .R = 35, .B = 45, .picIndex = 1},
-                      {.MSeq = 7, .MPriority = 0, .L = 1, .T = 1, .R = 5, .B = 5, .picIndex = 1}});
+        SeedDatabase(
+            env, "00042",
+            {{.MSeq = 3, .MPriority = 9, .L = 10, .T = 20, .R = 35, .B = 45, .picIndex = 1},
+             {.MSeq = 7, .MPriority = 0, .L = 1, .T = 1, .R = 5, .B = 5, .picIndex = 1}});
         EditorRun run(env);
         run.Launch("42", env.MapsDir() + "00042.jpg");
         FrmMap& w = run.Open();

@@ -31,14 +31,16 @@ void WriteBytes(const QString& path, const QByteArray& bytes) {
 QList<int> Seqs(const QString& where = QString(), const Params& params = {}) {
     auto rs = MapDb->OpenRecordset("SELECT MSeq FROM MapInfo " + where + " ORDER BY MSeq", params);
     QList<int> out;
-    for (; !rs->EOF_(); rs->MoveNext()) out << rs->Fields("MSeq").toInt();
+    for (; !rs->EOF_(); rs->MoveNext())
+        out << rs->Fields("MSeq").toInt();
     return out;
 }
 
 QList<int> WalkMapRs() {
     QList<int> out;
     if (!MapRs) return out;
-    for (; !MapRs->EOF_(); MapRs->MoveNext()) out << MapRs->Fields("mseq").toInt();
+    for (; !MapRs->EOF_(); MapRs->MoveNext())
+        out << MapRs->Fields("mseq").toInt();
     return out;
 }
 
@@ -47,7 +49,8 @@ QList<QVariantList> AllRows(Database& db) {
     QList<QVariantList> out;
     for (; !rs->EOF_(); rs->MoveNext()) {
         QVariantList row;
-        for (int i = 0; i < rs->Columns().size(); ++i) row << rs->Fields(i);
+        for (int i = 0; i < rs->Columns().size(); ++i)
+            row << rs->Fields(i);
         out << row;
     }
     return out;
@@ -85,7 +88,8 @@ class TstStore : public QObject {
     }
 
     void PutSeqs(int from, int to) {
-        for (int s = from; s <= to; ++s) Put({s, 7, s});
+        for (int s = from; s <= to; ++s)
+            Put({s, 7, s});
     }
 
     void Mark(int pic) {
@@ -139,7 +143,8 @@ private slots:
 
     void fiveRowsLastOneMarked() {
         NewMap();
-        for (int s = 1; s <= 5; ++s) Put({s, 9, s == 2 ? 8 : s});
+        for (int s = 1; s <= 5; ++s)
+            Put({s, 9, s == 2 ? 8 : s});
         Mark(5);
         QCOMPARE(store->LastSeq(), std::int16_t(5));
         QCOMPARE(store->LastPicIndex(), std::int16_t(8));
@@ -160,8 +165,8 @@ private slots:
         QTest::newRow("everything") << 0 << 0 << 0 << 0 << QList<int>{1, 2, 3, 5, 13};
         QTest::newRow("3 to 0 is empty") << 3 << 0 << 0 << 0 << QList<int>{};
         QTest::newRow("text items") << 0 << 0 << 7 << 7 << QList<int>{1, 13};
-        QTest::newRow("one kind bound 0: no kind filter") << 0 << 0 << 7 << 0
-                                                          << QList<int>{1, 2, 3, 5, 13};
+        QTest::newRow("one kind bound 0: no kind filter")
+            << 0 << 0 << 7 << 0 << QList<int>{1, 2, 3, 5, 13};
         QTest::newRow("seq and kind range") << 1 << 12 << 3 << 21 << QList<int>{1, 2, 5};
         QTest::newRow("bounds inclusive") << 2 << 5 << 0 << 0 << QList<int>{2, 3, 5};
     }
@@ -172,8 +177,8 @@ private slots:
         QFETCH(int, eKind);
         QFETCH(QList<int>, seqs);
         NewMap();
-        for (const Row& r : {Row{1, 7, 1}, Row{2, 9, 2}, Row{3, 0, 2}, Row{4, 7, 3}, Row{5, 19, 4},
-                             Row{13, 7, 5}})
+        for (const Row& r :
+             {Row{1, 7, 1}, Row{2, 9, 2}, Row{3, 0, 2}, Row{4, 7, 3}, Row{5, 19, 4}, Row{13, 7, 5}})
             Put(r);
         Mark(3);
         const bool found = store->Map_Disp(std::int16_t(start), std::int16_t(end),
@@ -225,7 +230,8 @@ private slots:
         QFETCH(bool, premarkAll);
         QFETCH(QList<int>, marked);
         NewMap();
-        for (const Row& r : {Row{1, 7, 1}, Row{2, 9, 2}, Row{3, 0, 2}, Row{4, 7, 3}}) Put(r);
+        for (const Row& r : {Row{1, 7, 1}, Row{2, 9, 2}, Row{3, 0, 2}, Row{4, 7, 3}})
+            Put(r);
         if (premarkAll) store->Delete_Check(true, true);
         store->MpicIndex = 2;
         store->Delete_Check(all, redraw);
@@ -321,8 +327,8 @@ private slots:
         store->Update_Value();
         QVERIFY(dialogs.shown.empty());
         const auto rows = AllRows(*MapDb);
-        const QVariantList expected{5,   7, 10, 20, 35, 45, 0, 16777215, "글자", 3, 0, 4, 12,
-                                    "보통", "굴림체"};
+        const QVariantList expected{5,      7, 10, 20, 35, 45,     0,       16777215,
+                                    "글자", 3, 0,  4,  12, "보통", "굴림체"};
         QCOMPARE(rows[0].size(), expected.size());
         for (int i = 0; i < expected.size(); ++i)
             QCOMPARE(rows[0][i].toString(), expected[i].toString());
@@ -348,7 +354,8 @@ private slots:
     void dataCopy() {
         QFETCH(int, rows);
         NewMap("00002");
-        for (int s = 1; s <= rows; ++s) Put({s, s % 2 ? 7 : 12, s}, QString("t%1").arg(s));
+        for (int s = 1; s <= rows; ++s)
+            Put({s, s % 2 ? 7 : 12, s}, QString("t%1").arg(s));
         if (rows) {
             Mark(3);
             Mark(8);
@@ -428,7 +435,8 @@ private slots:
         const QString path = dir + "x.mdb";
         if (kind == "random") {
             QByteArray bytes;
-            for (int i = 0; i < 4096; ++i) bytes.append(char((i * 7919 + 13) % 251));
+            for (int i = 0; i < 4096; ++i)
+                bytes.append(char((i * 7919 + 13) % 251));
             WriteBytes(path, bytes);
         } else if (kind == "empty") {
             WriteBytes(path, {});

@@ -51,8 +51,7 @@ public:
     // When a design is drawn at another scale, move corners onto pixel
     // centres so one pixel outlines stay sharp instead of smearing.
     QPointF snap(QPointF point) const {
-        if (!snapping)
-            return point;
+        if (!snapping) return point;
         const QTransform& t = p.worldTransform();
         const QPointF d = t.map(point);
         const QPointF s(std::floor(d.x()) + 0.5, std::floor(d.y()) + 0.5);
@@ -208,13 +207,14 @@ void drawAirport(Art& a) {
 }
 
 void drawMountain(Art& a) {
-    QPainterPath hills = Art::polygonPath(
-        {{0.5, 21.5}, {7.5, 11.5}, {10, 14.5}, {14.5, 3.5}, {24.5, 21.5}});
+    QPainterPath hills =
+        Art::polygonPath({{0.5, 21.5}, {7.5, 11.5}, {10, 14.5}, {14.5, 3.5}, {24.5, 21.5}});
     a.flat(hills, kGreen);
     // Snow cap is clipped to the peak so only its ragged lower edge needs ink.
     a.p.save();
     a.p.setClipPath(hills);
-    a.flat(Art::polygonPath({{9, 2}, {22, 2}, {20, 12}, {16.5, 10}, {14.5, 12.5}, {12.5, 10}, {10, 12}}),
+    a.flat(Art::polygonPath(
+               {{9, 2}, {22, 2}, {20, 12}, {16.5, 10}, {14.5, 12.5}, {12.5, 10}, {10, 12}}),
            kWhite);
     QPainterPath hem;
     hem.moveTo(10, 12);
@@ -299,15 +299,17 @@ struct Stamp {
 };
 
 const Stamp kStamps[] = {
-    {1009, drawPark},    {1010, drawPublicOffice}, {1011, drawBridge}, {1012, drawBusStop},
-    {1013, drawHospital}, {1014, drawAirport},     {1015, drawMountain}, {1016, drawShops},
-    {1017, drawStation}, {1018, drawHouse},        {1019, drawSchool},
+    {1009, drawPark},     {1010, drawPublicOffice}, {1011, drawBridge},   {1012, drawBusStop},
+    {1013, drawHospital}, {1014, drawAirport},      {1015, drawMountain}, {1016, drawShops},
+    {1017, drawStation},  {1018, drawHouse},        {1019, drawSchool},
 };
 
 // ---------------------------------------------------------------- tools
 // Tool icons are designed on a 20 x 20 grid with two pixel strokes.
 
-void drawToolLine(Art& a) { a.line({3, 17}, {17, 3}, 2, kInk, Qt::RoundCap); }
+void drawToolLine(Art& a) {
+    a.line({3, 17}, {17, 3}, 2, kInk, Qt::RoundCap);
+}
 
 void drawToolDotted(Art& a) {
     for (int i = 0; i < 5; ++i) {
@@ -372,9 +374,8 @@ void drawToolEraser(Art& a) {
     a.p.restore();
 }
 
-const DrawFn kTools[] = {drawToolLine,         drawToolDotted, drawToolRect,  drawToolCircle,
-                         drawToolFilledRect,   drawToolFilledCircle,
-                         drawToolText,         drawToolEraser};
+const DrawFn kTools[] = {drawToolLine,       drawToolDotted,       drawToolRect, drawToolCircle,
+                         drawToolFilledRect, drawToolFilledCircle, drawToolText, drawToolEraser};
 
 // ---------------------------------------------------------------- app icon
 // Designed on a 48 x 48 grid.
@@ -459,8 +460,7 @@ bool save(const QImage& image, const QString& path, const char* format) {
 
 int main(int argc, char** argv) {
     // Drawing needs no display; default to offscreen so it runs headless.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
 
     if (argc != 2) {
@@ -476,21 +476,23 @@ int main(int argc, char** argv) {
     bool ok = true;
     for (const Stamp& stamp : kStamps) {
         // The map format expects 24-bit BMP on an opaque white ground.
-        const QImage image = render(stamp.draw, 25, kStampGrid, 1.0, kWhite)
-                                 .convertToFormat(QImage::Format_RGB888);
+        const QImage image =
+            render(stamp.draw, 25, kStampGrid, 1.0, kWhite).convertToFormat(QImage::Format_RGB888);
         ok &= save(image, out.filePath(QString("stamps/%1.bmp").arg(stamp.code)), "BMP");
     }
 
     int number = 1;
     for (DrawFn draw : kTools) {
         const QImage image = render(draw, 20, 20.0, 1.0, Qt::transparent);
-        ok &= save(image, out.filePath(QString("icons/tool%1.png").arg(number++, 2, 10, QChar('0'))),
-                   "PNG");
+        ok &=
+            save(image, out.filePath(QString("icons/tool%1.png").arg(number++, 2, 10, QChar('0'))),
+                 "PNG");
     }
     for (const Stamp& stamp : kStamps) {
         const QImage image = render(stamp.draw, 20, kStampGrid, 1.0, Qt::transparent);
-        ok &= save(image, out.filePath(QString("icons/tool%1.png").arg(number++, 2, 10, QChar('0'))),
-                   "PNG");
+        ok &=
+            save(image, out.filePath(QString("icons/tool%1.png").arg(number++, 2, 10, QChar('0'))),
+                 "PNG");
     }
 
     for (int size : {48, 256}) {
