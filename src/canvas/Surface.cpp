@@ -335,7 +335,9 @@ void CanvasBox::leaveEvent(QEvent*) { emit PointerLeave(); }
 ItemBox::ItemBox(QWidget* parent, int index) : QWidget(parent), m_index(index), m_surface(QSize()) {
     setMouseTracking(true);
     setFocusPolicy(Qt::ClickFocus);
-    setAttribute(Qt::WA_OpaquePaintEvent);
+    // Not marked opaque although it paints every pixel: Qt then subtracts each overlapping
+    // box from the region of the boxes below, a region per box that cost tens of megabytes
+    // and most of the first paint on a map of 1,000 items.
     hide();
 }
 
