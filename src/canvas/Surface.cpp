@@ -196,6 +196,13 @@ void Surface::Cls() {
 }
 
 void Surface::SetPicture(const QImage& picture) {
+    // A picture that covers the whole surface is shared, not copied: every stamp of a kind
+    // then holds one image until it is drawn on.
+    if (!m_image.isNull() && picture.size() == m_image.size() &&
+        picture.format() == m_image.format()) {
+        m_image = picture;
+        return;
+    }
     Cls();
     if (picture.isNull() || m_image.isNull()) return;
     QPainter p(&m_image);
@@ -224,8 +231,13 @@ QImage LoadPictureFile(const QString& path) {
 }
 
 QImage LoadResPicture(int id) {
+    // Decoded once per stamp, in the surfaces' own format so that boxes can share it.
+    static std::map<int, QImage> decoded;
+    if (auto it = decoded.find(id); it != decoded.end()) return it->second;
     QImage img(QString(":/stamps/%1.bmp").arg(id));
     if (img.isNull()) RaiseError(ErrNo::ResourceNotFound, QString::number(id));
+    img.convertTo(QImage::Format_RGB32);
+    decoded.emplace(id, img);
     return img;
 }
 
