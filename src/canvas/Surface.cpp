@@ -306,9 +306,15 @@ void CanvasBox::RaiseShape(CanvasShape* shape) {
     if (shape->Visible()) ShapeChanged(shape->Rect());
 }
 
-void CanvasBox::ShapeChanged(const QRect& dirty) { update(dirty.adjusted(-1, -1, 1, 1)); }
+void CanvasBox::ShapeChanged(const QRect& dirty) {
+    // A drag moves eight handles twice a move, many moves a frame: one rectangle around all
+    // of them keeps the dirty region a single rectangle instead of thousands of small ones.
+    m_shapesDirty |= dirty.adjusted(-1, -1, 1, 1);
+    update(m_shapesDirty);
+}
 
 void CanvasBox::paintEvent(QPaintEvent* e) {
+    m_shapesDirty = QRect();
     QPainter p(this);
     p.drawImage(e->rect(), m_surface.Image(), e->rect());
     for (const auto& s : m_shapes) {

@@ -144,6 +144,7 @@ protected:
 private:
     Surface m_surface;
     std::vector<std::unique_ptr<CanvasShape>> m_shapes; // in z-order, last on top
+    QRect m_shapesDirty; // what the shapes changed since the last paint
     bool m_pressed = false;
 };
 
