@@ -37,8 +37,8 @@ BenchMap::BenchMap(int items, const QString& code) {
         const int x = (i * 37) % 460, y = (i * 53) % 300;
         db->Execute("INSERT INTO MapInfo VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)",
                     {i, text ? 7 : 9 + i % 11, x, y, x + (text ? 40 : 25), y + (text ? 14 : 25), 0,
-                     16777215, text ? QString("항목 %1").arg(i) : QString(), i, 0, 0,
-                     text ? 9 : 0, text ? "보통" : "", text ? "NanumGothic" : ""});
+                     16777215, text ? QString("항목 %1").arg(i) : QString(), i, 0, 0, text ? 9 : 0,
+                     text ? "보통" : "", text ? "NanumGothic" : ""});
     }
     db->Execute("COMMIT");
     db->Close();

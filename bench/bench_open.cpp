@@ -10,7 +10,8 @@ static void BM_Map_Redraw(benchmark::State& state) {
     FrmMap& w = map.Open();
     for (auto _ : state) {
         state.PauseTiming();
-        for (int n : w.Picture2->Indexes()) w.Picture2->Unload(n);
+        for (int n : w.Picture2->Indexes())
+            w.Picture2->Unload(n);
         QApplication::processEvents();
         w.CurSeq = 0;
         state.ResumeTiming();
@@ -35,6 +36,12 @@ static void BM_Floor_BareWidgets(benchmark::State& state) {
         QApplication::processEvents();
     }
 }
-BENCHMARK(BM_Floor_BareWidgets)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Floor_BareWidgets)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
-int main(int argc, char** argv) { return BenchMain(argc, argv); }
+int main(int argc, char** argv) {
+    return BenchMain(argc, argv);
+}

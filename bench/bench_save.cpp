@@ -1,12 +1,15 @@
-// Saving a map of 500 items (both pictures written, the items flattened and rebuilt), and the
-// JPEG writer alone against Qt's own writer on a canvas-sized picture.
+// Saving a map of 500 items (both pictures written, the items flattened and rebuilt), against
+// its floor: two bare TurboJPEG encodes of the canvas picture at quality 100 and the creation
+// of 500 bare child widgets. The JPEG writer alone beside Qt's own writer.
 #include "BenchSupport.h"
 
 #include "JpegWriter.h"
 
+#include <QApplication>
 #include <QBuffer>
 #include <QPainter>
 #include <benchmark/benchmark.h>
+#include <turbojpeg.h>
 
 namespace {
 // A canvas-sized picture with strokes and colour edges, like a drawn map.
@@ -32,6 +35,34 @@ static void BM_Map_Save(benchmark::State& state) {
     if (!map.dialogs.shown.empty()) state.SkipWithError("a message was shown");
 }
 BENCHMARK(BM_Map_Save)->Arg(500)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+static void BM_Floor_Save(benchmark::State& state) {
+    const QImage rgb = CanvasPicture().convertToFormat(QImage::Format_RGB888);
+    tjhandle tj = tjInitCompress();
+    for (auto _ : state) {
+        for (int picture = 0; picture < 2; ++picture) {
+            unsigned char* out = nullptr;
+            unsigned long size = 0;
+            if (tjCompress2(tj, rgb.constBits(), rgb.width(), int(rgb.bytesPerLine()), rgb.height(),
+                            TJPF_RGB, &out, &size, TJSAMP_444, 100, TJFLAG_ACCURATEDCT) != 0)
+                state.SkipWithError("TurboJPEG failed");
+            benchmark::DoNotOptimize(size);
+            tjFree(out);
+        }
+        QWidget top;
+        top.resize(561, 387);
+        auto* canvas = new QWidget(&top);
+        canvas->setGeometry(1, 2, 490, 325);
+        for (int i = 0; i < state.range(0); ++i) {
+            auto* child = new QWidget(canvas);
+            child->setGeometry((i * 37) % 460, (i * 53) % 300, 25, 25);
+        }
+        top.show();
+        QApplication::processEvents();
+    }
+    tjDestroy(tj);
+}
+BENCHMARK(BM_Floor_Save)->Arg(500)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 static void BM_Jpeg32_Encode(benchmark::State& state) {
     const QImage img = CanvasPicture();

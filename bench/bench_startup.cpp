@@ -12,7 +12,9 @@
 #include <benchmark/benchmark.h>
 
 namespace {
-QString Sibling(const char* name) { return QCoreApplication::applicationDirPath() + "/" + name; }
+QString Sibling(const char* name) {
+    return QCoreApplication::applicationDirPath() + "/" + name;
+}
 
 QString EditorPath() {
     const QString p = qEnvironmentVariable("PLANDRA_EDITOR");
@@ -37,7 +39,8 @@ double StartAndWaitShown(QProcess& p, const QString& program, const QString& mod
     t.start();
     p.start(program, {});
     while (p.state() != QProcess::NotRunning || p.bytesAvailable()) {
-        if (p.canReadLine() && p.readLine().startsWith("shown")) return double(t.nsecsElapsed()) / 1e6;
+        if (p.canReadLine() && p.readLine().startsWith("shown"))
+            return double(t.nsecsElapsed()) / 1e6;
         p.waitForReadyRead(5);
         if (t.elapsed() > 20000) break;
     }
@@ -81,18 +84,32 @@ static void BM_Startup_Editor200(benchmark::State& state) {
     BenchMap map(200);
     Run(state, EditorPath(), &map);
 }
-BENCHMARK(BM_Startup_Editor200)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(15);
+BENCHMARK(BM_Startup_Editor200)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(15);
 
-static void BM_Startup_Floor(benchmark::State& state) { Run(state, Sibling("floor_window"), nullptr); }
-BENCHMARK(BM_Startup_Floor)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(15);
+static void BM_Startup_Floor(benchmark::State& state) {
+    Run(state, Sibling("floor_window"), nullptr);
+}
+BENCHMARK(BM_Startup_Floor)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(15);
 
 static void BM_Memory_Editor1000(benchmark::State& state) {
     BenchMap map(1000);
     Memory(state, EditorPath(), &map);
 }
-BENCHMARK(BM_Memory_Editor1000)->UseManualTime()->Iterations(3);
+BENCHMARK(BM_Memory_Editor1000)->UseManualTime()->Iterations(1)->Repetitions(5);
 
-static void BM_Memory_Floor(benchmark::State& state) { Memory(state, Sibling("floor_window"), nullptr); }
-BENCHMARK(BM_Memory_Floor)->UseManualTime()->Iterations(3);
+static void BM_Memory_Floor(benchmark::State& state) {
+    Memory(state, Sibling("floor_window"), nullptr);
+}
+BENCHMARK(BM_Memory_Floor)->UseManualTime()->Iterations(1)->Repetitions(5);
 
-int main(int argc, char** argv) { return BenchMain(argc, argv); }
+int main(int argc, char** argv) {
+    return BenchMain(argc, argv);
+}
