@@ -51,6 +51,8 @@ void FrmMap::Map_Flatten() {
         // The rows are this loop's own: a handler run by a yield may query again.
         const std::unique_ptr<Recordset> rows = std::move(MapRs);
         const QFont font = CanvasFont(*Picture1);
+        // The map as it looks stands in for the canvas while its boxes come down.
+        HiddenCanvas flattening(Picture1, Picture1->grab());
         auto col = [&](const char* name) {
             return rows->Fields(QString::fromLatin1(name)).toLongLong();
         };

@@ -7,7 +7,6 @@
 #include "PlandraError.h"
 #include "Yield.h"
 
-#include <QLabel>
 #include <QPixmap>
 
 namespace {
@@ -15,33 +14,6 @@ namespace {
 constexpr long kMaxBoxSide = 4096;
 
 long Col(const char* name) { return MapRs->Fields(QString::fromLatin1(name)).toLongLong(); }
-
-// Showing thousands of boxes one by one on a visible canvas costs a dirty-region union each:
-// the boxes are built on the hidden canvas, with a still of its image standing in for it, and
-// are then shown and painted together.
-class HiddenBuild {
-public:
-    explicit HiddenBuild(CanvasBox* canvas) : m_canvas(canvas), m_shown(canvas->isVisible()) {
-        if (!m_shown) return;
-        m_still = std::make_unique<QLabel>(canvas->parentWidget());
-        m_still->setGeometry(canvas->geometry());
-        m_still->setPixmap(QPixmap::fromImage(canvas->Image()));
-        m_still->show();
-        m_canvas->hide();
-    }
-    ~HiddenBuild() { Finish(); }
-    void Finish() {
-        if (!m_shown) return;
-        m_shown = false;
-        m_canvas->show();
-        m_still.reset();
-    }
-
-private:
-    CanvasBox* m_canvas;
-    bool m_shown;
-    std::unique_ptr<QLabel> m_still;
-};
 
 void ApplyStyle(QFont& f, const QString& type) {
     if (type == QStringLiteral("보통")) {
@@ -71,7 +43,7 @@ void FrmMap::Map_Redraw() {
     SkipOnError([&] { found = MapData->Map_Disp(0, 0, 0, 0); });
     if (!found) return;
 
-    HiddenBuild building(Picture1);
+    HiddenCanvas building(Picture1, QPixmap::fromImage(Picture1->Image()));
     for (; MapRs && !MapRs->EOF_(); MapRs->MoveNext()) {
         long L = 0, T = 0, R = 0, B = 0, kind = 0, n = 0;
         SkipOnError([&] {

@@ -497,3 +497,22 @@ std::vector<int> ItemBoxArray::Indexes() const {
         if (n != 0 && box) out.push_back(n);
     return out;
 }
+
+// ---------------------------------------------------------------------------------------------
+
+HiddenCanvas::HiddenCanvas(QWidget* canvas, const QPixmap& still)
+    : m_canvas(canvas), m_shown(canvas->isVisible()) {
+    if (!m_shown) return;
+    m_still = std::make_unique<QLabel>(canvas->parentWidget());
+    m_still->setGeometry(canvas->geometry());
+    m_still->setPixmap(still);
+    m_still->show();
+    m_canvas->hide();
+}
+
+void HiddenCanvas::Finish() {
+    if (!m_shown) return;
+    m_shown = false;
+    m_canvas->show();
+    m_still.reset();
+}

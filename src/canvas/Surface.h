@@ -6,6 +6,8 @@
 #include <QColor>
 #include <QFont>
 #include <QImage>
+#include <QLabel>
+#include <QPixmap>
 #include <QPointer>
 #include <QWidget>
 
@@ -231,4 +233,21 @@ signals:
 private:
     CanvasBox* m_canvas;
     std::map<int, QPointer<ItemBox>> m_boxes;
+};
+
+// Showing or hiding thousands of item boxes one by one on a visible canvas costs a dirty-region
+// union each: while one of these lives the canvas is hidden, a still picture stands in its
+// place, and the boxes are shown or removed without painting; the canvas comes back at the end.
+class HiddenCanvas {
+public:
+    HiddenCanvas(QWidget* canvas, const QPixmap& still);
+    ~HiddenCanvas() { Finish(); }
+    HiddenCanvas(const HiddenCanvas&) = delete;
+    HiddenCanvas& operator=(const HiddenCanvas&) = delete;
+    void Finish();
+
+private:
+    QWidget* m_canvas;
+    bool m_shown;
+    std::unique_ptr<QLabel> m_still;
 };

@@ -48,7 +48,7 @@ void WriteBmp(const QImage& image, const QString& path) {
     buffer.open(QIODevice::WriteOnly);
     if (!image.convertToFormat(QImage::Format_RGB888).save(&buffer, "BMP"))
         RaiseError(ErrNo::InvalidPicture, path);
-    WriteFileAtomic(path, bytes);
+    WriteScratchFile(path, bytes);
 }
 } // namespace
 

@@ -87,6 +87,12 @@ void RemoveStaleTemporaries(const QString& path) {
         if (temporary.match(name).hasMatch()) dir.remove(name);
 }
 
+void WriteScratchFile(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) RaiseFileError(f, path);
+    if (f.write(bytes) != bytes.size() || !f.flush()) RaiseFileError(f, path);
+}
+
 void CopyFileAtomic(const QString& source, const QString& dest) {
     QFile in(source);
     if (!in.exists()) RaiseError(ErrNo::FileNotFound, source);

@@ -16,6 +16,8 @@ void DeleteFile(const QString& path);
 // Writes the bytes beside the target under a temporary name, flushes, then renames it over
 // the target: the target is always the old or the new content, whole.
 void WriteFileAtomic(const QString& path, const QByteArray& bytes);
+// Writes a scratch file in place, without forcing it to disk (it is read back and removed at once).
+void WriteScratchFile(const QString& path, const QByteArray& bytes);
 // Removes the temporary copies that a WriteFileAtomic of this path left beside it when the
 // process was killed before the rename.
 void RemoveStaleTemporaries(const QString& path);
