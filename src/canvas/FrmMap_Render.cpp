@@ -13,7 +13,9 @@ namespace {
 // Item boxes far larger than the canvas would only exhaust memory.
 constexpr long kMaxBoxSide = 4096;
 
-long Col(const char* name) { return MapRs->Fields(QString::fromLatin1(name)).toLongLong(); }
+long Col(const char* name) {
+    return MapRs->Fields(QString::fromLatin1(name)).toLongLong();
+}
 
 void ApplyStyle(QFont& f, const QString& type) {
     if (type == QStringLiteral("보통")) {

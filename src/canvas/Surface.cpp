@@ -44,7 +44,9 @@ int KeyCode(int qtKey) {
 
 // ---------------------------------------------------------------------------------------------
 
-Surface::Surface(QSize size, QColor back) : BackColor(back) { Resize(size); }
+Surface::Surface(QSize size, QColor back) : BackColor(back) {
+    Resize(size);
+}
 
 void Surface::Resize(QSize size) {
     if (size.isEmpty()) {
@@ -102,7 +104,9 @@ void Surface::Render(QColor color, bool outline, bool fill, QRect bounds, Draw&&
 }
 
 namespace {
-QPoint Px(QPointF p) { return QPoint(int(std::lround(p.x())), int(std::lround(p.y()))); }
+QPoint Px(QPointF p) {
+    return QPoint(int(std::lround(p.x())), int(std::lround(p.y())));
+}
 
 // The rectangle with these two corner pixels, both included, whichever way it was dragged
 // (QRect::normalized() of an inverted inclusive rectangle drops the corners).
@@ -261,7 +265,9 @@ void CanvasShape::Move(double left, double top) {
     }
 }
 
-void CanvasShape::ZOrder() { m_owner->RaiseShape(this); }
+void CanvasShape::ZOrder() {
+    m_owner->RaiseShape(this);
+}
 
 void ShapeArray::Init(CanvasBox* owner, QRect rect, QColor fill, QColor border) {
     m_owner = owner;
@@ -289,7 +295,9 @@ CanvasBox::CanvasBox(QWidget* parent, QSize size) : QWidget(parent), m_surface(s
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
-bool CanvasBox::PointerOverSelf() const { return underMouse() && !childAt(mapFromGlobal(QCursor::pos())); }
+bool CanvasBox::PointerOverSelf() const {
+    return underMouse() && !childAt(mapFromGlobal(QCursor::pos()));
+}
 
 CanvasShape* CanvasBox::AddShape(QRect rect, QColor fill, QColor border) {
     m_shapes.push_back(std::make_unique<CanvasShape>(this, rect, fill, border));
@@ -345,8 +353,12 @@ void CanvasBox::mouseReleaseEvent(QMouseEvent* e) {
     }
 }
 
-void CanvasBox::enterEvent(QEnterEvent*) { emit PointerEnter(); }
-void CanvasBox::leaveEvent(QEvent*) { emit PointerLeave(); }
+void CanvasBox::enterEvent(QEnterEvent*) {
+    emit PointerEnter();
+}
+void CanvasBox::leaveEvent(QEvent*) {
+    emit PointerLeave();
+}
 
 // ---------------------------------------------------------------------------------------------
 
@@ -370,11 +382,19 @@ void ItemBox::SetBackColor(QColor c) {
     update();
 }
 
-int ItemBox::ScaleWidth() const { return std::max(0, width() - 2 * m_border); }
-int ItemBox::ScaleHeight() const { return std::max(0, height() - 2 * m_border); }
+int ItemBox::ScaleWidth() const {
+    return std::max(0, width() - 2 * m_border);
+}
+int ItemBox::ScaleHeight() const {
+    return std::max(0, height() - 2 * m_border);
+}
 
-int ItemBox::TextWidth(const QString& s) const { return fontMetrics().horizontalAdvance(s); }
-int ItemBox::TextHeight(const QString&) const { return fontMetrics().height(); }
+int ItemBox::TextWidth(const QString& s) const {
+    return fontMetrics().horizontalAdvance(s);
+}
+int ItemBox::TextHeight(const QString&) const {
+    return fontMetrics().height();
+}
 
 void ItemBox::Print(const QString& s) {
     QImage& img = Draw().Image();
@@ -425,7 +445,9 @@ void ItemBox::SyncSurface() const {
     if (m_surface.Image().size() != inner) m_surface.Resize(inner);
 }
 
-void ItemBox::resizeEvent(QResizeEvent*) { SyncSurface(); }
+void ItemBox::resizeEvent(QResizeEvent*) {
+    SyncSurface();
+}
 
 void ItemBox::mousePressEvent(QMouseEvent* e) {
     emit MouseDown(m_index, ButtonCode(e->button()), ShiftCode(e->modifiers()), e->position().x(),
@@ -433,8 +455,8 @@ void ItemBox::mousePressEvent(QMouseEvent* e) {
 }
 
 void ItemBox::mouseMoveEvent(QMouseEvent* e) {
-    emit MouseMove(m_index, ButtonCode(e->buttons()), ShiftCode(e->modifiers()),
-                   e->position().x(), e->position().y());
+    emit MouseMove(m_index, ButtonCode(e->buttons()), ShiftCode(e->modifiers()), e->position().x(),
+                   e->position().y());
 }
 
 void ItemBox::mouseReleaseEvent(QMouseEvent* e) {
@@ -444,13 +466,16 @@ void ItemBox::mouseReleaseEvent(QMouseEvent* e) {
 
 void ItemBox::keyPressEvent(QKeyEvent* e) {
     const int code = KeyCode(e->key());
-    if (code) emit KeyDown(m_index, code, ShiftCode(e->modifiers()));
-    else QWidget::keyPressEvent(e);
+    if (code)
+        emit KeyDown(m_index, code, ShiftCode(e->modifiers()));
+    else
+        QWidget::keyPressEvent(e);
 }
 
 // ---------------------------------------------------------------------------------------------
 
-ItemBoxArray::ItemBoxArray(CanvasBox* canvas, QSize templateSize) : QObject(canvas), m_canvas(canvas) {
+ItemBoxArray::ItemBoxArray(CanvasBox* canvas, QSize templateSize)
+    : QObject(canvas), m_canvas(canvas) {
     auto* t = new ItemBox(canvas, 0);
     t->resize(templateSize);
     m_boxes[0] = t;

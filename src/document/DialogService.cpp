@@ -42,11 +42,14 @@ void QtDialogService::Popup(const QString& message, long milliseconds) {
 
 std::optional<QColor> QtDialogService::ChooseColor() {
     // The custom slots start white every time; what the user defines there is not kept.
-    for (int i = 0; i < QColorDialog::customCount(); ++i) QColorDialog::setCustomColor(i, Qt::white);
+    for (int i = 0; i < QColorDialog::customCount(); ++i)
+        QColorDialog::setCustomColor(i, Qt::white);
     QColorDialog dialog(m_owner);
     dialog.setOption(QColorDialog::DontUseNativeDialog, false);
     if (dialog.exec() != QDialog::Accepted) return std::nullopt;
     return dialog.selectedColor();
 }
 
-void QtDialogService::ShowPreview() { FrmPreView_Show(m_owner); }
+void QtDialogService::ShowPreview() {
+    FrmPreView_Show(m_owner);
+}

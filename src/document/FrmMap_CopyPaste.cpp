@@ -96,7 +96,8 @@ void FrmMap::btnPaste_Click() {
                 pictures[1].replaced = true;
             });
         } catch (...) {
-            for (const PictureBackup& p : pictures) p.Restore();
+            for (const PictureBackup& p : pictures)
+                p.Restore();
             if (screenCleared) {
                 CurSeq = 0;
                 Map_Redraw();

@@ -14,7 +14,9 @@ namespace {
 const QString kEnv = QStringLiteral("환경설정");
 const QString kUser = QStringLiteral("사용자");
 
-bool IsStored(const QString& v) { return !v.isEmpty() && v != QStringLiteral("-1"); }
+bool IsStored(const QString& v) {
+    return !v.isEmpty() && v != QStringLiteral("-1");
+}
 
 void SetListIndex(QComboBox* list, long position) {
     if (position < -1 || position >= list->count()) RaiseError(ErrNo::InvalidProperty);
@@ -49,13 +51,15 @@ void FrmMap::Font_Init() {
             DefFontIndex = Narrow16(Combo1[0]->count());
             found = true;
         }
-        if (substitutePos < 0 && name.compare(substitute, Qt::CaseInsensitive) == 0) substitutePos = Combo1[0]->count();
+        if (substitutePos < 0 && name.compare(substitute, Qt::CaseInsensitive) == 0)
+            substitutePos = Combo1[0]->count();
         Combo1[0]->addItem(name);
     }
     if (!found && substitutePos >= 0) DefFontIndex = Narrow16(substitutePos);
     Combo1[1]->addItems({QStringLiteral("보통"), QStringLiteral("기울임꼴"), QStringLiteral("굵게"),
                          QStringLiteral("굵게 기울임꼴")});
-    for (int size = 8; size <= 27; ++size) Combo1[2]->addItem(QString::number(size));
+    for (int size = 8; size <= 27; ++size)
+        Combo1[2]->addItem(QString::number(size));
 }
 
 void FrmMap::Env_Load() {
@@ -81,7 +85,8 @@ QString Code_Format(const QString& code) {
     static const QRegularExpression digits(QStringLiteral("^[0-9]+$"));
     if (!digits.match(trimmed).hasMatch()) RaiseError(ErrNo::BadCustomerCode, trimmed);
     QString v = trimmed;
-    while (v.size() > 1 && v.startsWith('0')) v.remove(0, 1);
+    while (v.size() > 1 && v.startsWith('0'))
+        v.remove(0, 1);
     return v.rightJustified(5, '0');
 }
 
@@ -108,8 +113,10 @@ void FrmMap::User_Load() {
 
 void FrmMap::DB_Check(const QString& code) {
     const QString path = DbPathOf(DbFolder, code);
-    if (!FileExists(path)) CreateDB(DbFolder, code);
-    else OpenDB(path, false);
+    if (!FileExists(path))
+        CreateDB(DbFolder, code);
+    else
+        OpenDB(path, false);
 }
 
 void FrmMap::Env_Save() {

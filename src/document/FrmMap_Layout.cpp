@@ -44,8 +44,10 @@ void Swatch::mouseReleaseEvent(QMouseEvent* e) {
 }
 
 void Swatch::keyPressEvent(QKeyEvent* e) {
-    if (e->key() == Qt::Key_Space || e->key() == Qt::Key_Return) emit Click();
-    else QFrame::keyPressEvent(e);
+    if (e->key() == Qt::Key_Space || e->key() == Qt::Key_Return)
+        emit Click();
+    else
+        QFrame::keyPressEvent(e);
 }
 
 SSPanel::SSPanel(QWidget* parent, const QString& caption, QRect geometry) : QFrame(parent) {
@@ -189,8 +191,10 @@ void FrmMap::Layout_Create() {
     mnuEdit = new QMenu(QStringLiteral("편집"), this);
     for (const char* caption : {"실행 취소", "재실행", "-", "삭제하기", "-", "선그리기",
                                 "점선그리기", "사각형그리기", "원그리기", "글씨 쓰기"}) {
-        if (QString::fromUtf8(caption) == "-") mnuEdit->addSeparator();
-        else mnuEdit->addAction(QString::fromUtf8(caption));
+        if (QString::fromUtf8(caption) == "-")
+            mnuEdit->addSeparator();
+        else
+            mnuEdit->addAction(QString::fromUtf8(caption));
     }
 }
 

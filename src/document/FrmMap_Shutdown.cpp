@@ -7,7 +7,9 @@
 #include "PlandraError.h"
 #include "Settings.h"
 
-void FrmMap::btnExit_Click() { close(); }
+void FrmMap::btnExit_Click() {
+    close();
+}
 
 void FrmMap::Form_Unload() {
     if (m_unloaded) return;

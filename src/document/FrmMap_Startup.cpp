@@ -64,4 +64,6 @@ void FrmMap::SetFormPos(bool onTop, std::int32_t x, std::int32_t y) {
     }
 }
 
-void FrmMap::Caption_Set(const QString& file) { setWindowTitle(QStringLiteral("Plandra - ") + file); }
+void FrmMap::Caption_Set(const QString& file) {
+    setWindowTitle(QStringLiteral("Plandra - ") + file);
+}

@@ -14,8 +14,12 @@ MsgResult DefaultAnswer(const MsgBoxRequest& r) {
 }
 } // namespace
 
-DialogService* DialogService::Current() { return CurrentService(); }
-void DialogService::SetCurrent(DialogService* service) { CurrentService() = service; }
+DialogService* DialogService::Current() {
+    return CurrentService();
+}
+void DialogService::SetCurrent(DialogService* service) {
+    CurrentService() = service;
+}
 
 MsgResult MsgBox(const QString& text, MsgButtons buttons, MsgIcon icon, const QString& title,
                  std::optional<MsgResult> defaultButton) {
@@ -47,4 +51,6 @@ std::optional<QColor> ScriptedDialogs::ChooseColor() {
     return c;
 }
 
-void ScriptedDialogs::ShowPreview() { ++previews; }
+void ScriptedDialogs::ShowPreview() {
+    ++previews;
+}

@@ -22,7 +22,8 @@ QString& Override() {
     switch (f.error()) {
     case QFileDevice::PermissionsError: RaiseError(ErrNo::PermissionDenied, path);
     case QFileDevice::OpenError:
-        if (!QFileInfo(QFileInfo(path).absolutePath()).isDir()) RaiseError(ErrNo::PathNotFound, path);
+        if (!QFileInfo(QFileInfo(path).absolutePath()).isDir())
+            RaiseError(ErrNo::PathNotFound, path);
         if (QFileInfo(path).exists() && !QFileInfo(path).isWritable())
             RaiseError(ErrNo::PermissionDenied, path);
         throw PlandraError(static_cast<long>(ErrNo::PathNotFound), f.errorString() + ": " + path);
@@ -31,7 +32,9 @@ QString& Override() {
 }
 } // namespace
 
-void SetAppFolderOverride(const QString& folder) { Override() = folder; }
+void SetAppFolderOverride(const QString& folder) {
+    Override() = folder;
+}
 
 QString AppFolder() {
     if (!Override().isEmpty()) return Override();
@@ -44,7 +47,9 @@ QString AppFolder() {
     return QDir::cleanPath(data);
 }
 
-bool PathExists(const QString& path) { return QFileInfo::exists(path); }
+bool PathExists(const QString& path) {
+    return QFileInfo::exists(path);
+}
 
 bool FileExists(const QString& path) {
     const QFileInfo fi(path);
@@ -53,7 +58,8 @@ bool FileExists(const QString& path) {
 
 void MakeFolder(const QString& path) {
     if (!QDir().mkdir(path)) {
-        if (!QFileInfo(QFileInfo(path).absolutePath()).isDir()) RaiseError(ErrNo::PathNotFound, path);
+        if (!QFileInfo(QFileInfo(path).absolutePath()).isDir())
+            RaiseError(ErrNo::PathNotFound, path);
         RaiseError(ErrNo::PermissionDenied, path);
     }
 }

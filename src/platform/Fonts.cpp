@@ -4,8 +4,8 @@
 #include <QStringList>
 
 void RegisterFontSubstitutes() {
-    QFont::insertSubstitutions(QStringLiteral("굴림체"),
-                               {QStringLiteral("NanumGothicCoding"), QStringLiteral("DejaVu Sans Mono")});
+    QFont::insertSubstitutions(QStringLiteral("굴림체"), {QStringLiteral("NanumGothicCoding"),
+                                                          QStringLiteral("DejaVu Sans Mono")});
     QFont::insertSubstitutions(QStringLiteral("굴림"),
                                {QStringLiteral("NanumGothic"), QStringLiteral("DejaVu Sans")});
 }

@@ -12,7 +12,9 @@ long ToLong(const QString& text) {
     return v;
 }
 
-long RoundHalfEven(double value) { return static_cast<long>(std::nearbyint(value)); }
+long RoundHalfEven(double value) {
+    return static_cast<long>(std::nearbyint(value));
+}
 
 std::int16_t Narrow16(long long value) {
     if (value < std::numeric_limits<std::int16_t>::min() ||
@@ -29,4 +31,6 @@ std::int16_t ToInt16(const QString& text) {
     return Narrow16(RoundHalfEven(v));
 }
 
-std::int16_t Increment16(std::int16_t value) { return Narrow16(static_cast<long long>(value) + 1); }
+std::int16_t Increment16(std::int16_t value) {
+    return Narrow16(static_cast<long long>(value) + 1);
+}

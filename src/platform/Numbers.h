@@ -3,7 +3,8 @@
 #include <QString>
 #include <cstdint>
 
-// A whole decimal number, surrounding spaces allowed; anything else raises "형식이 일치하지 않습니다".
+// A whole decimal number, surrounding spaces allowed; anything else raises "형식이 일치하지
+// 않습니다".
 long ToLong(const QString& text);
 // A number (fractions allowed) rounded half to even into a 16-bit integer; a text that is not a
 // number raises a type mismatch, one outside -32768..32767 an overflow.

@@ -10,9 +10,9 @@ PlandraError::PlandraError(ErrNo number)
     : PlandraError(static_cast<long>(number), ErrDescription(number)) {}
 
 PlandraError::PlandraError(ErrNo number, const QString& detail)
-    : PlandraError(static_cast<long>(number),
-                   detail.isEmpty() ? ErrDescription(number)
-                                    : ErrDescription(number) + " (" + detail + ")") {}
+    : PlandraError(static_cast<long>(number), detail.isEmpty()
+                                                  ? ErrDescription(number)
+                                                  : ErrDescription(number) + " (" + detail + ")") {}
 
 PlandraError PlandraError::FromErrno(int err, const QString& path) {
     QString text = QString::fromLocal8Bit(std::strerror(err));
@@ -44,5 +44,9 @@ QString ErrDescription(ErrNo number) {
     return QStringLiteral("알 수 없는 오류입니다.");
 }
 
-void RaiseError(ErrNo number) { throw PlandraError(number); }
-void RaiseError(ErrNo number, const QString& detail) { throw PlandraError(number, detail); }
+void RaiseError(ErrNo number) {
+    throw PlandraError(number);
+}
+void RaiseError(ErrNo number, const QString& detail) {
+    throw PlandraError(number, detail);
+}

@@ -4,18 +4,18 @@
 #include <exception>
 
 enum class ErrNo : long {
-    InvalidCall = 5,       // an argument out of its range
-    Overflow = 6,          // a 16-bit counter past 32767
+    InvalidCall = 5, // an argument out of its range
+    Overflow = 6,    // a 16-bit counter past 32767
     OutOfMemory = 7,
-    SubscriptRange = 9,    // a list position outside its list
-    TypeMismatch = 13,     // a text that is not a number
+    SubscriptRange = 9, // a list position outside its list
+    TypeMismatch = 13,  // a text that is not a number
     FileNotFound = 53,
     FileExists = 58,
     PermissionDenied = 70,
     PathNotFound = 76,
     ResourceNotFound = 326,
-    ElementMissing = 340,  // an item box or handle that does not exist
-    ElementExists = 360,   // an item box that is already loaded
+    ElementMissing = 340, // an item box or handle that does not exist
+    ElementExists = 360,  // an item box that is already loaded
     InvalidProperty = 380,
     InvalidPicture = 481,
     BadCustomerCode = 1001,

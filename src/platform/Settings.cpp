@@ -20,4 +20,6 @@ void SaveSetting(const QString& section, const QString& key, const QString& valu
     s.sync();
 }
 
-QString SettingsFilePath() { return OpenStore().fileName(); }
+QString SettingsFilePath() {
+    return OpenStore().fileName();
+}

@@ -24,7 +24,9 @@ PlandraError EngineError(sqlite3* db) {
     return PlandraError(sqlite3_extended_errcode(db), QString::fromUtf8(sqlite3_errmsg(db)));
 }
 
-QString QuoteName(QString name) { return '"' + name.replace('"', QStringLiteral("\"\"")) + '"'; }
+QString QuoteName(QString name) {
+    return '"' + name.replace('"', QStringLiteral("\"\"")) + '"';
+}
 
 // Resets a cached statement whatever happens, so no read snapshot or lock outlives the call.
 struct ResetOnExit {
@@ -78,18 +80,23 @@ sqlite3* OpenHandle(const QString& path, int flags, bool exclusive, const QStrin
 
 Database::Database(sqlite3* db, QString name) : m_db(db), m_name(std::move(name)) {}
 
-Database::~Database() { Close(); }
+Database::~Database() {
+    Close();
+}
 
 void Database::Close() {
     if (!m_db) return;
     // Every statement must be finalized first, or sqlite3_close refuses and the WAL stays.
-    for (auto& [sql, st] : m_statements) sqlite3_finalize(st);
+    for (auto& [sql, st] : m_statements)
+        sqlite3_finalize(st);
     m_statements.clear();
     if (sqlite3_close(m_db) != SQLITE_OK) sqlite3_close_v2(m_db);
     m_db = nullptr;
 }
 
-void Database::Raise() const { throw EngineError(m_db); }
+void Database::Raise() const {
+    throw EngineError(m_db);
+}
 
 sqlite3_stmt* Database::Prepare(const QString& sql) {
     if (!m_db) RaiseError(ErrNo::DatabaseNotOpen);
@@ -164,12 +171,14 @@ std::unique_ptr<Recordset> Database::OpenRecordset(const QString& sql, const Par
     Bind(st, params);
     auto rs = std::make_unique<Recordset>();
     const int n = sqlite3_column_count(st);
-    for (int i = 0; i < n; ++i) rs->m_columns << QString::fromUtf8(sqlite3_column_name(st, i));
+    for (int i = 0; i < n; ++i)
+        rs->m_columns << QString::fromUtf8(sqlite3_column_name(st, i));
     int rc;
     while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
         std::vector<QVariant> row;
         row.reserve(n);
-        for (int i = 0; i < n; ++i) row.push_back(ColumnValue(st, i));
+        for (int i = 0; i < n; ++i)
+            row.push_back(ColumnValue(st, i));
         rs->m_rows.push_back(std::move(row));
     }
     if (rc != SQLITE_DONE) Raise();
@@ -181,7 +190,8 @@ std::unique_ptr<UpdatableRecordset> Database::OpenTable(const QString& table) {
                               {table});
     if (info->RecordCount() == 0) throw PlandraError(SQLITE_ERROR, "no such table: " + table);
     QStringList columns;
-    for (; !info->EOF_(); info->MoveNext()) columns << info->Fields(0).toString();
+    for (; !info->EOF_(); info->MoveNext())
+        columns << info->Fields(0).toString();
     return std::unique_ptr<UpdatableRecordset>(new UpdatableRecordset(this, table, columns));
 }
 
@@ -213,7 +223,8 @@ void UpdatableRecordset::AddNew() {
 
 void UpdatableRecordset::SetField(const QString& name, const QVariant& value) {
     if (!m_editing) {
-        throw PlandraError(kUpdateWithoutAddNew, QStringLiteral("AddNew 없이 필드를 바꿀 수 없습니다."));
+        throw PlandraError(kUpdateWithoutAddNew,
+                           QStringLiteral("AddNew 없이 필드를 바꿀 수 없습니다."));
     }
     for (int i = 0; i < m_columns.size(); ++i) {
         if (m_columns[i].compare(name, Qt::CaseInsensitive) == 0) {
@@ -227,7 +238,8 @@ void UpdatableRecordset::SetField(const QString& name, const QVariant& value) {
 void UpdatableRecordset::Update() {
     if (!m_db) RaiseError(ErrNo::DatabaseNotOpen);
     if (!m_editing) {
-        throw PlandraError(kUpdateWithoutAddNew, QStringLiteral("AddNew 없이 Update를 사용했습니다."));
+        throw PlandraError(kUpdateWithoutAddNew,
+                           QStringLiteral("AddNew 없이 Update를 사용했습니다."));
     }
     QStringList names, marks;
     for (const QString& c : m_columns) {

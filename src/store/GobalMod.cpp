@@ -8,24 +8,24 @@ const QString kProbe = QStringLiteral(
     "SELECT MSeq, MPriority, MLeft, MTop, MRight, MBottom, MForeColor, MBkColor, MString, "
     "picIndex, IsDelete, Width, FontWidth, FontType, FontKind FROM MapInfo LIMIT 1");
 
-const QString kCreateMapInfo = QStringLiteral(
-    "CREATE TABLE MapInfo ("
-    "MSeq INTEGER NOT NULL, "
-    "MPriority INTEGER, "
-    "MLeft INTEGER, "
-    "MTop INTEGER, "
-    "MRight INTEGER, "
-    "MBottom INTEGER, "
-    "MForeColor INTEGER, "
-    "MBkColor INTEGER, "
-    "MString TEXT CHECK (MString IS NULL OR length(MString) <= 30), "
-    "picIndex INTEGER, "
-    "IsDelete INTEGER, "
-    "Width INTEGER, "
-    "FontWidth INTEGER, "
-    "FontType TEXT CHECK (FontType IS NULL OR length(FontType) <= 255), "
-    "FontKind TEXT CHECK (FontKind IS NULL OR length(FontKind) <= 255), "
-    "CONSTRAINT PK PRIMARY KEY (MSeq))");
+const QString kCreateMapInfo =
+    QStringLiteral("CREATE TABLE MapInfo ("
+                   "MSeq INTEGER NOT NULL, "
+                   "MPriority INTEGER, "
+                   "MLeft INTEGER, "
+                   "MTop INTEGER, "
+                   "MRight INTEGER, "
+                   "MBottom INTEGER, "
+                   "MForeColor INTEGER, "
+                   "MBkColor INTEGER, "
+                   "MString TEXT CHECK (MString IS NULL OR length(MString) <= 30), "
+                   "picIndex INTEGER, "
+                   "IsDelete INTEGER, "
+                   "Width INTEGER, "
+                   "FontWidth INTEGER, "
+                   "FontType TEXT CHECK (FontType IS NULL OR length(FontType) <= 255), "
+                   "FontKind TEXT CHECK (FontKind IS NULL OR length(FontKind) <= 255), "
+                   "CONSTRAINT PK PRIMARY KEY (MSeq))");
 } // namespace
 
 QString DbPathOf(const QString& dbFolder, const QString& code) {
@@ -44,7 +44,8 @@ bool OpenDB(const QString& DbPath, bool bExclusive) {
         MapDb = Workspace::Default().OpenDatabase(DbPath, bExclusive, kProbe);
         return true;
     } catch (const PlandraError& e) {
-        MsgBox(QStringLiteral("데이터베이스 파일을 오픈하는 중 오류발생\n오류 번호 : %1\n오류 내용 : %2")
+        MsgBox(QStringLiteral(
+                   "데이터베이스 파일을 오픈하는 중 오류발생\n오류 번호 : %1\n오류 내용 : %2")
                    .arg(QString::number(e.Number()), e.Description()));
         return false;
     }
@@ -59,6 +60,7 @@ std::int16_t GetByteLen(const QString& text) {
     // ASCII is one byte in CP949; every other character is taken as a two-byte one (Hangul,
     // CJK ideographs, full-width forms), which is what the editor's texts contain.
     int n = 0;
-    for (const QChar c : text) n += c.unicode() < 0x80 ? 1 : 2;
+    for (const QChar c : text)
+        n += c.unicode() < 0x80 ? 1 : 2;
     return std::int16_t(n);
 }

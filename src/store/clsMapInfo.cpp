@@ -11,7 +11,7 @@
 namespace {
 // The table's column order, which Data_Copy keeps.
 constexpr std::array<const char*, 15> kColumns = {
-    "MSeq",     "MPriority", "MLeft", "MTop",  "MRight",    "MBottom",  "MForeColor", "MBkColor",
+    "MSeq",    "MPriority", "MLeft",    "MTop",  "MRight",    "MBottom",  "MForeColor", "MBkColor",
     "MString", "picIndex",  "IsDelete", "Width", "FontWidth", "FontType", "FontKind"};
 
 Database& Shared() {
@@ -25,7 +25,8 @@ void AppendRows(Recordset& rows, Database& dest) {
     std::unique_ptr<UpdatableRecordset> out = dest.OpenTable(QStringLiteral("MapInfo"));
     for (rows.MoveFirst(); !rows.EOF_(); rows.MoveNext()) {
         out->AddNew();
-        for (const char* c : kColumns) out->SetField(c, rows.Fields(c));
+        for (const char* c : kColumns)
+            out->SetField(c, rows.Fields(c));
         out->Update();
     }
 }
@@ -33,13 +34,16 @@ void AppendRows(Recordset& rows, Database& dest) {
 // Every column by name, so a file of another kind fails at the first read.
 QString SelectColumns() {
     QStringList names;
-    for (const char* c : kColumns) names << QString::fromLatin1(c);
+    for (const char* c : kColumns)
+        names << QString::fromLatin1(c);
     return QStringLiteral("SELECT ") + names.join(QStringLiteral(", ")) +
            QStringLiteral(" FROM MapInfo");
 }
 } // namespace
 
-clsMapInfo::clsMapInfo() { m_MDb = Workspace::Default().OpenDatabase(Shared().Name()); }
+clsMapInfo::clsMapInfo() {
+    m_MDb = Workspace::Default().OpenDatabase(Shared().Name());
+}
 
 clsMapInfo::~clsMapInfo() = default;
 
@@ -119,12 +123,13 @@ bool clsMapInfo::Insert_NewValue() {
 }
 
 void clsMapInfo::Update_Value() {
-    m_MDb->Execute(QStringLiteral("UPDATE MapInfo SET MLeft = ?, MTop = ?, MRight = ?, "
-                                  "MBottom = ?, MForeColor = ?, MBkColor = ?, picIndex = ?, "
-                                  "Width = ?, FontWidth = ? WHERE MSeq = ?"),
-                   {MLeft, MTop, MRight, MBottom, MForeColor, MBkColor, MpicIndex, MWidth,
-                    MFontWidth, MSeq});
-    if (m_MDb->RecordsAffected() == 0) MsgBox(QStringLiteral("자료를 갱신하는 중 오류가 발생했습니다."));
+    m_MDb->Execute(
+        QStringLiteral("UPDATE MapInfo SET MLeft = ?, MTop = ?, MRight = ?, "
+                       "MBottom = ?, MForeColor = ?, MBkColor = ?, picIndex = ?, "
+                       "Width = ?, FontWidth = ? WHERE MSeq = ?"),
+        {MLeft, MTop, MRight, MBottom, MForeColor, MBkColor, MpicIndex, MWidth, MFontWidth, MSeq});
+    if (m_MDb->RecordsAffected() == 0)
+        MsgBox(QStringLiteral("자료를 갱신하는 중 오류가 발생했습니다."));
 }
 
 void clsMapInfo::Delete_Value(bool bGubun, std::int16_t StartIdx, std::int16_t EndIdx) {

@@ -40,8 +40,7 @@ void Frame_Draw(FrmMap& w, QPointF a, QPointF c) {
         s.Style = DrawStyle::Solid;
         s.Circle(a, Distance(a, c), pen);
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -153,11 +152,8 @@ void FrmMap::Picture1_MouseUp(int Button, int, double X, double Y) {
             s.CircleFilled(A, Distance(A, C), ToQColor(picBack->BackColor()));
             IsArmed = false;
             break;
-        case 7:
-            Text_Open(float(X), float(Y));
-            break;
-        case 8:
-            break;
+        case 7: Text_Open(float(X), float(Y)); break;
+        case 8: break;
         default: {
             clsMapInfo& store = *MapData;
             store.MSeq = CurSeq;

@@ -39,8 +39,7 @@ void ApplyStyle(QFont& f, int position, bool keep) {
         f.setBold(true);
         f.setItalic(true);
         break;
-    default:
-        break;
+    default: break;
     }
 }
 } // namespace
@@ -95,12 +94,8 @@ void FrmMap::Combo1_Click(int Index) {
     if (IsLoading) return;
     QFont f = Text1->font();
     switch (Index) {
-    case 0:
-        f.setFamily(Combo1[0]->currentText().trimmed());
-        break;
-    case 1:
-        ApplyStyle(f, Combo1[1]->currentIndex(), false);
-        break;
+    case 0: f.setFamily(Combo1[0]->currentText().trimmed()); break;
+    case 1: ApplyStyle(f, Combo1[1]->currentIndex(), false); break;
     case 2:
         // A size being typed may not be a number yet: the box stays as it is.
         try {
@@ -109,8 +104,7 @@ void FrmMap::Combo1_Click(int Index) {
             return;
         }
         break;
-    default:
-        return;
+    default: return;
     }
     Text1->setFont(f);
 }
