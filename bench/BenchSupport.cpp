@@ -22,6 +22,19 @@ int BenchMain(int argc, char** argv) {
     return 0;
 }
 
+void BareWidgets(int count) {
+    QWidget top;
+    top.resize(561, 387);
+    auto* canvas = new QWidget(&top);
+    canvas->setGeometry(1, 2, 490, 325);
+    for (int i = 0; i < count; ++i) {
+        auto* child = new QWidget(canvas);
+        child->setGeometry((i * 37) % 460, (i * 53) % 300, 25, 25);
+    }
+    top.show();
+    QApplication::processEvents();
+}
+
 BenchMap::BenchMap(int items, const QString& code) {
     QDir().mkpath(AppDir() + "/MapDb");
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_dir.path() + "/config");

@@ -10,6 +10,10 @@
 // Makes the QApplication (offscreen unless a platform is set) before any benchmark runs.
 int BenchMain(int argc, char** argv);
 
+// The floor of building item boxes: a window of the editor's size with that many bare child
+// widgets on a canvas-sized child, created before it is shown, then shown and painted.
+void BareWidgets(int count);
+
 class BenchMap {
 public:
     // A map of `items` rows: text items and stamps in turn, spread over the canvas.

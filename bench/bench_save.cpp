@@ -49,16 +49,7 @@ static void BM_Floor_Save(benchmark::State& state) {
             benchmark::DoNotOptimize(size);
             tjFree(out);
         }
-        QWidget top;
-        top.resize(561, 387);
-        auto* canvas = new QWidget(&top);
-        canvas->setGeometry(1, 2, 490, 325);
-        for (int i = 0; i < state.range(0); ++i) {
-            auto* child = new QWidget(canvas);
-            child->setGeometry((i * 37) % 460, (i * 53) % 300, 25, 25);
-        }
-        top.show();
-        QApplication::processEvents();
+        BareWidgets(int(state.range(0)));
     }
     tjDestroy(tj);
 }
