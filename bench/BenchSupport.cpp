@@ -22,21 +22,36 @@ int BenchMain(int argc, char** argv) {
     return 0;
 }
 
-void BareWidgets(int count) {
-    QWidget top;
-    top.resize(561, 387);
-    auto* canvas = new QWidget(&top);
+void RunDeferredDeletes() {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QApplication::processEvents();
+}
+
+std::unique_ptr<QWidget> BareWidgets(int count) {
+    // Qt paints overlapping siblings by recursing once per sibling: past about 10,000 its stack
+    // runs out, so larger counts sit in canvas-sized groups of that many.
+    constexpr int kMaxSiblings = 10000;
+    auto top = std::make_unique<QWidget>();
+    top->resize(561, 387);
+    auto* canvas = new QWidget(top.get());
     canvas->setGeometry(1, 2, 490, 325);
+    QWidget* parent = canvas;
     for (int i = 0; i < count; ++i) {
-        auto* child = new QWidget(canvas);
+        if (count > kMaxSiblings && i % kMaxSiblings == 0) {
+            parent = new QWidget(canvas);
+            parent->setGeometry(canvas->rect());
+        }
+        auto* child = new QWidget(parent);
         child->setGeometry((i * 37) % 460, (i * 53) % 300, 25, 25);
     }
-    top.show();
+    top->show();
     QApplication::processEvents();
+    return top;
 }
 
 BenchMap::BenchMap(int items, const QString& code) {
     QDir().mkpath(AppDir() + "/MapDb");
+    QDir().mkpath(AppDir() + "/Maps");
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_dir.path() + "/config");
     SetAppFolderOverride(AppDir());
     SaveSetting("사용자", "Code", code);

@@ -5,14 +5,21 @@
 #include "FrmMap.h"
 
 #include <QTemporaryDir>
+#include <QWidget>
 #include <memory>
 
 // Makes the QApplication (offscreen unless a platform is set) before any benchmark runs.
 int BenchMain(int argc, char** argv);
 
+// Runs the deletions that deleteLater() queued, and the events they leave, as the event loop
+// does once the handler that queued them has returned.
+void RunDeferredDeletes();
+
 // The floor of building item boxes: a window of the editor's size with that many bare child
-// widgets on a canvas-sized child, created before it is shown, then shown and painted.
-void BareWidgets(int count);
+// widgets on a canvas-sized child (beyond 10,000 in groups of 10,000, the most siblings Qt can
+// paint), created before it is shown, then shown and painted. The window is returned so that
+// its teardown stays out of the figure.
+std::unique_ptr<QWidget> BareWidgets(int count);
 
 class BenchMap {
 public:

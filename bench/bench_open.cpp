@@ -1,5 +1,5 @@
-// Opening a map: Map_Redraw of N items on the visible window, against creating the same number
-// of bare child widgets before a window is shown.
+// Opening a map: Map_Redraw of N items on the visible window, painted, against creating the
+// same number of bare child widgets before a window is shown and painting it.
 #include "BenchSupport.h"
 
 #include <QApplication>
@@ -12,7 +12,8 @@ static void BM_Map_Redraw(benchmark::State& state) {
         state.PauseTiming();
         for (int n : w.Picture2->Indexes())
             w.Picture2->Unload(n);
-        QApplication::processEvents();
+        // The boxes go as the event loop would delete them, not piled up under the next map.
+        RunDeferredDeletes();
         w.CurSeq = 0;
         state.ResumeTiming();
         w.Map_Redraw();
@@ -20,16 +21,25 @@ static void BM_Map_Redraw(benchmark::State& state) {
     }
     state.counters["boxes"] = double(w.Picture2->Count() - 1);
 }
-BENCHMARK(BM_Map_Redraw)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Map_Redraw)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(30000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 static void BM_Floor_BareWidgets(benchmark::State& state) {
     for (auto _ : state) {
-        BareWidgets(int(state.range(0)));
+        std::unique_ptr<QWidget> window = BareWidgets(int(state.range(0)));
+        state.PauseTiming();
+        window.reset();
+        state.ResumeTiming();
     }
 }
 BENCHMARK(BM_Floor_BareWidgets)
     ->Arg(1000)
     ->Arg(10000)
+    ->Arg(30000)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

@@ -1,15 +1,23 @@
-// Saving a map of 500 items (both pictures written, the items flattened and rebuilt), against
-// its floor: two bare TurboJPEG encodes of the canvas picture at quality 100 and the creation
-// of 500 bare child widgets. The JPEG writer alone beside Qt's own writer.
+// Saving a map of 500 items (both pictures written, the items drawn into the map picture, the
+// window painted again), against its floor: what any save of the two pictures must do, two bare
+// TurboJPEG encodes of the canvas picture at quality 100, each written to a temporary file,
+// flushed to disk and renamed over the picture, and the query of the map's live rows. The JPEG
+// writer alone beside Qt's own writer.
 #include "BenchSupport.h"
 
+#include "GobalMod.h"
 #include "JpegWriter.h"
 
 #include <QApplication>
 #include <QBuffer>
 #include <QPainter>
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <sqlite3.h>
 #include <turbojpeg.h>
+#include <unistd.h>
+
+#include <cstdio>
 
 namespace {
 // A canvas-sized picture with strokes and colour edges, like a drawn map.
@@ -25,33 +33,72 @@ QImage CanvasPicture() {
     p.drawText(20, 300, QStringLiteral("약도 Map 123"));
     return img;
 }
+
+// The bytes written to a temporary beside the path, flushed, and renamed over it.
+bool WriteFlushed(const std::string& path, const unsigned char* data, unsigned long size) {
+    const std::string temporary = path + ".tmp";
+    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd < 0) return false;
+    const bool ok = ::write(fd, data, size) == ssize_t(size) && ::fdatasync(fd) == 0;
+    ::close(fd);
+    return ok && std::rename(temporary.c_str(), path.c_str()) == 0;
+}
+
+// Every live row of the map, all columns read, as the save's drawing of the items needs them.
+int QueryRows(sqlite3_stmt* st) {
+    int rows = 0;
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        for (int c = 0; c < sqlite3_column_count(st); ++c)
+            benchmark::DoNotOptimize(sqlite3_column_text(st, c));
+        ++rows;
+    }
+    sqlite3_reset(st);
+    return rows;
+}
 } // namespace
 
 static void BM_Map_Save(benchmark::State& state) {
     BenchMap map(int(state.range(0)));
     FrmMap& w = map.Open();
-    for (auto _ : state)
+    for (auto _ : state) {
         w.Map_Save();
+        // What the save left to the event loop: boxes it deleted, the window painted again.
+        RunDeferredDeletes();
+    }
     if (!map.dialogs.shown.empty()) state.SkipWithError("a message was shown");
 }
 BENCHMARK(BM_Map_Save)->Arg(500)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 static void BM_Floor_Save(benchmark::State& state) {
+    BenchMap map(int(state.range(0)));
     const QImage rgb = CanvasPicture().convertToFormat(QImage::Format_RGB888);
+    const std::string folder = QString(map.AppDir() + "/Maps/").toStdString();
+    sqlite3* db = nullptr;
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_open_v2(DbPathOf(map.AppDir() + "/MapDb/", "00001").toUtf8().constData(), &db,
+                        SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK ||
+        sqlite3_prepare_v2(db,
+                           "SELECT * FROM MapInfo WHERE MSeq >= 1 AND MSeq <= ? AND MPriority >= 3 "
+                           "AND MPriority <= 22 AND IsDelete = 0 ORDER BY MSeq",
+                           -1, &st, nullptr) != SQLITE_OK)
+        state.SkipWithError("SQLite failed");
+    sqlite3_bind_int(st, 1, int(state.range(0)));
     tjhandle tj = tjInitCompress();
     for (auto _ : state) {
-        for (int picture = 0; picture < 2; ++picture) {
+        if (QueryRows(st) != state.range(0)) state.SkipWithError("rows missing");
+        for (const char* name : {"00001_Back.jpg", "00001.jpg"}) {
             unsigned char* out = nullptr;
             unsigned long size = 0;
             if (tjCompress2(tj, rgb.constBits(), rgb.width(), int(rgb.bytesPerLine()), rgb.height(),
-                            TJPF_RGB, &out, &size, TJSAMP_444, 100, TJFLAG_ACCURATEDCT) != 0)
-                state.SkipWithError("TurboJPEG failed");
-            benchmark::DoNotOptimize(size);
+                            TJPF_RGB, &out, &size, TJSAMP_444, 100, TJFLAG_ACCURATEDCT) != 0 ||
+                !WriteFlushed(folder + name, out, size))
+                state.SkipWithError("encode or write failed");
             tjFree(out);
         }
-        BareWidgets(int(state.range(0)));
     }
     tjDestroy(tj);
+    sqlite3_finalize(st);
+    sqlite3_close(db);
 }
 BENCHMARK(BM_Floor_Save)->Arg(500)->Unit(benchmark::kMillisecond)->UseRealTime();
 

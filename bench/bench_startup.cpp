@@ -1,6 +1,7 @@
-// Start-up and idle memory of the editor on a map of items, each beside the same figure of an
-// empty Qt window program: process start to the window painted with the map drawn, and the
-// resident memory once it is idle.
+// Start-up and idle memory of the editor, each beside the same figure of two floor programs
+// (floor_window: an empty window, and one with a Korean label and button): process start to the
+// first painted window on an empty map, process start to the complete map painted on a map of
+// 1,000 items, and the resident memory once the editor is idle on that map.
 #include "BenchSupport.h"
 #include "Settings.h"
 
@@ -21,9 +22,10 @@ QString EditorPath() {
     return p.isEmpty() ? QCoreApplication::applicationDirPath() + "/../src/plandra" : p;
 }
 
-// Starts the program and waits for its "shown" line; returns the milliseconds it took.
-double StartAndWaitShown(QProcess& p, const QString& program, const QString& mode,
-                         const BenchMap* map) {
+// Starts the program and waits for its line `moment` ("shown": the first painted window,
+// "complete": the map complete and painted); returns the milliseconds it took.
+double StartAndWait(QProcess& p, const QString& program, const QStringList& args,
+                    const QByteArray& moment, const QString& mode, const BenchMap* map) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("PLANDRA_BENCH_SHOWN", mode);
     if (!env.contains("QT_QPA_PLATFORM")) env.insert("QT_QPA_PLATFORM", "offscreen");
@@ -37,9 +39,9 @@ double StartAndWaitShown(QProcess& p, const QString& program, const QString& mod
     p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     QElapsedTimer t;
     t.start();
-    p.start(program, {});
+    p.start(program, args);
     while (p.state() != QProcess::NotRunning || p.bytesAvailable()) {
-        if (p.canReadLine() && p.readLine().startsWith("shown"))
+        if (p.canReadLine() && p.readLine().trimmed() == moment)
             return double(t.nsecsElapsed()) / 1e6;
         p.waitForReadyRead(5);
         if (t.elapsed() > 20000) break;
@@ -55,60 +57,94 @@ long ResidentKb(qint64 pid) {
     return -1;
 }
 
-void Run(benchmark::State& state, const QString& program, const BenchMap* map) {
+// The program under test: the editor on a map, or a floor program with its arguments.
+struct Program {
+    QString path;
+    QStringList args;
+    const BenchMap* map = nullptr;
+};
+
+Program Editor(const BenchMap& map) {
+    return {EditorPath(), {}, &map};
+}
+Program EmptyFloor() {
+    return {Sibling("floor_window"), {}, nullptr};
+}
+Program KoreanFloor() {
+    return {Sibling("floor_window"), {QStringLiteral("korean")}, nullptr};
+}
+
+void Run(benchmark::State& state, const Program& program, const QByteArray& moment) {
     for (auto _ : state) {
         QProcess p;
-        const double ms = StartAndWaitShown(p, program, "quit", map);
+        const double ms = StartAndWait(p, program.path, program.args, moment, "quit", program.map);
         if (ms < 0) state.SkipWithError("the program did not report its window");
         state.SetIterationTime(ms / 1000.0);
-        p.waitForFinished(10000);
+        if (!p.waitForFinished(10000)) p.kill();
     }
 }
 
-void Memory(benchmark::State& state, const QString& program, const BenchMap* map) {
+void Memory(benchmark::State& state, const Program& program) {
     long kb = 0;
     for (auto _ : state) {
         QProcess p;
-        if (StartAndWaitShown(p, program, "stay", map) < 0) state.SkipWithError("no window");
+        if (StartAndWait(p, program.path, program.args, "complete", "stay", program.map) < 0)
+            state.SkipWithError("no window");
         QThread::msleep(300); // idle
         kb = ResidentKb(p.processId());
         p.terminate();
-        p.waitForFinished(10000);
+        if (!p.waitForFinished(10000)) p.kill();
         state.SetIterationTime(1e-3);
     }
     state.counters["rss_kb"] = double(kb);
 }
+
+// Each start-up figure is the median of single runs; the floors run in the same process.
+void StartupRuns(benchmark::internal::Benchmark* b) {
+    b->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(15);
+}
+void MemoryRuns(benchmark::internal::Benchmark* b) {
+    b->UseManualTime()->Iterations(1)->Repetitions(5);
+}
 } // namespace
 
-static void BM_Startup_Editor200(benchmark::State& state) {
-    BenchMap map(200);
-    Run(state, EditorPath(), &map);
+static void BM_Startup_FirstFrame_Editor0(benchmark::State& state) {
+    BenchMap map(0);
+    Run(state, Editor(map), "shown");
 }
-BENCHMARK(BM_Startup_Editor200)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(1)
-    ->Repetitions(15);
+BENCHMARK(BM_Startup_FirstFrame_Editor0)->Apply(StartupRuns);
 
-static void BM_Startup_Floor(benchmark::State& state) {
-    Run(state, Sibling("floor_window"), nullptr);
+static void BM_Startup_Complete_Editor1000(benchmark::State& state) {
+    BenchMap map(1000);
+    Run(state, Editor(map), "complete");
 }
-BENCHMARK(BM_Startup_Floor)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(1)
-    ->Repetitions(15);
+BENCHMARK(BM_Startup_Complete_Editor1000)->Apply(StartupRuns);
+
+static void BM_Startup_FloorEmpty(benchmark::State& state) {
+    Run(state, EmptyFloor(), "shown");
+}
+BENCHMARK(BM_Startup_FloorEmpty)->Apply(StartupRuns);
+
+static void BM_Startup_FloorKorean(benchmark::State& state) {
+    Run(state, KoreanFloor(), "shown");
+}
+BENCHMARK(BM_Startup_FloorKorean)->Apply(StartupRuns);
 
 static void BM_Memory_Editor1000(benchmark::State& state) {
     BenchMap map(1000);
-    Memory(state, EditorPath(), &map);
+    Memory(state, Editor(map));
 }
-BENCHMARK(BM_Memory_Editor1000)->UseManualTime()->Iterations(1)->Repetitions(5);
+BENCHMARK(BM_Memory_Editor1000)->Apply(MemoryRuns);
 
-static void BM_Memory_Floor(benchmark::State& state) {
-    Memory(state, Sibling("floor_window"), nullptr);
+static void BM_Memory_FloorEmpty(benchmark::State& state) {
+    Memory(state, EmptyFloor());
 }
-BENCHMARK(BM_Memory_Floor)->UseManualTime()->Iterations(1)->Repetitions(5);
+BENCHMARK(BM_Memory_FloorEmpty)->Apply(MemoryRuns);
+
+static void BM_Memory_FloorKorean(benchmark::State& state) {
+    Memory(state, KoreanFloor());
+}
+BENCHMARK(BM_Memory_FloorKorean)->Apply(MemoryRuns);
 
 int main(int argc, char** argv) {
     return BenchMain(argc, argv);

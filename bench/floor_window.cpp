@@ -1,11 +1,17 @@
-// The floor of the start-up and memory figures: an empty Qt window program, built by the same
-// CMake, that reports its first paint the way the editor does under PLANDRA_BENCH_SHOWN.
+// The floors of the start-up and memory figures, built by the same CMake: a Qt window program
+// that reports its first paint the way the editor does under PLANDRA_BENCH_SHOWN.
+//   floor_window          an empty window: no text, so no fontconfig and no font
+//   floor_window korean   one Korean label and one button in the editor's faces and sizes,
+//                         the least a Korean window must load
 #include <QApplication>
 #include <QEvent>
+#include <QLabel>
+#include <QPushButton>
 #include <QTimer>
 #include <QWidget>
 
 #include <cstdio>
+#include <cstring>
 
 namespace {
 class Window : public QWidget {
@@ -15,7 +21,9 @@ protected:
         if (e->type() == QEvent::Paint && !m_reported) {
             m_reported = true;
             QTimer::singleShot(0, this, [] {
+                // The window is complete at its first frame: both moments at once.
                 std::puts("shown");
+                std::puts("complete");
                 std::fflush(stdout);
                 if (qgetenv("PLANDRA_BENCH_SHOWN") == "quit") QCoreApplication::quit();
             });
@@ -32,6 +40,16 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     Window w;
     w.resize(561, 387);
+    if (argc > 1 && std::strcmp(argv[1], "korean") == 0) {
+        app.setFont(QFont(QStringLiteral("NanumGothic"), 9));
+        auto* label = new QLabel(QStringLiteral("선 굵기 :"), &w);
+        label->setGeometry(393, 335, 52, 17);
+        auto* button = new QPushButton(QStringLiteral("저 장"), &w);
+        QFont bold(QStringLiteral("NanumGothic"), 9);
+        bold.setBold(true);
+        button->setFont(bold);
+        button->setGeometry(431, 361, 64, 25);
+    }
     w.show();
     return app.exec();
 }
