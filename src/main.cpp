@@ -13,6 +13,7 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <string_view>
 
 namespace {
 // Counts how deep event delivery is nested, so that a requested close waits until no handler
@@ -149,26 +150,51 @@ private:
     FrmMap& m_window;
 };
 // For the start-up benchmark: with PLANDRA_BENCH_SHOWN set, "shown" is printed once the window
-// has painted with its map ("quit" then ends the program, anything else keeps it running).
+// has first painted and "complete" once it has painted with its map complete ("quit" then ends
+// the program, anything else keeps it running).
 class ShownReport : public QObject {
 public:
-    explicit ShownReport(FrmMap& window) : m_mode(qgetenv("PLANDRA_BENCH_SHOWN")) {
+    explicit ShownReport(FrmMap& window)
+        : m_mode(qgetenv("PLANDRA_BENCH_SHOWN")), m_canvas(window.Picture1) {
         if (!m_mode.isEmpty()) window.installEventFilter(this);
     }
+    // The map is complete; `rebuilt` when its boxes were built after the first frame.
+    void MapComplete(bool rebuilt) {
+        if (m_mode.isEmpty()) return;
+        if (rebuilt)
+            m_canvas->installEventFilter(this);
+        else if (m_shown)
+            Report("complete");
+        else
+            m_completeWithFirst = true; // the first frame shows it all
+    }
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Paint) {
-            watched->removeEventFilter(this);
-            QTimer::singleShot(0, qApp, [this] {
-                std::puts("shown");
-                std::fflush(stdout);
-                if (m_mode == "quit") QCoreApplication::exit(0);
-            });
+        if (event->type() != QEvent::Paint) return false;
+        watched->removeEventFilter(this);
+        if (watched == m_canvas) {
+            Report("complete");
+        } else {
+            m_shown = true;
+            Report("shown");
+            if (m_completeWithFirst) Report("complete");
         }
         return false;
     }
 
 private:
+    void Report(const char* line) {
+        // From the event loop, once the frame has gone out.
+        QTimer::singleShot(0, qApp, [this, line] {
+            std::puts(line);
+            std::fflush(stdout);
+            if (line == std::string_view("complete") && m_mode == "quit")
+                QCoreApplication::exit(0);
+        });
+    }
     QByteArray m_mode;
+    QWidget* m_canvas;
+    bool m_shown = false;
+    bool m_completeWithFirst = false;
 };
 } // namespace
 
@@ -203,9 +229,10 @@ int main(int argc, char** argv) {
     });
 
     ShownReport shown(window);
-    window.Form_Load();
+    window.Form_Load(FrmMap::MapBuild::AfterFirstFrame);
     window.show();
     window.activateWindow();
+    shown.MapComplete(window.Form_Shown());
     end.StartUpDone();
     return app.exec();
 }

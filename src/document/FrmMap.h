@@ -89,6 +89,8 @@ public:
     clsMapInfo* operator->() const { return &**this; }
 };
 
+class QEventLoop;
+
 class FrmMap : public QWidget {
     Q_OBJECT
 public:
@@ -173,7 +175,13 @@ public:
     } Held;
 
     // ---- Start-up and shut-down (document/) --------------------------------------------
-    void Form_Load();
+    // Now: the map is complete when the load returns. AfterFirstFrame: the item boxes are left
+    // to Form_Shown, so the window can show its first frame before they are built.
+    enum class MapBuild { Now, AfterFirstFrame };
+    void Form_Load(MapBuild build = MapBuild::Now);
+    // Called once the window is shown: waits for its first frame and builds the boxes that
+    // Form_Load left, holding back user input until the map is complete. True when it built.
+    bool Form_Shown();
     void Form_Activate();
     void Form_Unload();
     void Folder_Check();
@@ -246,16 +254,22 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* e) override;
+    void paintEvent(QPaintEvent* e) override;
     void changeEvent(QEvent* e) override;
 
 private:
     void Layout_Create();
     void Toolbar_Create();
     void Events_Connect();
+    // The last steps of the load, once the map is complete.
+    void Load_Finish();
 
     std::unique_ptr<DialogService> m_ownDialogs;
     DialogService* m_dialogs = nullptr;
     DialogService* m_previousDialogs = nullptr;
     bool m_unloaded = false;
     bool m_inActivate = false;
+    bool m_mapPending = false;
+    bool m_painted = false;
+    QEventLoop* m_firstFrame = nullptr;
 };

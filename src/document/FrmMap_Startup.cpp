@@ -4,10 +4,19 @@
 #include "GobalMod.h"
 #include "Yield.h"
 
+#include <QEventLoop>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QTimer>
 
-void FrmMap::Form_Load() {
+namespace {
+// A window that is never exposed (minimised, on another desktop) gets its map without waiting.
+constexpr int kFirstFrameWaitMs = 1000;
+
+} // namespace
+
+void FrmMap::Form_Load(MapBuild build) {
+    m_mapPending = false;
     ErrorConvention([&] {
         IsLoading = true;
         Folder_Check();
@@ -30,11 +39,45 @@ void FrmMap::Form_Load() {
             BaseCount = MapRs->RecordCount();
             BaseSeq = MapData->LastSeq();
             CurSeq = 0;
+            if (build == MapBuild::AfterFirstFrame) {
+                m_mapPending = true;
+                return;
+            }
             Map_Redraw();
         }
-        IsLoading = false;
-        CanvasHwnd = Picture1;
+        Load_Finish();
     });
+}
+
+bool FrmMap::Form_Shown() {
+    if (!m_mapPending) return false;
+    m_mapPending = false;
+    // The first frame shows the window with the background; until the boxes are built no user
+    // input is handled (it waits in the queue), so nothing can act on a half-built map.
+    if (!m_painted) {
+        QEventLoop frame;
+        m_firstFrame = &frame;
+        QTimer::singleShot(kFirstFrameWaitMs, &frame, &QEventLoop::quit);
+        frame.exec(QEventLoop::ExcludeUserInputEvents);
+        m_firstFrame = nullptr;
+    }
+    ErrorConvention([&] {
+        Map_Redraw();
+        Load_Finish();
+    });
+    return true;
+}
+
+void FrmMap::paintEvent(QPaintEvent* e) {
+    QWidget::paintEvent(e);
+    m_painted = true;
+    // After the paint itself, so the frame reaches the screen before the map is built.
+    if (m_firstFrame) QTimer::singleShot(0, m_firstFrame, &QEventLoop::quit);
+}
+
+void FrmMap::Load_Finish() {
+    IsLoading = false;
+    CanvasHwnd = Picture1;
 }
 
 void FrmMap::Form_Activate() {
