@@ -146,11 +146,20 @@ QRect XDesktop::Geometry(qulonglong window) const {
 }
 
 std::vector<qulonglong> XDesktop::Stacking() const {
-    const QString out = Run("xprop", {"-root", "_NET_CLIENT_LIST_STACKING"});
     std::vector<qulonglong> ids;
-    const QRegularExpression hex(QStringLiteral("0x[0-9a-fA-F]+"));
-    for (auto it = hex.globalMatch(out); it.hasNext();)
-        ids.push_back(it.next().captured(0).toULongLong(nullptr, 16));
+    if (HasWindowManager()) {
+        const QString out = Run("xprop", {"-root", "_NET_CLIENT_LIST_STACKING"});
+        const QRegularExpression hex(QStringLiteral("0x[0-9a-fA-F]+"));
+        for (auto it = hex.globalMatch(out); it.hasNext();)
+            ids.push_back(it.next().captured(0).toULongLong(nullptr, 16));
+        return ids;
+    }
+    // xwininfo lists the root's children from the top down.
+    const QString out = Run("xwininfo", {"-root", "-children"});
+    const QRegularExpression child(QStringLiteral("^\\s+(0x[0-9a-fA-F]+) "),
+                                   QRegularExpression::MultilineOption);
+    for (auto it = child.globalMatch(out); it.hasNext();)
+        ids.insert(ids.begin(), it.next().captured(1).toULongLong(nullptr, 16));
     return ids;
 }
 
@@ -216,7 +225,10 @@ QString DesktopEditor::Start(bool waitForWindow) {
         15000);
     if (!shown || !m_window) return "the editor window did not appear: " + Output();
     // Let the first activation settle before any input.
-    WaitUntil([&] { return m_desktop.ActiveWindow() == m_window; }, 3000);
+    if (m_desktop.HasWindowManager())
+        WaitUntil([&] { return m_desktop.ActiveWindow() == m_window; }, 3000);
+    else
+        QThread::msleep(300);
     return {};
 }
 

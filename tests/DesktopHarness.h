@@ -24,6 +24,7 @@ public:
     QString Start(bool windowManager);
     ~XDesktop();
     QString Display() const { return m_display; }
+    bool HasWindowManager() const { return m_wm != nullptr; }
     QSize ScreenSize() const { return {1280, 1024}; }
 
     // Runs an X client (xdotool, xprop, xwininfo) on this display; its standard output.
@@ -39,7 +40,8 @@ public:
     QString WindowType(qulonglong window) const;
     // The window's outer rectangle on the screen, as xwininfo sees the client.
     QRect Geometry(qulonglong window) const;
-    // Client windows from bottom to top, as the window manager stacks them.
+    // Top-level windows from bottom to top, as the window manager (or, without one, the X
+    // server) stacks them.
     std::vector<qulonglong> Stacking() const;
     qulonglong ActiveWindow() const;
 

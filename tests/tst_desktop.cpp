@@ -3,7 +3,10 @@
 // user sees them.
 #include "DesktopHarness.h"
 
+#include <QThread>
 #include <QtTest>
+
+#include <algorithm>
 
 namespace {
 // The stored row of the text item, or nothing.
@@ -144,6 +147,29 @@ private slots:
         QVERIFY(WaitUntil([&] { return Boxes(desktop).empty(); }));
         const qulonglong window = desktop.Windows(QStringLiteral("^Plandra - ")).front();
         QVERIFY(WaitUntil([&] { return desktop.ActiveWindow() == window; }));
+    }
+
+    // Without a window manager nothing keeps a dialog above the on-top editor but the program.
+    void promptAboveEditorWithoutWindowManager() {
+        XDesktop bare;
+        const QString error = bare.Start(false);
+        if (!error.isEmpty()) QFAIL(qPrintable(error));
+        DesktopEditor editor(bare);
+        QVERIFY2(editor.Start().isEmpty(), "start");
+        const QPoint stamp = DesktopEditor::ToolButton(9);
+        editor.Click(stamp.x(), stamp.y());
+        QVERIFY(WaitUntil([&] { return editor.Rows().size() == 1; }));
+        editor.Click(DesktopEditor::ExitButton().x(), DesktopEditor::ExitButton().y());
+        QVERIFY(WaitUntil([&] { return !Boxes(bare).empty(); }));
+        const qulonglong box = Boxes(bare).front();
+        QThread::msleep(300);
+        const auto stack = bare.Stacking();
+        const auto at = [&](qulonglong id) { return std::find(stack.begin(), stack.end(), id); };
+        QVERIFY(at(box) != stack.end() && at(editor.Window()) != stack.end());
+        QVERIFY(at(box) > at(editor.Window()));
+        editor.Key("Return");
+        QVERIFY(editor.WaitForExit(10000));
+        QCOMPARE(editor.ExitCode(), 0);
     }
 };
 
