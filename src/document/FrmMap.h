@@ -156,7 +156,6 @@ public:
     std::int16_t TextPicIndex = 0;
     QString MapFile;
     QString BackFile;
-    QString MapBmpFile, BackBmpFile;
     QString DefMapFolder;
     QString DbFolder;
     std::int16_t DefFontIndex = 0;
