@@ -244,48 +244,27 @@ QString DesktopEditor::Output() const {
     return QString::fromUtf8(const_cast<QProcess&>(m_process).readAll());
 }
 
+namespace {
+// An xdotool step that moves the pointer to a point of the window, then pauses a little so
+// the program sees every step as its own event.
+QStringList MoveTo(qulonglong window, int x, int y) {
+    return {"mousemove",        "--sync",           "--window", QString::number(window),
+            QString::number(x), QString::number(y), "sleep",    "0.05"};
+}
+} // namespace
+
 void DesktopEditor::Click(int x, int y) {
-    m_desktop.Xdotool({"mousemove", "--sync", "--window", QString::number(m_window),
-                       QString::number(x), QString::number(y), "sleep", "0.05", "click", "1"});
+    m_desktop.Xdotool(MoveTo(m_window, x, y) + QStringList{"click", "1"});
 }
 
 void DesktopEditor::Hover(int x, int y) {
-    m_desktop.Xdotool({"mousemove", "--sync", "--window", QString::number(m_window),
-                       QString::number(x), QString::number(y)});
+    m_desktop.Xdotool(MoveTo(m_window, x, y));
 }
 
 void DesktopEditor::Drag(int x1, int y1, int x2, int y2) {
-    const QString w = QString::number(m_window);
-    m_desktop.Xdotool({"mousemove",
-                       "--sync",
-                       "--window",
-                       w,
-                       QString::number(x1),
-                       QString::number(y1),
-                       "sleep",
-                       "0.05",
-                       "mousedown",
-                       "1",
-                       "sleep",
-                       "0.05",
-                       "mousemove",
-                       "--window",
-                       w,
-                       QString::number((x1 + x2) / 2),
-                       QString::number((y1 + y2) / 2),
-                       "sleep",
-                       "0.05",
-                       "mousemove",
-                       "--window",
-                       w,
-                       QString::number(x2),
-                       QString::number(y2),
-                       "sleep",
-                       "0.05",
-                       "mouseup",
-                       "1",
-                       "sleep",
-                       "0.1"});
+    m_desktop.Xdotool(MoveTo(m_window, x1, y1) + QStringList{"mousedown", "1", "sleep", "0.05"} +
+                      MoveTo(m_window, (x1 + x2) / 2, (y1 + y2) / 2) + MoveTo(m_window, x2, y2) +
+                      QStringList{"mouseup", "1", "sleep", "0.1"});
 }
 
 void DesktopEditor::Type(const QString& text) {
