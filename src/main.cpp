@@ -2,13 +2,15 @@
 #include "DialogService.h"
 #include "Fonts.h"
 #include "FrmMap.h"
+#include "Images.h"
 #include "TermSignals.h"
 
 #include <QApplication>
 #include <QDialog>
-#include <QFile>
 #include <QIcon>
 #include <QMessageBox>
+#include <QPixmap>
+#include <QProxyStyle>
 #include <QSessionManager>
 #include <QTimer>
 
@@ -149,6 +151,18 @@ public:
 private:
     FrmMap& m_window;
 };
+// The tool palette is fixed and always fits: its overflow button never shows. Its icon would be
+// read from a file of unknown type, which loads and asks every image plugin at start-up.
+class PaletteStyle : public QProxyStyle {
+public:
+    QIcon standardIcon(StandardPixmap icon, const QStyleOption* option,
+                       const QWidget* widget) const override {
+        if (icon == SP_ToolBarHorizontalExtensionButton ||
+            icon == SP_ToolBarVerticalExtensionButton)
+            return QIcon();
+        return QProxyStyle::standardIcon(icon, option, widget);
+    }
+};
 // For the start-up benchmark: with PLANDRA_BENCH_SHOWN set, "shown" is printed once the window
 // has first painted and "complete" once it has painted with its map complete ("quit" then ends
 // the program, anything else keeps it running).
@@ -187,8 +201,7 @@ private:
         QTimer::singleShot(0, qApp, [this, line] {
             std::puts(line);
             std::fflush(stdout);
-            if (line == std::string_view("complete") && m_mode == "quit")
-                QCoreApplication::exit(0);
+            if (line == std::string_view("complete") && m_mode == "quit") QCoreApplication::exit(0);
         });
     }
     QByteArray m_mode;
@@ -204,10 +217,13 @@ int main(int argc, char** argv) {
     QCoreApplication::setOrganizationName(QStringLiteral("Plandra"));
     QCoreApplication::setApplicationName(QStringLiteral("약도"));
     QGuiApplication::setDesktopFileName(QStringLiteral("plandra"));
-    if (QFile::exists(QStringLiteral(":/icons/plandra-48.png")))
-        QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/plandra-48.png")));
+    if (const QImage icon = ReadImageAs(QStringLiteral(":/icons/plandra-48.png"), "png");
+        !icon.isNull())
+        QApplication::setWindowIcon(QIcon(QPixmap::fromImage(icon)));
+    QApplication::setStyle(new PaletteStyle);
     RegisterFontSubstitutes();
-    app.setFont(QFont(QStringLiteral("굴림"), 9));
+    // The installed face is asked for by name: the missing one would cost a fallback search.
+    app.setFont(QFont(SubstituteFamily(QStringLiteral("굴림")), 9));
 
     SessionDialogs dialogs;
     FrmMap window(&dialogs);

@@ -1,5 +1,6 @@
 // Opening a stored map: the item boxes built from the rows, and taking them down again.
 #include "EditorFixture.h"
+#include "Fonts.h"
 #include "GobalMod.h"
 #include "Surface.h"
 
@@ -178,7 +179,8 @@ private slots:
         FrmMap& w = run.Open();
         QVERIFY(run.dialogs.shown.empty());
         ItemBox& box = (*w.Picture2)(1);
-        QCOMPARE(box.font().family(), QString("굴림체"));
+        // 굴림체, by the installed face that stands in for it.
+        QCOMPARE(box.font().family(), SubstituteFamily("굴림체"));
         QVERIFY(box.font().bold());
         QCOMPARE(box.font().pointSize(), (*w.Picture2)(0).font().pointSize());
     }

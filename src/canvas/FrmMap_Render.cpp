@@ -1,6 +1,7 @@
 // Building the item boxes of the stored map, and taking them down again. Every step that
 // fails is skipped and the next one runs.
 #include "ErrorConvention.h"
+#include "Fonts.h"
 #include "FrmMap.h"
 #include "GobalMod.h"
 #include "Numbers.h"
@@ -79,7 +80,9 @@ void FrmMap::Map_Redraw() {
             SkipOnError([&] {
                 const QVariant kindName = MapRs->Fields(QStringLiteral("FontKind"));
                 QFont f = box().font();
-                f.setFamily(kindName.isNull() ? QStringLiteral("굴림체") : kindName.toString());
+                // The stored name stays; the face that stands in for it is asked for directly.
+                f.setFamily(SubstituteFamily(kindName.isNull() ? QStringLiteral("굴림체")
+                                                               : kindName.toString()));
                 box().setFont(f);
             });
             SkipOnError([&] {
@@ -109,7 +112,7 @@ void FrmMap::Map_Redraw() {
             });
             SkipOnError([&] { box().SetPicture(LoadResPicture(int(kind) + 1000)); });
             SkipOnError([&] { box().Move(L, T); });
-            SkipOnError([&] { box().raise(); });
+            SkipOnError([&] { box().ToFront(); });
         }
         DoEvents();
     }

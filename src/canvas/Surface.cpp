@@ -1,11 +1,11 @@
 #include "Surface.h"
 
+#include "Images.h"
 #include "JpegWriter.h"
 #include "PlandraError.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QImageReader>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -222,14 +222,17 @@ void Surface::Blt(const QImage& source, int x, int y, int w, int h) {
 QImage LoadPictureFile(const QString& path) {
     if (path.isEmpty()) return QImage();
     if (!QFileInfo(path).isFile()) RaiseError(ErrNo::FileNotFound, path);
-    QImageReader reader(path);
-    // A JPEG cut short still reads, its missing part grey: it is not the picture that was saved.
-    if (reader.format() == "jpeg") {
-        QFile f(path);
-        if (!f.open(QIODevice::ReadOnly) || !JpegIsWhole(f.readAll()))
-            RaiseError(ErrNo::InvalidPicture, path);
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) RaiseError(ErrNo::InvalidPicture, path);
+    const QByteArray bytes = f.readAll();
+    if (bytes.startsWith("\xFF\xD8\xFF")) {
+        // Decoded once, and only when whole: a JPEG cut short would read with its missing part
+        // grey, which is not the picture that was saved.
+        std::optional<QImage> img = DecodeJpeg(bytes);
+        if (!img) RaiseError(ErrNo::InvalidPicture, path);
+        return *std::move(img);
     }
-    QImage img = reader.read();
+    QImage img = QImage::fromData(bytes);
     if (img.isNull()) RaiseError(ErrNo::InvalidPicture, path);
     return img;
 }
@@ -238,7 +241,7 @@ QImage LoadResPicture(int id) {
     // Decoded once per stamp, in the surfaces' own format so that boxes can share it.
     static std::map<int, QImage> decoded;
     if (auto it = decoded.find(id); it != decoded.end()) return it->second;
-    QImage img(QString(":/stamps/%1.bmp").arg(id));
+    QImage img = ReadImageAs(QString(":/stamps/%1.bmp").arg(id), "bmp");
     if (img.isNull()) RaiseError(ErrNo::ResourceNotFound, QString::number(id));
     img.convertTo(QImage::Format_RGB32);
     decoded.emplace(id, img);
@@ -369,6 +372,13 @@ ItemBox::ItemBox(QWidget* parent, int index) : QWidget(parent), m_index(index), 
     // box from the region of the boxes below, a region per box that cost tens of megabytes
     // and most of the first paint on a map of 1,000 items.
     hide();
+}
+
+void ItemBox::ToFront() {
+    // QWidget::raise() looks the box up among all its siblings, even when it is the last.
+    const QObjectList& siblings = parentWidget()->children();
+    if (!siblings.isEmpty() && siblings.last() == this) return;
+    raise();
 }
 
 void ItemBox::SetBorderStyle(int style) {

@@ -185,6 +185,8 @@ public:
     void Move(double left, double top);
     void Move(double left, double top, double width, double height);
     void CopyPropertiesFrom(const ItemBox& other);
+    // In front of the other boxes; nothing to do when it is there already.
+    void ToFront();
 
 signals:
     void MouseDown(int index, int button, int shift, double x, double y);

@@ -107,8 +107,8 @@ void FrmMap::User_Load() {
         MapFile = MapValue;
         IsNewMap = false;
     }
-    SaveSetting(kEnv, QStringLiteral("Plandra"), QStringLiteral("0"));
-    SaveSetting(kEnv, QStringLiteral("MapChange"), QStringLiteral("0"));
+    SaveSettings({{kEnv, QStringLiteral("Plandra"), QStringLiteral("0")},
+                  {kEnv, QStringLiteral("MapChange"), QStringLiteral("0")}});
 }
 
 void FrmMap::DB_Check(const QString& code) {
@@ -120,13 +120,16 @@ void FrmMap::DB_Check(const QString& code) {
 }
 
 void FrmMap::Env_Save() {
-    SaveSetting(kEnv, QStringLiteral("Fore"), QString::number(picFore->BackColor()));
-    SaveSetting(kEnv, QStringLiteral("Back"), QString::number(picBack->BackColor()));
-    SaveSetting(kEnv, QStringLiteral("글꼴"), QString::number(Combo1[0]->currentIndex()));
-    SaveSetting(kEnv, QStringLiteral("글꼴유형"), QString::number(Combo1[1]->currentIndex()));
-    SaveSetting(kEnv, QStringLiteral("글꼴크기"), QString::number(Combo1[2]->currentIndex()));
-    SaveSetting(kEnv, QStringLiteral("Plandra"), QStringLiteral("1"));
+    // One write: the launcher sees the preferences, "Plandra" and the map path together.
     // A start-up that ended before the launch values were read has no map file: the launcher's
     // value stays as it was.
-    if (!MapFile.isEmpty()) SaveSetting(kUser, QStringLiteral("MapVal"), MapFile);
+    std::vector<SettingValue> values{
+        {kEnv, QStringLiteral("Fore"), QString::number(picFore->BackColor())},
+        {kEnv, QStringLiteral("Back"), QString::number(picBack->BackColor())},
+        {kEnv, QStringLiteral("글꼴"), QString::number(Combo1[0]->currentIndex())},
+        {kEnv, QStringLiteral("글꼴유형"), QString::number(Combo1[1]->currentIndex())},
+        {kEnv, QStringLiteral("글꼴크기"), QString::number(Combo1[2]->currentIndex())},
+        {kEnv, QStringLiteral("Plandra"), QStringLiteral("1")}};
+    if (!MapFile.isEmpty()) values.push_back({kUser, QStringLiteral("MapVal"), MapFile});
+    SaveSettings(values);
 }

@@ -1,5 +1,6 @@
 // The window's controls at their places (layout twips / 15 = pixels) and their wiring.
 #include "DialogService.h"
+#include "Fonts.h"
 #include "FrmMap.h"
 #include "GobalMod.h"
 
@@ -169,7 +170,7 @@ void FrmMap::Layout_Create() {
     Label2 = new QLabel(QStringLiteral("[ 글,그림  삭제:Delete ]"), SSPanel_[7]);
     Label2->setGeometry(2, 5, 162, 17);
     Label2->setAlignment(Qt::AlignCenter);
-    QFont bold(QStringLiteral("굴림"), 9);
+    QFont bold(SubstituteFamily(QStringLiteral("굴림")), 9);
     bold.setBold(true);
     auto button = [&](QPushButton*& b, const char* name, const QString& caption, int left,
                       int width) {

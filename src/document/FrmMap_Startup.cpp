@@ -5,6 +5,7 @@
 #include "Yield.h"
 
 #include <QEventLoop>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTimer>
@@ -32,7 +33,10 @@ void FrmMap::Form_Load(MapBuild build) {
         }
         setWindowTitle(QString());
         Caption_Set(MapFile);
-        OpenDB(DbPathOf(DbFolder, CustCode), false);
+        // The shared connection of step 5 is on this file already: it serves, instead of a
+        // third connection to the same file.
+        const QString db = DbPathOf(DbFolder, CustCode);
+        if (!MapDb || MapDb->Name() != QFileInfo(db).absoluteFilePath()) OpenDB(db, false);
         Picture1->Draw().SetPicture(LoadPictureFile(BackFile));
         Picture1->Refresh();
         if (MapData->Map_Disp(0, 0, 0, 0)) {

@@ -1,4 +1,5 @@
 #include "frmMsgBox.h"
+#include "Fonts.h"
 
 #include <QCloseEvent>
 #include <QLabel>
@@ -9,7 +10,7 @@
 namespace {
 // QFont's constructor takes whole points; the layout's size has a fraction.
 QFont LayoutFont(bool bold) {
-    QFont f(QStringLiteral("굴림체"));
+    QFont f(SubstituteFamily(QStringLiteral("굴림체")));
     f.setPointSizeF(9.75);
     f.setBold(bold);
     return f;

@@ -8,7 +8,7 @@
 #include <turbojpeg.h>
 
 #include <memory>
-#include <vector>
+#include <optional>
 
 namespace {
 struct TjDeleter {
@@ -54,15 +54,24 @@ void Jpeg32::Convert(const QImage& image, const QString& jpgPath) const {
     WriteFileAtomic(jpgPath, Encode(image));
 }
 
-bool JpegIsWhole(const QByteArray& bytes) {
+std::optional<QImage> DecodeJpeg(const QByteArray& bytes) {
     TjHandle tj(tjInitDecompress());
-    if (!tj || bytes.isEmpty()) return false;
+    if (!tj || bytes.isEmpty()) return std::nullopt;
     const auto* data = reinterpret_cast<const unsigned char*>(bytes.constData());
     const auto size = static_cast<unsigned long>(bytes.size());
     int width = 0, height = 0, subsampling = 0, colorspace = 0;
     if (tjDecompressHeader3(tj.get(), data, size, &width, &height, &subsampling, &colorspace) != 0)
-        return false;
-    std::vector<unsigned char> pixels(std::size_t(width) * std::size_t(height) * 3);
-    return tjDecompress2(tj.get(), data, size, pixels.data(), width, 0, height, TJPF_RGB,
-                         TJFLAG_STOPONWARNING) == 0;
+        return std::nullopt;
+    QImage image(width, height, QImage::Format_RGB32);
+    if (image.isNull()) return std::nullopt;
+    // The X byte is filled with 0xFF, as the 32-bit format needs.
+    const int format = QSysInfo::ByteOrder == QSysInfo::LittleEndian ? TJPF_BGRX : TJPF_XRGB;
+    if (tjDecompress2(tj.get(), data, size, image.bits(), width, int(image.bytesPerLine()), height,
+                      format, TJFLAG_STOPONWARNING) != 0)
+        return std::nullopt;
+    return image;
+}
+
+bool JpegIsWhole(const QByteArray& bytes) {
+    return DecodeJpeg(bytes).has_value();
 }

@@ -5,6 +5,12 @@
 #include <QImage>
 #include <QString>
 
+#include <optional>
+
+// The JPEG decoded whole into a 32-bit image, or nothing when it is not a whole JPEG (cut short,
+// corrupt, or a colour space without an RGB form).
+std::optional<QImage> DecodeJpeg(const QByteArray& bytes);
+
 // The JPEG decodes to its last row without a warning of missing or corrupt data (a file cut
 // short by an interrupted copy decodes to a grey remainder with only a warning).
 bool JpegIsWhole(const QByteArray& bytes);

@@ -15,8 +15,13 @@ QString GetSetting(const QString& section, const QString& key) {
 }
 
 void SaveSetting(const QString& section, const QString& key, const QString& value) {
+    SaveSettings({{section, key, value}});
+}
+
+void SaveSettings(const std::vector<SettingValue>& values) {
     QSettings s = OpenStore();
-    s.setValue(section + '/' + key, value);
+    for (const SettingValue& v : values)
+        s.setValue(v.section + '/' + v.key, v.value);
     s.sync();
 }
 

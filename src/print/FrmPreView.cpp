@@ -1,5 +1,6 @@
 // The print preview window and its two buttons.
 #include "FrmPreView.h"
+#include "Fonts.h"
 
 #include "ErrorConvention.h"
 #include "FrmMap.h"
@@ -23,7 +24,7 @@ FrmPreView::FrmPreView(QWidget* owner)
     setObjectName("FrmPreView");
     setWindowTitle(QStringLiteral("인쇄 미리보기"));
     setFixedSize(585, 361);
-    setFont(QFont(QStringLiteral("굴림"), 9));
+    setFont(QFont(SubstituteFamily(QStringLiteral("굴림")), 9));
 
     picPreView = new QLabel(this);
     picPreView->setObjectName("picPreView");

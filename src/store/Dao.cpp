@@ -1,5 +1,6 @@
 #include "Dao.h"
 
+#include <QFile>
 #include <QFileInfo>
 
 #include <sqlite3.h>
@@ -57,6 +58,16 @@ void SetupExec(sqlite3* db, const char* sql) {
     }
 }
 
+// The file's header says it is in WAL mode already (its format versions, bytes 18 and 19, are
+// 2): switching a connection to it again would cost a statement with the file's locks.
+bool HeaderSaysWal(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return false;
+    const QByteArray header = f.read(20);
+    return header.size() == 20 && header.startsWith("SQLite format 3") && header[18] == 2 &&
+           header[19] == 2;
+}
+
 sqlite3* OpenHandle(const QString& path, int flags, bool exclusive, const QString& probe) {
     sqlite3* db = nullptr;
     if (sqlite3_open_v2(path.toUtf8().constData(), &db, flags, nullptr) != SQLITE_OK) {
@@ -70,7 +81,7 @@ sqlite3* OpenHandle(const QString& path, int flags, bool exclusive, const QStrin
     if (!probe.isEmpty()) SetupExec(db, probe.toUtf8().constData());
     // WAL with NORMAL sync keeps the single-row update of every drag move cheap; the mode is
     // stored in the file, and the last close checkpoints and removes the -wal file.
-    SetupExec(db, "PRAGMA journal_mode=WAL");
+    if (!HeaderSaysWal(path)) SetupExec(db, "PRAGMA journal_mode=WAL");
     SetupExec(db, "PRAGMA synchronous=NORMAL");
     return db;
 }

@@ -1,11 +1,13 @@
 // The tool palette: choosing tools and placing stamps.
 #include "ErrorConvention.h"
 #include "FrmMap.h"
+#include "Images.h"
 #include "Numbers.h"
 #include "PlandraError.h"
 #include "Yield.h"
 
 #include <QGridLayout>
+#include <QPixmap>
 
 void FrmMap::Toolbar_Create() {
     static const char* const tips[] = {
@@ -30,7 +32,8 @@ void FrmMap::Toolbar_Create() {
         auto* button = new QToolButton(grid);
         if (i <= 19) {
             const QString tip = QString::fromUtf8(tips[i - 1]);
-            action->setIcon(QIcon(QString(":/icons/tool%1.png").arg(i, 2, 10, QChar('0'))));
+            action->setIcon(QIcon(QPixmap::fromImage(
+                ReadImageAs(QString(":/icons/tool%1.png").arg(i, 2, 10, QChar('0')), "png"))));
             action->setToolTip(tip);
             action->setText(tip);
             button->setAccessibleName(tip);
@@ -80,7 +83,7 @@ void FrmMap::tbrTool_ButtonClick(int Index) {
             ItemBox& box = Picture2->Load(n);
             box.Move(Picture1->ScaleWidth() / 2, Picture1->ScaleHeight() / 2);
             box.show();
-            box.raise();
+            box.ToFront();
             DoEvents();
 
             // Whatever ran during the yield, the box is looked up again by its number.
