@@ -302,6 +302,60 @@ private slots:
         }
     }
 
+    // After a save the window shows exactly what building the map again from the new pictures
+    // and the rows shows, whatever was done to the boxes: a text typed in the swatch colours (a
+    // build gives it the template's), a stamp dragged, a box stacked out of its row order, the
+    // keyboard focus on a box.
+    void saveShowsWhatARedrawShows() {
+        TestEnv env;
+        SeedDatabase(
+            env, "00001",
+            {kText,
+             kStamp,
+             {.MSeq = 3, .MPriority = 12, .L = 30, .T = 25, .R = 55, .B = 50, .picIndex = 3}});
+        EditorRun run(env);
+        FrmMap& w = run.Open();
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.activateWindow();
+        QTRY_VERIFY(w.isActiveWindow());
+        Surface& canvas = w.Picture1->Draw();
+        canvas.DrawWidth = 3;
+        canvas.Line(QPointF(5, 60), QPointF(480, 40), QColor(200, 30, 30));
+        // The text under the stamp that overlaps it comes to the front: a build stacks by rows.
+        (*w.Picture2)(1).raise();
+        // A new text in the swatch colours.
+        w.picFore->SetBackColor(0x0000FF);
+        w.picBack->SetBackColor(0xFFFF00);
+        w.tbrTool_ButtonClick(7);
+        run.Drag(w.Picture1, {100, 200}, {220, 225});
+        QTest::keyClicks(w.Text1, "new one");
+        QTest::keyClick(w.Text1, Qt::Key_Return);
+        QCOMPARE(w.Picture2->Indexes(), (std::vector<int>{1, 2, 3, 4}));
+        // The stamp dragged somewhere else.
+        w.Picture2_MouseDown(2, 1, 0, 12, 12);
+        w.Picture2_MouseMove(2, 1, 0, -100, 40);
+        w.Picture2_MouseUp(2, 1, 0, -100, 40);
+        (*w.Picture2)(3).setFocus();
+        QTest::mouseClick(w.btnSave, Qt::LeftButton);
+        QVERIFY2(run.dialogs.shown.empty(), qPrintable(run.dialogs.LastText()));
+
+        const QImage saved = w.grab().toImage();
+        const std::vector<int> boxes = w.Picture2->Indexes();
+        const std::int16_t seq = w.CurSeq, pic = w.CurPicIndex;
+        QWidget* focus = QApplication::focusWidget();
+        QVERIFY(!w.Picture1->isAncestorOf(focus));
+        // As a redraw from the files and rows builds the map.
+        w.Screen_Clear();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        w.CurSeq = 0;
+        w.Map_Redraw();
+        QCOMPARE(w.grab().toImage(), saved);
+        QCOMPARE(w.Picture2->Indexes(), boxes);
+        QCOMPARE(w.CurSeq, seq);
+        QCOMPARE(w.CurPicIndex, pic);
+    }
+
     void saveAfterClearPurgesMarkedRows() {
         TestEnv env;
         SeedDatabase(env, "00042", {kText, kStamp});

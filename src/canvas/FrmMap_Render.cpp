@@ -10,13 +10,14 @@
 
 #include <QPixmap>
 
+#include <optional>
+#include <set>
+#include <unordered_map>
+#include <vector>
+
 namespace {
 // Item boxes far larger than the canvas would only exhaust memory.
 constexpr long kMaxBoxSide = 4096;
-
-long Col(const char* name) {
-    return MapRs->Fields(QString::fromLatin1(name)).toLongLong();
-}
 
 void ApplyStyle(QFont& f, const QString& type) {
     if (type == QStringLiteral("보통")) {
@@ -33,7 +34,65 @@ void ApplyStyle(QFont& f, const QString& type) {
         f.setItalic(true);
     }
 }
+
+// A field of the current row; nothing when it cannot be read.
+std::optional<QVariant> Field(const Recordset& rs, int column) {
+    std::optional<QVariant> v;
+    if (column >= 0) SkipOnError([&] { v = rs.Fields(column); });
+    return v;
+}
 } // namespace
+
+// One row of MapInfo as Map_Redraw builds its box; a field that could not be read is empty
+// and its step is skipped.
+struct FrmMap::ItemRow {
+    // The columns read, found once for a walk over many rows.
+    struct Columns {
+        explicit Columns(const Recordset& rs) {
+            for (auto [column, name] : {std::pair{&L, "MLeft"},
+                                        {&T, "MTop"},
+                                        {&R, "MRight"},
+                                        {&B, "MBottom"},
+                                        {&kind, "MPriority"},
+                                        {&n, "picIndex"},
+                                        {&fontKind, "FontKind"},
+                                        {&fontType, "FontType"},
+                                        {&fontWidth, "FontWidth"},
+                                        {&text, "MString"}})
+                *column = rs.ColumnIndex(QString::fromLatin1(name));
+        }
+        int L, T, R, B, kind, n, fontKind, fontType, fontWidth, text;
+    };
+
+    long L = 0, T = 0, R = 0, B = 0, kind = 0, n = 0;
+    std::optional<QVariant> fontKind, fontType, fontWidth, text;
+
+    ItemRow(const Recordset& rs, const Columns& c) {
+        // Read in this order; the first that fails leaves itself and the rest 0.
+        for (auto [value, column] :
+             {std::pair{&L, c.L}, {&T, c.T}, {&R, c.R}, {&B, c.B}, {&kind, c.kind}, {&n, c.n}}) {
+            const std::optional<QVariant> v = Field(rs, column);
+            if (!v) break;
+            *value = long(v->toLongLong());
+        }
+        if (kind != 7) return;
+        fontKind = Field(rs, c.fontKind);
+        fontType = Field(rs, c.fontType);
+        fontWidth = Field(rs, c.fontWidth);
+        text = Field(rs, c.text);
+    }
+    bool HasBox() const { return kind < 0 || kind > 6; }
+    // Everything of the row the box's look depends on, apart from its place.
+    QString Look(const QColor& canvasBack) const {
+        QString look = QString::number(kind) + '|' + QString::number(R - L) + '|' +
+                       QString::number(B - T) + '|' + QString::number(canvasBack.rgb());
+        for (const auto* v : {&fontKind, &fontType, &fontWidth, &text})
+            look += !*v              ? QStringLiteral("|?")
+                    : (*v)->isNull() ? QStringLiteral("|-")
+                                     : '|' + (*v)->toString();
+        return look;
+    }
+};
 
 void FrmMap::Map_Redraw() {
     SkipOnError([&] {
@@ -47,78 +106,134 @@ void FrmMap::Map_Redraw() {
     if (!found) return;
 
     HiddenCanvas building(Picture1, QPixmap::fromImage(Picture1->Image()));
+    const ItemRow::Columns columns(*MapRs);
     for (; MapRs && !MapRs->EOF_(); MapRs->MoveNext()) {
-        long L = 0, T = 0, R = 0, B = 0, kind = 0, n = 0;
-        SkipOnError([&] {
-            L = Col("MLeft");
-            T = Col("MTop");
-            R = Col("MRight");
-            B = Col("MBottom");
-            kind = Col("MPriority");
-            n = Col("picIndex");
-        });
-        if (kind >= 0 && kind <= 6) {
-            DoEvents();
-            continue;
-        }
-        auto box = [&]() -> ItemBox& { return (*Picture2)(int(Narrow16(n))); };
-        if (kind == 7) {
-            SkipOnError([&] {
-                CurPicIndex = Narrow16(n);
-                SkipOnError([&] { Picture2->Load(int(n)); });
-                box().setVisible(true);
-                box().AutoRedraw = true;
-                box().SetBackColor(Picture1->Draw().BackColor);
-                DoEvents();
-            });
-            SkipOnError([&] {
-                if (R < L || B < T || R - L > kMaxBoxSide || B - T > kMaxBoxSide)
-                    RaiseError(ErrNo::InvalidProperty);
-                box().Move(L, T, R - L, B - T);
-                DoEvents();
-            });
-            SkipOnError([&] {
-                const QVariant kindName = MapRs->Fields(QStringLiteral("FontKind"));
-                QFont f = box().font();
-                // The stored name stays; the face that stands in for it is asked for directly.
-                f.setFamily(SubstituteFamily(kindName.isNull() ? QStringLiteral("굴림체")
-                                                               : kindName.toString()));
-                box().setFont(f);
-            });
-            SkipOnError([&] {
-                const QVariant type = MapRs->Fields(QStringLiteral("FontType"));
-                if (type.isNull()) return;
-                QFont f = box().font();
-                ApplyStyle(f, type.toString());
-                box().setFont(f);
-            });
-            SkipOnError([&] {
-                const QVariant size = MapRs->Fields(QStringLiteral("FontWidth"));
-                if (size.isNull()) RaiseError(ErrNo::InvalidCall);
-                const long points = size.toLongLong();
-                if (points <= 0 || points > 1638) RaiseError(ErrNo::InvalidProperty);
-                QFont f = box().font();
-                f.setPointSize(int(points));
-                box().setFont(f);
-            });
-            SkipOnError([&] { box().Print(MapRs->Fields(QStringLiteral("MString")).toString()); });
-        } else {
-            SkipOnError([&] {
-                CurPicIndex = Narrow16(n);
-                SkipOnError([&] { Picture2->Load(int(n)); });
-                box().AutoRedraw = true;
-                box().setVisible(true);
-                DoEvents();
-            });
-            SkipOnError([&] { box().SetPicture(LoadResPicture(int(kind) + 1000)); });
-            SkipOnError([&] { box().Move(L, T); });
-            SkipOnError([&] { box().ToFront(); });
-        }
+        const ItemRow row(*MapRs, columns);
+        if (row.HasBox()) Item_Build(row);
         DoEvents();
     }
     building.Finish();
     SkipOnError([&] { CurPicIndex = MapData->LastPicIndex(); });
     SkipOnError([&] { CurSeq = MapData->LastSeq(); });
+}
+
+void FrmMap::Item_Build(const ItemRow& row) {
+    const long L = row.L, T = row.T, R = row.R, B = row.B, n = row.n;
+    auto box = [&]() -> ItemBox& { return (*Picture2)(int(Narrow16(n))); };
+    if (row.kind == 7) {
+        SkipOnError([&] {
+            CurPicIndex = Narrow16(n);
+            SkipOnError([&] { Picture2->Load(int(n)); });
+            box().setVisible(true);
+            box().AutoRedraw = true;
+            box().SetBackColor(Picture1->Draw().BackColor);
+            DoEvents();
+        });
+        SkipOnError([&] {
+            if (R < L || B < T || R - L > kMaxBoxSide || B - T > kMaxBoxSide)
+                RaiseError(ErrNo::InvalidProperty);
+            box().Move(L, T, R - L, B - T);
+            DoEvents();
+        });
+        SkipOnError([&] {
+            if (!row.fontKind) RaiseError(ErrNo::InvalidCall);
+            QFont f = box().font();
+            // The stored name stays; the face that stands in for it is asked for directly.
+            f.setFamily(SubstituteFamily(row.fontKind->isNull() ? QStringLiteral("굴림체")
+                                                                : row.fontKind->toString()));
+            box().setFont(f);
+        });
+        SkipOnError([&] {
+            if (!row.fontType) RaiseError(ErrNo::InvalidCall);
+            if (row.fontType->isNull()) return;
+            QFont f = box().font();
+            ApplyStyle(f, row.fontType->toString());
+            box().setFont(f);
+        });
+        SkipOnError([&] {
+            if (!row.fontWidth || row.fontWidth->isNull()) RaiseError(ErrNo::InvalidCall);
+            const long points = row.fontWidth->toLongLong();
+            if (points <= 0 || points > 1638) RaiseError(ErrNo::InvalidProperty);
+            QFont f = box().font();
+            f.setPointSize(int(points));
+            box().setFont(f);
+        });
+        SkipOnError([&] {
+            if (!row.text) RaiseError(ErrNo::InvalidCall);
+            box().Print(row.text->toString());
+        });
+    } else {
+        SkipOnError([&] {
+            CurPicIndex = Narrow16(n);
+            SkipOnError([&] { Picture2->Load(int(n)); });
+            box().AutoRedraw = true;
+            box().setVisible(true);
+            DoEvents();
+        });
+        SkipOnError([&] { box().SetPicture(LoadResPicture(int(row.kind) + 1000)); });
+        SkipOnError([&] { box().Move(L, T); });
+        SkipOnError([&] { box().ToFront(); });
+    }
+    SkipOnError([&] { box().Tag = row.Look(Picture1->Draw().BackColor); });
+}
+
+void FrmMap::Map_Resync() {
+    CurPicIndex = 0;
+    if (!MapData) return;
+    bool found = false;
+    SkipOnError([&] { found = MapData->Map_Disp(0, 0, 0, 0); });
+    if (!found) return;
+    // The rows are this loop's own: a handler run by a yield may query again.
+    const std::unique_ptr<Recordset> rows = std::move(MapRs);
+    const QColor canvasBack = Picture1->Draw().BackColor;
+    std::set<long> done;
+    // The boxes in the order a redraw would stack them.
+    std::vector<ItemBox*> order;
+    const ItemRow::Columns columns(*rows);
+    for (; !rows->EOF_(); rows->MoveNext()) {
+        const ItemRow row(*rows, columns);
+        if (!row.HasBox()) continue;
+        const bool first = done.insert(row.n).second;
+        const int n = int(row.n);
+        const bool kept = first && n == row.n && Picture2->Exists(n) &&
+                          (*Picture2)(n).Tag == row.Look(canvasBack) &&
+                          (*Picture2)(n).pos() == QPoint(int(row.L), int(row.T)) &&
+                          (*Picture2)(n).isVisibleTo(Picture1);
+        if (kept) {
+            CurPicIndex = Narrow16(row.n);
+        } else {
+            // As a redraw after the flatten: a box of its own row is built anew; a second row
+            // of the same number is applied to the box the first one built.
+            if (first && n == row.n && Picture2->Exists(n)) Picture2->Unload(n);
+            Item_Build(row);
+        }
+        if (first && n == row.n && Picture2->Exists(n)) order.push_back(&(*Picture2)(n));
+        DoEvents();
+    }
+    Restack(order);
+    SkipOnError([&] { CurPicIndex = MapData->LastPicIndex(); });
+    SkipOnError([&] { CurSeq = MapData->LastSeq(); });
+}
+
+void FrmMap::Restack(const std::vector<ItemBox*>& order) {
+    // Already in that order, as they nearly always are: nothing to move.
+    std::unordered_map<const QObject*, std::size_t> rank;
+    for (std::size_t i = 0; i < order.size(); ++i)
+        rank.emplace(order[i], i);
+    std::size_t next = 0;
+    bool inOrder = true;
+    for (const QObject* child : Picture1->children()) {
+        auto it = rank.find(child);
+        if (it == rank.end()) continue;
+        if (it->second < next) {
+            inOrder = false;
+            break;
+        }
+        next = it->second;
+    }
+    if (inOrder) return;
+    for (ItemBox* box : order)
+        box->raise();
 }
 
 void FrmMap::Screen_Clear() {
@@ -130,9 +245,9 @@ void FrmMap::Screen_Clear() {
     Picture1->Refresh();
     for (; MapRs && !MapRs->EOF_(); MapRs->MoveNext()) {
         SkipOnError([&] {
-            const long kind = Col("MPriority");
+            const long kind = long(MapRs->Fields(QStringLiteral("MPriority")).toLongLong());
             if (kind == 1 || kind == 2) return;
-            const int n = int(Narrow16(Col("picIndex")));
+            const int n = int(Narrow16(MapRs->Fields(QStringLiteral("picIndex")).toLongLong()));
             (*Picture2)(n).hide();
             Picture2->Unload(n);
         });

@@ -167,6 +167,8 @@ public:
         return m_surface.Image();
     }
     bool AutoRedraw = true;
+    // Free text its owner keeps with the box (the editor: what the box was built from).
+    QString Tag;
     // 0 none, 1 fixed single.
     int BorderStyle() const { return m_border; }
     void SetBorderStyle(int style);

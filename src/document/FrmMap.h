@@ -26,6 +26,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 // Program-level state, beside the database handles MapDb and MapRs (GobalMod.h).
 inline QString CustCode;
@@ -90,6 +91,7 @@ public:
 };
 
 class QEventLoop;
+class QPainter;
 
 class FrmMap : public QWidget {
     Q_OBJECT
@@ -205,8 +207,14 @@ public:
     // ---- Rendering and placed items (canvas/) ---------------------------------------------
     void Map_Redraw();
     void Screen_Clear();
-    void Map_Flatten();
-    void Pic_Copy(ItemBox& source, std::int32_t x, std::int32_t y);
+    // Brings the item boxes to the look Map_Redraw gives them from the rows, building anew only
+    // the boxes that differ, and sets CurPicIndex and CurSeq as it does. The save leaves the
+    // boxes up and uses it instead of taking them down and building them all again.
+    void Map_Resync();
+    // Draws every text item and stamp into the picture (a copy of the canvas image); the boxes
+    // stay as they are.
+    void Map_Flatten(QImage& picture);
+    void Pic_Copy(ItemBox& source, QPainter& picture, std::int32_t x, std::int32_t y);
     void Picture2_MouseDown(int Index, int Button, int Shift, double X, double Y);
     void Picture2_MouseMove(int Index, int Button, int Shift, double X, double Y);
     void Picture2_MouseUp(int Index, int Button, int Shift, double X, double Y);
@@ -266,6 +274,11 @@ private:
     void Events_Connect();
     // The last steps of the load, once the map is complete.
     void Load_Finish();
+    struct ItemRow;
+    // Builds the box of one row of the map, each step skipped when it fails.
+    void Item_Build(const ItemRow& row);
+    // Stacks the boxes in this order when they are not in it already.
+    void Restack(const std::vector<ItemBox*>& order);
 
     std::unique_ptr<DialogService> m_ownDialogs;
     DialogService* m_dialogs = nullptr;

@@ -9,6 +9,7 @@
 #include "Settings.h"
 #include "Yield.h"
 
+#include <QApplication>
 #include <QFileInfo>
 #include <QGuiApplication>
 
@@ -39,21 +40,21 @@ void FrmMap::Map_Save() {
     // The canvas image is encoded from memory; each conversion replaces its JPEG atomically,
     // so the old pictures are not deleted first.
     Jpeg321.Quality = 100;
-    Jpeg321.Convert(Picture1->Image(), backFile);
+    const QByteArray back = Jpeg321.Convert(Picture1->Image(), backFile);
     DoEvents();
 
-    const QImage unflattened = Picture1->Image();
+    // The items are drawn into a copy of the canvas image: the canvas and its boxes stay up.
+    QImage map = Picture1->Image();
+    const bool focusOnCanvas = Picture1->isAncestorOf(QApplication::focusWidget()) ||
+                               QApplication::focusWidget() == Picture1;
     try {
-        Map_Flatten();
+        Map_Flatten(map);
         Jpeg321.Quality = 100;
-        Jpeg321.Convert(Picture1->Image(), mapFile);
+        Jpeg321.Convert(map, mapFile);
     } catch (...) {
-        // The map goes back on screen as it was: its boxes, and the canvas without the items
-        // drawn in (the in-memory image, not the JPEG, so the strokes stay exact).
-        Screen_Clear();
-        Map_Redraw();
-        Picture1->Draw().Image() = unflattened;
-        Picture1->Refresh();
+        // The map stays on screen as it was drawn, its boxes as the rows build them.
+        Map_Resync();
+        HideHandles();
         throw;
     }
 
@@ -65,9 +66,22 @@ void FrmMap::Map_Save() {
         MapData->Delete_ChkDelete_Entity();
         IsCleared = false;
     }
-    Picture1->Draw().Cls();
+    // The map as a redraw from the new pictures shows it: the background as its JPEG decodes
+    // (from the bytes just written, not read back), and each box as its row builds it, built
+    // anew only where it differs.
+    if (std::optional<QImage> shown = DecodeJpeg(back)) {
+        Picture1->Draw().SetPicture(*shown);
+    } else {
+        Picture1->Draw().Cls();
+    }
+    Picture1->Refresh();
     CurSeq = 0;
-    Map_Redraw();
+    Map_Resync();
+    // Taking the boxes down moved the keyboard focus off the canvas; it still does.
+    if (focusOnCanvas && Picture1->isAncestorOf(QApplication::focusWidget())) {
+        Picture1->hide();
+        Picture1->show();
+    }
     DoEvents();
 }
 

@@ -49,9 +49,11 @@ QByteArray Jpeg32::Encode(const QImage& image) const {
                     Quality, QStringLiteral("image"));
 }
 
-void Jpeg32::Convert(const QImage& image, const QString& jpgPath) const {
+QByteArray Jpeg32::Convert(const QImage& image, const QString& jpgPath) const {
     if (image.isNull()) RaiseError(ErrNo::InvalidPicture, jpgPath);
-    WriteFileAtomic(jpgPath, Encode(image));
+    QByteArray bytes = Encode(image);
+    WriteFileAtomic(jpgPath, bytes);
+    return bytes;
 }
 
 std::optional<QImage> DecodeJpeg(const QByteArray& bytes) {

@@ -20,8 +20,9 @@ public:
     // The writer's one numeric setting: quality, 1 to 100.
     int Quality = 75;
 
-    // Converts the image into the JPEG file, replacing the JPEG atomically.
-    void Convert(const QImage& image, const QString& jpgPath) const;
+    // Converts the image into the JPEG file, replacing the JPEG atomically; returns the bytes
+    // written.
+    QByteArray Convert(const QImage& image, const QString& jpgPath) const;
     // Encodes an image in memory (used by Convert and by benchmarks).
     QByteArray Encode(const QImage& image) const;
 };

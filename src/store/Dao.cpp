@@ -210,9 +210,15 @@ std::unique_ptr<UpdatableRecordset> Database::OpenTable(const QString& table) {
 
 QVariant Recordset::Fields(const QString& name) const {
     if (EOF_()) RaiseNoCurrentRecord();
+    const int i = ColumnIndex(name);
+    if (i < 0) RaiseItemNotFound(name);
+    return m_rows[m_pos][i];
+}
+
+int Recordset::ColumnIndex(const QString& name) const {
     for (int i = 0; i < m_columns.size(); ++i)
-        if (m_columns[i].compare(name, Qt::CaseInsensitive) == 0) return m_rows[m_pos][i];
-    RaiseItemNotFound(name);
+        if (m_columns[i].compare(name, Qt::CaseInsensitive) == 0) return i;
+    return -1;
 }
 
 QVariant Recordset::Fields(int position) const {

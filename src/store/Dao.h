@@ -65,6 +65,9 @@ public:
     // Column of the current row by name, letter case ignored; a null QVariant for SQL NULL.
     QVariant Fields(const QString& name) const;
     QVariant Fields(int position) const;
+    // Position of the column of that name, letter case ignored; -1 when there is none. Lets a
+    // walk over many rows find its columns once.
+    int ColumnIndex(const QString& name) const;
     const QStringList& Columns() const { return m_columns; }
 
 private:
