@@ -1,7 +1,8 @@
 // Saving a map of 500 items (both pictures written, the items drawn into the map picture, the
 // window painted again), against its floor: what any save of the two pictures must do, two bare
 // TurboJPEG encodes of the canvas picture at quality 100, each written to a temporary file,
-// flushed to disk and renamed over the picture, and the query of the map's live rows. The JPEG
+// flushed to disk and renamed over the picture with its folder flushed, and the query of the
+// map's live rows. The JPEG
 // writer alone beside Qt's own writer.
 #include "BenchSupport.h"
 
@@ -34,14 +35,21 @@ QImage CanvasPicture() {
     return img;
 }
 
-// The bytes written to a temporary beside the path, flushed, and renamed over it.
-bool WriteFlushed(const std::string& path, const unsigned char* data, unsigned long size) {
-    const std::string temporary = path + ".tmp";
+// The bytes written to a temporary beside the path, flushed, renamed over it, and the folder
+// flushed so that the rename itself survives a crash: the least an atomic, durable replacement
+// of a file does.
+bool WriteFlushed(const std::string& folder, const std::string& name, const unsigned char* data,
+                  unsigned long size) {
+    const std::string path = folder + name, temporary = path + ".tmp";
     const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (fd < 0) return false;
-    const bool ok = ::write(fd, data, size) == ssize_t(size) && ::fdatasync(fd) == 0;
+    bool ok = ::write(fd, data, size) == ssize_t(size) && ::fdatasync(fd) == 0;
     ::close(fd);
-    return ok && std::rename(temporary.c_str(), path.c_str()) == 0;
+    ok = ok && std::rename(temporary.c_str(), path.c_str()) == 0;
+    const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+    ok = ok && dir >= 0 && ::fsync(dir) == 0;
+    if (dir >= 0) ::close(dir);
+    return ok;
 }
 
 // Every live row of the map, all columns read, as the save's drawing of the items needs them.
@@ -91,7 +99,7 @@ static void BM_Floor_Save(benchmark::State& state) {
             unsigned long size = 0;
             if (tjCompress2(tj, rgb.constBits(), rgb.width(), int(rgb.bytesPerLine()), rgb.height(),
                             TJPF_RGB, &out, &size, TJSAMP_444, 100, TJFLAG_ACCURATEDCT) != 0 ||
-                !WriteFlushed(folder + name, out, size))
+                !WriteFlushed(folder, name, out, size))
                 state.SkipWithError("encode or write failed");
             tjFree(out);
         }

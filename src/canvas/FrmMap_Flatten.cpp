@@ -7,8 +7,10 @@
 #include "Yield.h"
 
 #include <QPainter>
+#include <QStaticText>
 
 #include <algorithm>
+#include <unordered_map>
 
 namespace {
 // Stored edges come from the database file as it is; keep the arithmetic on them in range.
@@ -30,23 +32,40 @@ QFont CanvasFont(const QWidget& canvas) {
 
 // The text from the rectangle's top-left corner, one line, cut at its edges. Right and bottom
 // are exclusive, as for the item's box on screen (R - L pixels wide): ink ends at column R - 1
-// and row B - 1. The letters are drawn over the picture without filling behind them.
-void DrawItemText(QPainter& p, const QString& text, long L, long T, long R, long B) {
+// and row B - 1. The letters are drawn over the picture without filling behind them. A laid-out
+// text draws the same pixels as QPainter::drawText does; texts with line breaks or other control
+// characters, which drawText joins into one line, go through drawText itself.
+void DrawItemText(QPainter& p, const QString& text, const QStaticText* laidOut, long L, long T,
+                  long R, long B) {
     const QRect r(QPoint(Edge(L), Edge(T)), QPoint(Edge(R) - 1, Edge(B) - 1));
     if (r.isEmpty() || text.isEmpty()) return;
     p.setClipRect(r);
-    p.drawText(r, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, text);
+    if (laidOut)
+        p.drawStaticText(r.topLeft(), *laidOut);
+    else
+        p.drawText(r, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, text);
     p.setClipping(false);
+}
+
+bool IsOneLine(const QString& text) {
+    return std::none_of(text.begin(), text.end(), [](QChar c) {
+        return c.unicode() < 0x20 || c == QChar::LineSeparator || c == QChar::ParagraphSeparator;
+    });
 }
 } // namespace
 
-void FrmMap::Map_Flatten(QImage& picture) {
+std::unique_ptr<Recordset> FrmMap::Map_Flatten(QImage& picture) {
+    std::unique_ptr<Recordset> live;
     ErrorConvention([&] {
         const auto buttons = std::count_if(tbrButton.begin() + 1, tbrButton.end(),
                                            [](const QAction* a) { return a != nullptr; });
-        if (!MapData->Map_Disp(1, CurSeq, 3, Narrow16(buttons))) return;
+        const std::int16_t lastKind = Narrow16(buttons);
+        // All live rows are read, once for the save: the boxes are brought up to date from
+        // them afterwards. The rows drawn are those numbered 1 to CurSeq of kinds 3 to N.
+        if (!MapData->Map_Disp(0, 0, 0, 0)) return;
         // The rows are this loop's own: a handler run by a yield may query again.
-        const std::unique_ptr<Recordset> rows = std::move(MapRs);
+        live = std::move(MapRs);
+        const Recordset* rows = live.get();
         // Each column is found once; a missing one raises at the first row, as by its name.
         struct Column {
             const char* name;
@@ -60,22 +79,47 @@ void FrmMap::Map_Flatten(QImage& picture) {
         };
         const Column picIndex = column("picIndex"), left = column("MLeft"), top = column("MTop"),
                      right = column("MRight"), bottom = column("MBottom"),
-                     priority = column("MPriority"), text = column("MString");
+                     priority = column("MPriority"), text = column("MString"), seq = column("MSeq");
         // One painter for every item: the canvas's font and fore colour for the texts.
         QPainter p(&picture);
-        p.setFont(CanvasFont(*Picture1));
+        const QFont font = CanvasFont(*Picture1);
+        p.setFont(font);
         p.setPen(Picture1->Draw().ForeColor);
-        for (; !rows->EOF_(); rows->MoveNext()) {
+        // The texts are laid out once and kept for the next save while the items and the font
+        // stay: a map saved again draws them without shaping them again.
+        if (m_flattenFont != font) m_flattenTexts.clear();
+        m_flattenFont = font;
+        std::unordered_map<QString, QStaticText> used;
+        for (; !live->EOF_(); live->MoveNext()) {
+            const long long number = get(seq).toLongLong();
+            const long kind = long(get(priority).toLongLong());
+            if (number < 1 || number > CurSeq || kind < 3 || kind > lastKind) continue;
             const int n = Narrow16(get(picIndex).toLongLong());
             const long L = long(get(left).toLongLong()), T = long(get(top).toLongLong());
             const long R = long(get(right).toLongLong()), B = long(get(bottom).toLongLong());
-            const long kind = long(get(priority).toLongLong());
             if (kind == 7) {
                 const QString s = get(text).toString();
                 // An item without its box ends the flattening here, as a stamp's does.
                 (void)(*Picture2)(n);
                 // Qt takes the text whole; no byte count of a code page is needed.
-                DrawItemText(p, s, L, T, R, B);
+                const QStaticText* laidOut = nullptr;
+                if (IsOneLine(s)) {
+                    auto it = used.find(s);
+                    if (it == used.end()) {
+                        auto kept = m_flattenTexts.find(s);
+                        QStaticText st;
+                        if (kept != m_flattenTexts.end()) {
+                            st = kept->second;
+                        } else {
+                            st.setText(s);
+                            st.setTextFormat(Qt::PlainText);
+                            st.prepare(QTransform(), font);
+                        }
+                        it = used.emplace(s, st).first;
+                    }
+                    laidOut = &it->second;
+                }
+                DrawItemText(p, s, laidOut, L, T, R, B);
             } else if (kind > 6) {
                 // Kinds 3 to 6 are tool codes that never get a box (Map_Redraw skips them);
                 // taking them for stamps would end the flattening at a missing box.
@@ -83,7 +127,10 @@ void FrmMap::Map_Flatten(QImage& picture) {
             }
             DoEvents();
         }
+        m_flattenTexts = std::move(used);
     });
+    if (live) live->MoveFirst();
+    return live;
 }
 
 void FrmMap::Pic_Copy(ItemBox& source, QPainter& picture, std::int32_t x, std::int32_t y) {

@@ -11,8 +11,8 @@
 #include <QPixmap>
 
 #include <optional>
-#include <set>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace {
@@ -83,13 +83,12 @@ struct FrmMap::ItemRow {
     }
     bool HasBox() const { return kind < 0 || kind > 6; }
     // Everything of the row the box's look depends on, apart from its place.
-    QString Look(const QColor& canvasBack) const {
-        QString look = QString::number(kind) + '|' + QString::number(R - L) + '|' +
-                       QString::number(B - T) + '|' + QString::number(canvasBack.rgb());
+    std::size_t Look(const QColor& canvasBack) const {
+        std::size_t look = qHashMulti(0, kind, R - L, B - T, canvasBack.rgb());
         for (const auto* v : {&fontKind, &fontType, &fontWidth, &text})
-            look += !*v              ? QStringLiteral("|?")
-                    : (*v)->isNull() ? QStringLiteral("|-")
-                                     : '|' + (*v)->toString();
+            look = !*v              ? qHashMulti(look, 0)
+                   : (*v)->isNull() ? qHashMulti(look, 1)
+                                    : qHashMulti(look, 2, (*v)->toString());
         return look;
     }
 };
@@ -177,37 +176,39 @@ void FrmMap::Item_Build(const ItemRow& row) {
     SkipOnError([&] { box().Tag = row.Look(Picture1->Draw().BackColor); });
 }
 
-void FrmMap::Map_Resync() {
+void FrmMap::Map_Resync(std::unique_ptr<Recordset> rows) {
     CurPicIndex = 0;
     if (!MapData) return;
-    bool found = false;
-    SkipOnError([&] { found = MapData->Map_Disp(0, 0, 0, 0); });
-    if (!found) return;
-    // The rows are this loop's own: a handler run by a yield may query again.
-    const std::unique_ptr<Recordset> rows = std::move(MapRs);
+    if (!rows || rows->EOF_()) {
+        SkipOnError([&] {
+            // The rows are this loop's own: a handler run by a yield may query again.
+            if (MapData->Map_Disp(0, 0, 0, 0)) rows = std::move(MapRs);
+        });
+        if (!rows) return;
+    }
     const QColor canvasBack = Picture1->Draw().BackColor;
-    std::set<long> done;
+    std::unordered_set<long> done;
+    done.reserve(std::size_t(rows->RecordCount()));
     // The boxes in the order a redraw would stack them.
     std::vector<ItemBox*> order;
     const ItemRow::Columns columns(*rows);
     for (; !rows->EOF_(); rows->MoveNext()) {
         const ItemRow row(*rows, columns);
         if (!row.HasBox()) continue;
-        const bool first = done.insert(row.n).second;
         const int n = int(row.n);
-        const bool kept = first && n == row.n && Picture2->Exists(n) &&
-                          (*Picture2)(n).Tag == row.Look(canvasBack) &&
-                          (*Picture2)(n).pos() == QPoint(int(row.L), int(row.T)) &&
-                          (*Picture2)(n).isVisibleTo(Picture1);
-        if (kept) {
+        // The first row of its box number; a second row of the same number is applied to the
+        // box the first one built, as a redraw after the flatten does.
+        const bool own = done.insert(row.n).second && n == row.n;
+        ItemBox* box = own ? Picture2->Find(n) : nullptr;
+        if (box && box->Tag == row.Look(canvasBack) &&
+            box->pos() == QPoint(int(row.L), int(row.T)) && box->isVisibleTo(Picture1)) {
             CurPicIndex = Narrow16(row.n);
         } else {
-            // As a redraw after the flatten: a box of its own row is built anew; a second row
-            // of the same number is applied to the box the first one built.
-            if (first && n == row.n && Picture2->Exists(n)) Picture2->Unload(n);
+            if (box) Picture2->Unload(n);
             Item_Build(row);
+            box = own ? Picture2->Find(n) : nullptr;
         }
-        if (first && n == row.n && Picture2->Exists(n)) order.push_back(&(*Picture2)(n));
+        if (box) order.push_back(box);
         DoEvents();
     }
     Restack(order);

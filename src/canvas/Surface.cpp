@@ -10,6 +10,7 @@
 #include <QPainter>
 
 #include <cmath>
+#include <cstring>
 
 int ButtonCode(Qt::MouseButtons buttons) {
     int code = 0;
@@ -298,6 +299,33 @@ CanvasBox::CanvasBox(QWidget* parent, QSize size) : QWidget(parent), m_surface(s
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
+void CanvasBox::ReplacePicture(const QImage& picture) {
+    const QImage before = m_surface.Image();
+    m_surface.SetPicture(picture);
+    const QImage& after = m_surface.Image();
+    if (before.size() != after.size() || before.format() != after.format() ||
+        before.depth() != 32) {
+        update();
+        return;
+    }
+    int left = after.width(), right = -1, top = -1, bottom = -1;
+    for (int y = 0; y < after.height(); ++y) {
+        const auto* a = reinterpret_cast<const quint32*>(before.constScanLine(y));
+        const auto* b = reinterpret_cast<const quint32*>(after.constScanLine(y));
+        if (a == b || std::memcmp(a, b, std::size_t(after.width()) * 4) == 0) continue;
+        int x0 = 0, x1 = after.width() - 1;
+        while (a[x0] == b[x0])
+            ++x0;
+        while (a[x1] == b[x1])
+            --x1;
+        left = std::min(left, x0);
+        right = std::max(right, x1);
+        if (top < 0) top = y;
+        bottom = y;
+    }
+    if (top >= 0) update(QRect(QPoint(left, top), QPoint(right, bottom)));
+}
+
 bool CanvasBox::PointerOverSelf() const {
     return underMouse() && !childAt(mapFromGlobal(QCursor::pos()));
 }
@@ -516,14 +544,14 @@ void ItemBoxArray::Unload(int n) {
 }
 
 ItemBox& ItemBoxArray::operator()(int n) const {
-    auto it = m_boxes.find(n);
-    if (it == m_boxes.end() || !it->second) RaiseError(ErrNo::ElementMissing);
-    return *it->second;
+    ItemBox* box = Find(n);
+    if (!box) RaiseError(ErrNo::ElementMissing);
+    return *box;
 }
 
-bool ItemBoxArray::Exists(int n) const {
+ItemBox* ItemBoxArray::Find(int n) const {
     auto it = m_boxes.find(n);
-    return it != m_boxes.end() && it->second;
+    return it == m_boxes.end() ? nullptr : it->second.data();
 }
 
 std::vector<int> ItemBoxArray::Indexes() const {

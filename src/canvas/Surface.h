@@ -119,6 +119,9 @@ public:
     Surface& Draw() { return m_surface; }
     const QImage& Image() const { return m_surface.Image(); }
     void Refresh() { update(); }
+    // The picture becomes the persistent image (as Draw().SetPicture); only the pixels that
+    // differ from the image before are painted again.
+    void ReplacePicture(const QImage& picture);
     // The widget under the mouse is the canvas itself (not a child, not elsewhere).
     bool PointerOverSelf() const;
 
@@ -167,8 +170,8 @@ public:
         return m_surface.Image();
     }
     bool AutoRedraw = true;
-    // Free text its owner keeps with the box (the editor: what the box was built from).
-    QString Tag;
+    // A number its owner keeps with the box (the editor: what the box was built from).
+    std::size_t Tag = 0;
     // 0 none, 1 fixed single.
     int BorderStyle() const { return m_border; }
     void SetBorderStyle(int style);
@@ -223,7 +226,9 @@ public:
     // Raises "element missing" for a missing n (and for the template).
     void Unload(int n);
     ItemBox& operator()(int n) const;
-    bool Exists(int n) const;
+    bool Exists(int n) const { return Find(n) != nullptr; }
+    // The box, or null when it is not loaded.
+    ItemBox* Find(int n) const;
     // Numbers of the loaded boxes, without the template.
     std::vector<int> Indexes() const;
     int Count() const { return int(m_boxes.size()); }

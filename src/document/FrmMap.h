@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QStaticText>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -26,6 +27,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 // Program-level state, beside the database handles MapDb and MapRs (GobalMod.h).
@@ -210,10 +212,11 @@ public:
     // Brings the item boxes to the look Map_Redraw gives them from the rows, building anew only
     // the boxes that differ, and sets CurPicIndex and CurSeq as it does. The save leaves the
     // boxes up and uses it instead of taking them down and building them all again.
-    void Map_Resync();
+    // `rows`: the live rows, when the caller has them already.
+    void Map_Resync(std::unique_ptr<Recordset> rows = nullptr);
     // Draws every text item and stamp into the picture (a copy of the canvas image); the boxes
-    // stay as they are.
-    void Map_Flatten(QImage& picture);
+    // stay as they are. Returns the live rows it read, for the boxes after it.
+    std::unique_ptr<Recordset> Map_Flatten(QImage& picture);
     void Pic_Copy(ItemBox& source, QPainter& picture, std::int32_t x, std::int32_t y);
     void Picture2_MouseDown(int Index, int Button, int Shift, double X, double Y);
     void Picture2_MouseMove(int Index, int Button, int Shift, double X, double Y);
@@ -288,4 +291,7 @@ private:
     bool m_mapPending = false;
     bool m_painted = false;
     QEventLoop* m_firstFrame = nullptr;
+    // The item texts the last save laid out, in the canvas font they were laid out in.
+    std::unordered_map<QString, QStaticText> m_flattenTexts;
+    QFont m_flattenFont;
 };

@@ -47,13 +47,14 @@ void FrmMap::Map_Save() {
     QImage map = Picture1->Image();
     const bool focusOnCanvas = Picture1->isAncestorOf(QApplication::focusWidget()) ||
                                QApplication::focusWidget() == Picture1;
+    std::unique_ptr<Recordset> live;
     try {
-        Map_Flatten(map);
+        live = Map_Flatten(map);
         Jpeg321.Quality = 100;
         Jpeg321.Convert(map, mapFile);
     } catch (...) {
         // The map stays on screen as it was drawn, its boxes as the rows build them.
-        Map_Resync();
+        Map_Resync(std::move(live));
         HideHandles();
         throw;
     }
@@ -70,13 +71,14 @@ void FrmMap::Map_Save() {
     // (from the bytes just written, not read back), and each box as its row builds it, built
     // anew only where it differs.
     if (std::optional<QImage> shown = DecodeJpeg(back)) {
-        Picture1->Draw().SetPicture(*shown);
+        Picture1->ReplacePicture(*shown);
     } else {
         Picture1->Draw().Cls();
+        Picture1->Refresh();
     }
-    Picture1->Refresh();
     CurSeq = 0;
-    Map_Resync();
+    // The purge took only rows marked deleted, which the live rows never held.
+    Map_Resync(std::move(live));
     // Taking the boxes down moved the keyboard focus off the canvas; it still does.
     if (focusOnCanvas && Picture1->isAncestorOf(QApplication::focusWidget())) {
         Picture1->hide();

@@ -186,11 +186,9 @@ std::unique_ptr<Recordset> Database::OpenRecordset(const QString& sql, const Par
         rs->m_columns << QString::fromUtf8(sqlite3_column_name(st, i));
     int rc;
     while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
-        std::vector<QVariant> row;
-        row.reserve(n);
         for (int i = 0; i < n; ++i)
-            row.push_back(ColumnValue(st, i));
-        rs->m_rows.push_back(std::move(row));
+            rs->m_values.push_back(ColumnValue(st, i));
+        ++rs->m_count;
     }
     if (rc != SQLITE_DONE) Raise();
     return rs;
@@ -212,7 +210,7 @@ QVariant Recordset::Fields(const QString& name) const {
     if (EOF_()) RaiseNoCurrentRecord();
     const int i = ColumnIndex(name);
     if (i < 0) RaiseItemNotFound(name);
-    return m_rows[m_pos][i];
+    return m_values[m_pos * std::size_t(m_columns.size()) + std::size_t(i)];
 }
 
 int Recordset::ColumnIndex(const QString& name) const {
@@ -224,7 +222,7 @@ int Recordset::ColumnIndex(const QString& name) const {
 QVariant Recordset::Fields(int position) const {
     if (EOF_()) RaiseNoCurrentRecord();
     if (position < 0 || position >= m_columns.size()) RaiseItemNotFound(QString::number(position));
-    return m_rows[m_pos][position];
+    return m_values[m_pos * std::size_t(m_columns.size()) + std::size_t(position)];
 }
 
 // ---- UpdatableRecordset

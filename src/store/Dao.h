@@ -55,13 +55,13 @@ private:
 
 class Recordset {
 public:
-    int RecordCount() const { return int(m_rows.size()); }
-    bool EOF_() const { return m_pos >= m_rows.size(); }
+    int RecordCount() const { return int(m_count); }
+    bool EOF_() const { return m_pos >= m_count; }
     void MoveNext() {
-        if (m_pos < m_rows.size()) ++m_pos;
+        if (m_pos < m_count) ++m_pos;
     }
     void MoveFirst() { m_pos = 0; }
-    void MoveLast() { m_pos = m_rows.empty() ? 0 : m_rows.size() - 1; }
+    void MoveLast() { m_pos = m_count == 0 ? 0 : m_count - 1; }
     // Column of the current row by name, letter case ignored; a null QVariant for SQL NULL.
     QVariant Fields(const QString& name) const;
     QVariant Fields(int position) const;
@@ -73,7 +73,9 @@ public:
 private:
     friend class Database;
     QStringList m_columns;
-    std::vector<std::vector<QVariant>> m_rows;
+    // The rows one after the other, each as many values as there are columns.
+    std::vector<QVariant> m_values;
+    std::size_t m_count = 0;
     std::size_t m_pos = 0;
 };
 
