@@ -4,6 +4,8 @@
 #include "Settings.h"
 
 #include <QColorDialog>
+#include <QDialogButtonBox>
+#include <QMenu>
 #include <QtTest>
 
 class TstColors : public QObject {
@@ -74,6 +76,36 @@ private slots:
         QCOMPARE(seen.size(), 16);
         for (const QColor& c : seen)
             QCOMPARE(c, QColor(Qt::white));
+    }
+
+    // Qt's own texts are Korean in the editor: the colour dialog the swatches open, and the
+    // text box's context menu.
+    void qtTextsAreKorean() {
+        TestEnv env;
+        EditorRun run(env);
+        FrmMap& w = run.Open();
+        QtDialogService service(&w);
+        QString title;
+        QStringList buttons;
+        QTimer::singleShot(0, [&] {
+            auto* dialog = w.findChild<QColorDialog*>();
+            if (!dialog) return;
+            title = dialog->windowTitle();
+            if (auto* box = dialog->findChild<QDialogButtonBox*>())
+                for (QAbstractButton* b : box->buttons())
+                    buttons << b->text().remove('&');
+            dialog->reject();
+        });
+        service.ChooseColor();
+        QCOMPARE(title, QString("색 선택"));
+        buttons.sort();
+        QCOMPARE(buttons, (QStringList{"취소", "확인"}));
+
+        std::unique_ptr<QMenu> menu(w.Text1->createStandardContextMenu());
+        QStringList entries;
+        for (QAction* a : menu->actions())
+            entries << a->text();
+        QVERIFY2(entries.join(' ').contains("붙여넣기"), qPrintable(entries.join(' ')));
     }
 
     // The box is read at every press; a text that is not a width fails the press.
