@@ -99,19 +99,39 @@ private slots:
         QVERIFY(run.dialogs.shown.empty());
     }
 
+    // Enter on an empty box, or Escape whatever was typed: nothing is stored, the tool is armed.
+    void emptyCommit_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("key");
+        QTest::newRow("enter, nothing typed") << QString() << int(Qt::Key_Return);
+        QTest::newRow("escape, nothing typed") << QString() << int(Qt::Key_Escape);
+        QTest::newRow("escape, text typed") << QString("Bus 7") << int(Qt::Key_Escape);
+        QTest::newRow("escape, Hangul typed") << QString("시청 앞") << int(Qt::Key_Escape);
+    }
     void emptyCommit() {
+        QFETCH(QString, typed);
+        QFETCH(int, key);
         TestEnv env;
         EditorRun run(env);
         FrmMap& w = run.Open();
         OpenBox(run, {20, 20}, {120, 40});
-        QTest::keyClick(w.Text1, Qt::Key_Return);
+        Type(w.Text1, typed);
+        QTest::keyClick(w.Text1, Qt::Key(key));
         QVERIFY(!w.Text1->isVisible());
+        QVERIFY(w.Text1->text().isEmpty());
+        QVERIFY(run.dialogs.shown.empty());
         QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w.Picture1));
         QVERIFY(w.IsArmed);
         QVERIFY(w.Picture2->Indexes().empty());
         QVERIFY(ReadRows(env, "00001").empty());
         // The box number is used up all the same.
         QCOMPARE(w.CurPicIndex, std::int16_t(1));
+        QVERIFY(w.tbrButton[7]->isChecked());
+        // Armed: the next drag opens a new, empty box.
+        run.Drag(w.Picture1, {30, 60}, {130, 80});
+        QVERIFY(w.Text1->isVisible());
+        QVERIFY(w.Text1->text().isEmpty());
+        QCOMPARE(w.Text1->pos(), QPoint(30, 60));
     }
 
     void commit_data() {

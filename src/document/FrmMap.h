@@ -47,6 +47,7 @@ signals:
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;
+    void paintEvent(QPaintEvent* e) override;
     void focusOutEvent(QFocusEvent* e) override;
 };
 
@@ -211,6 +212,9 @@ public:
 
     // ---- Tools (tools/) ------------------------------------------------------------------
     void tbrTool_ButtonClick(int Index);
+    // Shows the armed tool's button pressed; called after every handler that changes CurTool
+    // or IsArmed.
+    void Tool_Show();
     void Elem_Insert();
     void Picture1_MouseDown(int Button, int Shift, double X, double Y);
     void Picture1_MouseMove(int Button, int Shift, double X, double Y);

@@ -14,7 +14,18 @@
 void TextBox::keyPressEvent(QKeyEvent* e) {
     const int code = KeyCode(e->key());
     if (code) emit KeyDown(code, ShiftCode(e->modifiers()));
-    if (code != 13) QLineEdit::keyPressEvent(e);
+    // Enter and Escape end the typing; the text box itself does nothing with them.
+    if (code != 13 && code != 27) QLineEdit::keyPressEvent(e);
+}
+
+void TextBox::paintEvent(QPaintEvent* e) {
+    QLineEdit::paintEvent(e);
+    // A thin dotted frame marks where the text goes, in a grey that stands out from the box's
+    // own background; it is not part of the text item.
+    QPainter p(this);
+    const bool light = palette().color(QPalette::Base).lightness() >= 128;
+    p.setPen(QPen(light ? QColor(80, 80, 80) : QColor(210, 210, 210), 0, Qt::DotLine));
+    p.drawRect(rect().adjusted(0, 0, -1, -1));
 }
 
 void TextBox::focusOutEvent(QFocusEvent* e) {

@@ -110,7 +110,10 @@ void FrmMap::Combo1_Click(int Index) {
 }
 
 void FrmMap::Text1_KeyDown(int KeyCode, int) {
-    if (KeyCode == 13) Picture1->setFocus(Qt::OtherFocusReason);
+    // Escape cancels: the text is dropped, so the commit on the focus loss stores nothing and
+    // re-arms the tool.
+    if (KeyCode == 27) Text1->clear();
+    if (KeyCode == 13 || KeyCode == 27) Picture1->setFocus(Qt::OtherFocusReason);
 }
 
 void FrmMap::Text1_LostFocus() {
@@ -156,4 +159,5 @@ void FrmMap::Text1_LostFocus() {
         Text1->hide();
         IsArmed = true;
     });
+    Tool_Show();
 }

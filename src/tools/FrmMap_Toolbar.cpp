@@ -5,6 +5,7 @@
 #include "PlandraError.h"
 #include "Yield.h"
 
+#include <QActionGroup>
 #include <QGridLayout>
 
 void FrmMap::Toolbar_Create() {
@@ -25,8 +26,15 @@ void FrmMap::Toolbar_Create() {
     auto* layout = new QGridLayout(grid);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
+    // The tool buttons show which tool is armed, one at most (Tool_Show).
+    auto* tools = new QActionGroup(tbrTool);
+    tools->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
     for (int i = 1; i <= 22; ++i) {
         auto* action = new QAction(tbrTool);
+        if (i <= 8) {
+            action->setCheckable(true);
+            tools->addAction(action);
+        }
         auto* button = new QToolButton(grid);
         if (i <= 19) {
             const QString tip = QString::fromUtf8(tips[i - 1]);
@@ -109,6 +117,16 @@ void FrmMap::tbrTool_ButtonClick(int Index) {
         }
     });
     if (!ok) IsPasted = false;
+    Tool_Show();
+}
+
+void FrmMap::Tool_Show() {
+    // A one-shot tool after its figure draws nothing more: released like no tool at all. The
+    // text tool stays pressed while its box is open.
+    const bool typing = CurTool == 7 && Text1->isVisible();
+    const int pressed = CurTool >= 1 && CurTool <= 8 && (IsArmed || typing) ? CurTool : 0;
+    for (int i = 1; i <= 8; ++i)
+        tbrButton[i]->setChecked(i == pressed);
 }
 
 void FrmMap::Elem_Insert() {
