@@ -23,6 +23,11 @@ void FrmMap::Toolbar_Create() {
     tbrTool->layout()->setSpacing(0);
     auto* grid = new QWidget(tbrTool);
     grid->setObjectName("tbrTool_grid");
+    // The style's own checked look is faint on an auto-raised button: the armed tool gets a
+    // clear frame in the selection colour.
+    grid->setStyleSheet(QStringLiteral(
+        "QToolButton:checked { border: 1px solid palette(highlight); border-radius: 3px;"
+        " background: palette(alternate-base); }"));
     auto* layout = new QGridLayout(grid);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
