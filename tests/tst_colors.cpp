@@ -56,6 +56,34 @@ private slots:
         QCOMPARE(w.Text1->palette().color(QPalette::Base), QColor(255, 0, 0));
     }
 
+    // The filled shapes' icons show the colour they fill with, from the stored preference on
+    // and after each choice, at both icon densities; the outline stays dark around it.
+    void filledIconsShowTheFill() {
+        TestEnv env;
+        SaveSetting("환경설정", "Back", QString::number(0xFF0000)); // blue
+        EditorRun run(env);
+        FrmMap& w = run.Open();
+        auto check = [&](QColor fill) {
+            for (int i : {5, 6}) {
+                for (qreal dpr : {1.0, 2.0}) {
+                    const QImage icon = w.tbrButton[i]->icon().pixmap(QSize(20, 20), dpr).toImage();
+                    QCOMPARE(icon.size(), QSize(20, 20) * dpr);
+                    QCOMPARE(icon.pixelColor(icon.width() / 2, icon.height() / 2).rgb(),
+                             fill.rgb());
+                    QVERIFY(icon.pixelColor(icon.width() / 2, int(3 * dpr)).lightness() < 80);
+                }
+            }
+        };
+        check(Qt::blue);
+        run.dialogs.colors = {QColor(255, 0, 0)};
+        QTest::mouseClick(w.picBack, Qt::LeftButton, Qt::NoModifier, {5, 5});
+        check(Qt::red);
+        // The foreground swatch fills nothing.
+        run.dialogs.colors = {QColor(0, 255, 0)};
+        QTest::mouseClick(w.picFore, Qt::LeftButton, Qt::NoModifier, {5, 5});
+        check(Qt::red);
+    }
+
     // The real dialog starts with sixteen white custom colours, whatever was defined before.
     void realDialogCustomSlotsAreWhite() {
         QWidget owner;

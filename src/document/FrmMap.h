@@ -60,6 +60,7 @@ public:
     void SetBackColor(std::int32_t color);
 signals:
     void Click();
+    void ColorChanged();
 
 protected:
     void mouseReleaseEvent(QMouseEvent* e) override;
@@ -215,6 +216,9 @@ public:
     // Shows the armed tool's button pressed; called after every handler that changes CurTool
     // or IsArmed.
     void Tool_Show();
+    // The filled rectangle's and filled circle's icons show the background swatch colour,
+    // which they fill with.
+    void Icon_Fill();
     void Elem_Insert();
     void Picture1_MouseDown(int Button, int Shift, double X, double Y);
     void Picture1_MouseMove(int Button, int Shift, double X, double Y);

@@ -48,6 +48,7 @@ void Swatch::SetBackColor(std::int32_t color) {
     QPalette pal = palette();
     pal.setColor(QPalette::Window, ToQColor(color));
     setPalette(pal);
+    emit ColorChanged();
 }
 
 void Swatch::mouseReleaseEvent(QMouseEvent* e) {

@@ -1,4 +1,5 @@
 // The tool palette: choosing tools and placing stamps.
+#include "Colors.h"
 #include "ErrorConvention.h"
 #include "FrmMap.h"
 #include "Numbers.h"
@@ -7,6 +8,7 @@
 
 #include <QActionGroup>
 #include <QGridLayout>
+#include <QPainter>
 
 void FrmMap::Toolbar_Create() {
     static const char* const tips[] = {
@@ -62,6 +64,33 @@ void FrmMap::Toolbar_Create() {
     grid->setFixedSize(layout->sizeHint());
     tbrTool->addWidget(grid);
     tbrTool->show();
+    connect(picBack, &Swatch::ColorChanged, this, &FrmMap::Icon_Fill);
+    Icon_Fill();
+}
+
+void FrmMap::Icon_Fill() {
+    const QColor fill = ToQColor(picBack->BackColor());
+    for (int i : {5, 6}) {
+        QIcon icon;
+        for (const int scale : {1, 2}) {
+            const QString name = QString(":/icons/tool%1%2%3.png").arg(i, 2, 10, QChar('0'));
+            const QString suffix = scale == 1 ? QString() : QStringLiteral("@2x");
+            QImage image(name.arg(QStringLiteral("_fill"), suffix));
+            const QImage outline(name.arg(QString(), suffix));
+            if (image.isNull() || outline.isNull()) continue;
+            // The inside in the fill colour, then the outline over it.
+            image.convertTo(QImage::Format_ARGB32_Premultiplied);
+            QPainter p(&image);
+            p.setCompositionMode(QPainter::CompositionMode_SourceIn);
+            p.fillRect(image.rect(), fill);
+            p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+            p.drawImage(0, 0, outline);
+            p.end();
+            image.setDevicePixelRatio(scale);
+            icon.addPixmap(QPixmap::fromImage(image));
+        }
+        tbrButton[i]->setIcon(icon);
+    }
 }
 
 void FrmMap::tbrTool_ButtonClick(int Index) {
@@ -98,7 +127,7 @@ void FrmMap::tbrTool_ButtonClick(int Index) {
 
             // Whatever ran during the yield, the box is looked up again by its number.
             ItemBox& placed = (*Picture2)(n);
-            placed.SetPicture(LoadResPicture(Index + 1000));
+            placed.SetResPicture(Index + 1000);
             placed.AutoRedraw = true;
             if (!MapData) RaiseError(ErrNo::DatabaseNotOpen);
             clsMapInfo& store = *MapData;
