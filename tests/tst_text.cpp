@@ -3,7 +3,9 @@
 #include "EditorFixture.h"
 #include "Settings.h"
 
+#include <QAbstractItemView>
 #include <QInputMethodEvent>
+#include <QStyleFactory>
 #include <QtTest>
 
 namespace {
@@ -62,6 +64,36 @@ bool HasInk(const QImage& img, QColor back) {
 class TstText : public QObject {
     Q_OBJECT
 private slots:
+    // The open lists show whole names, in a style that opens them as wide as their box and in
+    // the one in use; the face list opens wider than its closed box.
+    void fontListsShowWholeNames_data() {
+        QTest::addColumn<QString>("style");
+        QTest::newRow("default style") << QString();
+        QTest::newRow("windows style") << QString("windows");
+    }
+    void fontListsShowWholeNames() {
+        QFETCH(QString, style);
+        TestEnv env;
+        EditorRun run(env);
+        FrmMap& w = run.Open();
+        std::unique_ptr<QStyle> own(style.isEmpty() ? nullptr : QStyleFactory::create(style));
+        for (QComboBox* list : w.Combo1) {
+            if (own) list->setStyle(own.get());
+            list->showPopup();
+            QAbstractItemView* view = list->view();
+            QTRY_VERIFY(view->isVisible());
+            QVERIFY(view->window()->width() >= list->width());
+            for (int row = 0; row < list->count(); ++row) {
+                const QString text = list->itemText(row);
+                QVERIFY2(view->fontMetrics().horizontalAdvance(text) + 16 <=
+                             view->viewport()->width(),
+                         qPrintable(text));
+            }
+            list->hidePopup();
+            if (own) list->setStyle(nullptr);
+        }
+    }
+
     void placement_data() {
         QTest::addColumn<QPoint>("from");
         QTest::addColumn<QPoint>("to");

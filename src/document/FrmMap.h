@@ -51,6 +51,14 @@ protected:
     void focusOutEvent(QFocusEvent* e) override;
 };
 
+// A drop-down list whose open list is wide enough for its longest entry, however narrow the
+// closed box is (font names are long).
+class DropList : public QComboBox {
+public:
+    using QComboBox::QComboBox;
+    void showPopup() override;
+};
+
 // A colour swatch: a small box whose background colour is the setting.
 class Swatch : public QFrame {
     Q_OBJECT

@@ -3,11 +3,16 @@
 #include "FrmMap.h"
 #include "GobalMod.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QScreen>
+#include <QScrollBar>
+
+#include <algorithm>
 
 #include "Colors.h"
 
@@ -34,6 +39,23 @@ void TextBox::focusOutEvent(QFocusEvent* e) {
     // user switching windows) does not.
     if (e->reason() != Qt::ActiveWindowFocusReason && e->reason() != Qt::PopupFocusReason)
         emit LostFocus();
+}
+
+void DropList::showPopup() {
+    // Some styles open the list only as wide as the box: measure the entries, with room for the
+    // item margins, the frame and the scroll bar.
+    QAbstractItemView* list = view();
+    const QFontMetrics metrics(list->font());
+    int widest = list->sizeHintForColumn(0);
+    for (int i = 0; i < count(); ++i)
+        widest = std::max(widest, metrics.horizontalAdvance(itemText(i)) +
+                                      2 * style()->pixelMetric(QStyle::PM_ScrollBarExtent));
+    int width = widest + 2 * list->frameWidth();
+    if (count() > maxVisibleItems()) width += style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    if (const QScreen* s = screen()) width = std::min(width, s->availableGeometry().width());
+    // The popup is never narrower than the box itself.
+    list->setMinimumWidth(width);
+    QComboBox::showPopup();
 }
 
 Swatch::Swatch(QWidget* parent) : QFrame(parent) {
@@ -158,7 +180,7 @@ void FrmMap::Layout_Create() {
                                           QRect(331, 332, 58, 23)};
     const std::array<const char*, 3> comboNames{"글꼴", "유형", "글꼴크기"};
     for (int i = 0; i < 3; ++i) {
-        Combo1[i] = new QComboBox(this);
+        Combo1[i] = new DropList(this);
         Combo1[i]->setObjectName(QString("Combo1_%1").arg(i));
         Combo1[i]->setGeometry(comboRects[i]);
         Combo1[i]->setAccessibleName(QString::fromUtf8(comboNames[i]));
