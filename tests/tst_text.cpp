@@ -129,6 +129,30 @@ private slots:
         QVERIFY(run.dialogs.shown.empty());
     }
 
+    // While typing, a thin frame in a grey that stands out from the box's background shows
+    // where the text goes; inside, the background is the swatch colour.
+    void boxShowsItsFrame_data() {
+        QTest::addColumn<int>("back");
+        QTest::newRow("white background") << 0xFFFFFF;
+        QTest::newRow("black background") << 0x000000;
+    }
+    void boxShowsItsFrame() {
+        QFETCH(int, back);
+        TestEnv env;
+        EditorRun run(env);
+        FrmMap& w = run.Open();
+        w.picBack->SetBackColor(back);
+        OpenBox(run, {20, 20}, {120, 40});
+        const QImage shown = w.Text1->grab().toImage();
+        const QColor base = back ? Qt::white : Qt::black;
+        QCOMPARE(shown.pixelColor(shown.width() / 2, shown.height() / 2 + 3), base);
+        int frame = 0;
+        for (int x = 0; x < shown.width(); ++x)
+            for (int y : {0, shown.height() - 1})
+                frame += std::abs(shown.pixelColor(x, y).lightness() - base.lightness()) > 100;
+        QVERIFY2(frame >= shown.width() / 3, qPrintable(QString::number(frame)));
+    }
+
     // Enter on an empty box, or Escape whatever was typed: nothing is stored, the tool is armed.
     void emptyCommit_data() {
         QTest::addColumn<QString>("typed");
