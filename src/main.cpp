@@ -4,6 +4,7 @@
 #include "FrmMap.h"
 #include "Images.h"
 #include "TermSignals.h"
+#include "Translation.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -222,6 +223,8 @@ int main(int argc, char** argv) {
         QApplication::setWindowIcon(QIcon(QPixmap::fromImage(icon)));
     QApplication::setStyle(new PaletteStyle);
     RegisterFontSubstitutes();
+    // Before any window opens, so Qt's own dialogs and menus are Korean from the first.
+    InstallQtTranslation();
     // The installed face is asked for by name: the missing one would cost a fallback search.
     app.setFont(QFont(SubstituteFamily(QStringLiteral("굴림")), 9));
 

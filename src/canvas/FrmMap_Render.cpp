@@ -169,7 +169,7 @@ void FrmMap::Item_Build(const ItemRow& row) {
             box().setVisible(true);
             DoEvents();
         });
-        SkipOnError([&] { box().SetPicture(LoadResPicture(int(row.kind) + 1000)); });
+        SkipOnError([&] { box().SetResPicture(int(row.kind) + 1000); });
         SkipOnError([&] { box().Move(L, T); });
         SkipOnError([&] { box().ToFront(); });
     }
