@@ -134,29 +134,29 @@ void FrmMap::Item_Build(const ItemRow& row) {
             box().Move(L, T, R - L, B - T);
             DoEvents();
         });
-        SkipOnError([&] {
-            if (!row.fontKind) RaiseError(ErrNo::InvalidCall);
-            QFont f = box().font();
-            // The stored name stays; the face that stands in for it is asked for directly.
-            f.setFamily(SubstituteFamily(row.fontKind->isNull() ? QStringLiteral("굴림체")
-                                                                : row.fontKind->toString()));
-            box().setFont(f);
-        });
-        SkipOnError([&] {
-            if (!row.fontType) RaiseError(ErrNo::InvalidCall);
-            if (row.fontType->isNull()) return;
-            QFont f = box().font();
-            ApplyStyle(f, row.fontType->toString());
-            box().setFont(f);
-        });
-        SkipOnError([&] {
-            if (!row.fontWidth || row.fontWidth->isNull()) RaiseError(ErrNo::InvalidCall);
-            const long points = row.fontWidth->toLongLong();
-            if (points <= 0 || points > 1638) RaiseError(ErrNo::InvalidProperty);
-            QFont f = box().font();
-            f.setPointSize(int(points));
-            box().setFont(f);
-        });
+        // The face, the style and the size, each step skipped when it fails, are given to the
+        // box at once: each setFont resolves the font and tells the box again.
+        std::optional<QFont> f;
+        SkipOnError([&] { f = box().font(); });
+        if (f) {
+            SkipOnError([&] {
+                if (!row.fontKind) RaiseError(ErrNo::InvalidCall);
+                // The stored name stays; the face that stands in for it is asked for directly.
+                f->setFamily(SubstituteFamily(row.fontKind->isNull() ? QStringLiteral("굴림체")
+                                                                     : row.fontKind->toString()));
+            });
+            SkipOnError([&] {
+                if (!row.fontType) RaiseError(ErrNo::InvalidCall);
+                if (!row.fontType->isNull()) ApplyStyle(*f, row.fontType->toString());
+            });
+            SkipOnError([&] {
+                if (!row.fontWidth || row.fontWidth->isNull()) RaiseError(ErrNo::InvalidCall);
+                const long points = row.fontWidth->toLongLong();
+                if (points <= 0 || points > 1638) RaiseError(ErrNo::InvalidProperty);
+                f->setPointSize(int(points));
+            });
+            SkipOnError([&] { box().setFont(*f); });
+        }
         SkipOnError([&] {
             if (!row.text) RaiseError(ErrNo::InvalidCall);
             box().Print(row.text->toString());

@@ -56,7 +56,12 @@ void Surface::Resize(QSize size) {
     }
     QImage img(size, QImage::Format_RGB32);
     img.fill(BackColor);
-    if (!m_image.isNull()) {
+    if (m_image.format() == QImage::Format_RGB32) {
+        // The kept part row by row; a painter would cost more than the copy for a small box.
+        const int w = std::min(size.width(), m_image.width());
+        for (int y = 0; y < std::min(size.height(), m_image.height()); ++y)
+            std::memcpy(img.scanLine(y), m_image.constScanLine(y), std::size_t(w) * 4);
+    } else if (!m_image.isNull()) {
         QPainter p(&img);
         p.drawImage(0, 0, m_image);
     }
@@ -517,26 +522,30 @@ void ItemBox::resizeEvent(QResizeEvent*) {
 }
 
 void ItemBox::mousePressEvent(QMouseEvent* e) {
-    emit MouseDown(m_index, ButtonCode(e->button()), ShiftCode(e->modifiers()), e->position().x(),
-                   e->position().y());
+    if (m_array)
+        emit m_array->MouseDown(m_index, ButtonCode(e->button()), ShiftCode(e->modifiers()),
+                                e->position().x(), e->position().y());
 }
 
 void ItemBox::mouseMoveEvent(QMouseEvent* e) {
-    emit MouseMove(m_index, ButtonCode(e->buttons()), ShiftCode(e->modifiers()), e->position().x(),
-                   e->position().y());
+    if (m_array)
+        emit m_array->MouseMove(m_index, ButtonCode(e->buttons()), ShiftCode(e->modifiers()),
+                                e->position().x(), e->position().y());
 }
 
 void ItemBox::mouseReleaseEvent(QMouseEvent* e) {
-    emit MouseUp(m_index, ButtonCode(e->button()), ShiftCode(e->modifiers()), e->position().x(),
-                 e->position().y());
+    if (m_array)
+        emit m_array->MouseUp(m_index, ButtonCode(e->button()), ShiftCode(e->modifiers()),
+                              e->position().x(), e->position().y());
 }
 
 void ItemBox::keyPressEvent(QKeyEvent* e) {
     const int code = KeyCode(e->key());
-    if (code)
-        emit KeyDown(m_index, code, ShiftCode(e->modifiers()));
-    else
+    if (!code) {
         QWidget::keyPressEvent(e);
+        return;
+    }
+    if (m_array) emit m_array->KeyDown(m_index, code, ShiftCode(e->modifiers()));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -553,10 +562,8 @@ ItemBox& ItemBoxArray::Load(int n) {
     if (n < 0) RaiseError(ErrNo::ElementMissing);
     auto* box = new ItemBox(m_canvas, n);
     box->CopyPropertiesFrom(*m_boxes.at(0));
-    connect(box, &ItemBox::MouseDown, this, &ItemBoxArray::MouseDown);
-    connect(box, &ItemBox::MouseMove, this, &ItemBoxArray::MouseMove);
-    connect(box, &ItemBox::MouseUp, this, &ItemBoxArray::MouseUp);
-    connect(box, &ItemBox::KeyDown, this, &ItemBoxArray::KeyDown);
+    // Reported through the array directly: four connections a box cost more than the box.
+    box->m_array = this;
     m_boxes[n] = box;
     return *box;
 }
@@ -567,7 +574,7 @@ void ItemBoxArray::Unload(int n) {
     ItemBox* box = it->second;
     m_boxes.erase(it);
     box->hide();
-    box->disconnect(this);
+    box->m_array = nullptr;
     // The box may be the sender of the event being handled: delete it once that returns.
     box->deleteLater();
 }

@@ -154,7 +154,10 @@ private:
     bool m_pressed = false;
 };
 
-// An item box Picture2(n): a child widget showing its own persistent image.
+class ItemBoxArray;
+
+// An item box Picture2(n): a child widget showing its own persistent image. Its mouse and key
+// events are reported by the array that loaded it.
 class ItemBox : public QWidget {
     Q_OBJECT
 public:
@@ -196,12 +199,6 @@ public:
     // In front of the other boxes; nothing to do when it is there already.
     void ToFront();
 
-signals:
-    void MouseDown(int index, int button, int shift, double x, double y);
-    void MouseMove(int index, int buttons, int shift, double x, double y);
-    void MouseUp(int index, int button, int shift, double x, double y);
-    void KeyDown(int index, int keyCode, int shift);
-
 protected:
     void paintEvent(QPaintEvent*) override;
     void resizeEvent(QResizeEvent*) override;
@@ -217,6 +214,9 @@ private:
     int m_index;
     int m_border = 0;
     mutable Surface m_surface;
+    friend class ItemBoxArray;
+    // The array that reports its events; none for the template and once unloaded.
+    ItemBoxArray* m_array = nullptr;
     QImage m_sharp;
     qint64 m_sharpOf = 0; // cache key of the image the sharp picture stands for
 };
