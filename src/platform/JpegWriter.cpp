@@ -3,6 +3,7 @@
 #include "FileSystem.h"
 #include "PlandraError.h"
 
+#include <QImageReader>
 #include <QSysInfo>
 
 #include <turbojpeg.h>
@@ -36,6 +37,14 @@ QByteArray Compress(const unsigned char* pixels, int width, int pitch, int heigh
         RaiseTj(tj.get(), what);
     return QByteArray(reinterpret_cast<const char*>(out.data), qsizetype(size));
 }
+
+bool PictureSizeAllowed(int width, int height) {
+    // The decoded image's bytes at 32 bits a pixel, against the toolkit's own allocation limit
+    // (megabytes; 0 turns it off), so that nothing is allocated for an absurd size.
+    if (width <= 0 || height <= 0) return false;
+    const qint64 limitMb = QImageReader::allocationLimit();
+    return limitMb == 0 || qint64(width) * qint64(height) * 4 <= limitMb * 1024 * 1024;
+}
 } // namespace
 
 QByteArray Jpeg32::Encode(const QImage& image) const {
@@ -62,6 +71,7 @@ bool JpegIsWhole(const QByteArray& bytes) {
     int width = 0, height = 0, subsampling = 0, colorspace = 0;
     if (tjDecompressHeader3(tj.get(), data, size, &width, &height, &subsampling, &colorspace) != 0)
         return false;
+    if (!PictureSizeAllowed(width, height)) return false;
     std::vector<unsigned char> pixels(std::size_t(width) * std::size_t(height) * 3);
     return tjDecompress2(tj.get(), data, size, pixels.data(), width, 0, height, TJPF_RGB,
                          TJFLAG_STOPONWARNING) == 0;
