@@ -253,15 +253,15 @@ CanvasShape::CanvasShape(CanvasBox* owner, QRect rect, QColor fill, QColor borde
 void CanvasShape::SetVisible(bool visible) {
     if (m_visible == visible) return;
     m_visible = visible;
-    m_owner->ShapeChanged(m_rect);
+    m_owner->AreaChanged(m_rect);
 }
 
 void CanvasShape::Move(double left, double top) {
     const QRect old = m_rect;
     m_rect.moveTo(int(std::lround(left)), int(std::lround(top)));
     if (m_visible && old != m_rect) {
-        m_owner->ShapeChanged(old);
-        m_owner->ShapeChanged(m_rect);
+        m_owner->AreaChanged(old);
+        m_owner->AreaChanged(m_rect);
     }
 }
 
@@ -311,12 +311,13 @@ void CanvasBox::RaiseShape(CanvasShape* shape) {
     auto owned = std::move(*it);
     m_shapes.erase(it);
     m_shapes.push_back(std::move(owned));
-    if (shape->Visible()) ShapeChanged(shape->Rect());
+    if (shape->Visible()) AreaChanged(shape->Rect());
 }
 
-void CanvasBox::ShapeChanged(const QRect& dirty) {
-    // A drag moves eight handles twice a move, many moves a frame: one rectangle around all
-    // of them keeps the dirty region a single rectangle instead of thousands of small ones.
+void CanvasBox::AreaChanged(const QRect& dirty) {
+    // A drag moves eight handles twice a move, many moves a frame, and a map shows thousands
+    // of boxes at once: one rectangle around all of them keeps the dirty region a single
+    // rectangle instead of thousands of small ones.
     m_shapesDirty |= dirty.adjusted(-1, -1, 1, 1);
     update(m_shapesDirty);
 }
@@ -373,13 +374,13 @@ ItemBox::ItemBox(QWidget* parent, int index) : QWidget(parent), m_index(index), 
 
 void ItemBox::SetBorderStyle(int style) {
     m_border = style;
-    update();
+    Repaint();
 }
 
 void ItemBox::SetBackColor(QColor c) {
     m_surface.BackColor = c;
     m_surface.Cls();
-    update();
+    Repaint();
 }
 
 int ItemBox::ScaleWidth() const {
@@ -404,12 +405,12 @@ void ItemBox::Print(const QString& s) {
     p.setPen(m_surface.ForeColor);
     p.drawText(QRect(0, 0, img.width(), img.height()),
                Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, s);
-    update();
+    Repaint();
 }
 
 void ItemBox::SetPicture(const QImage& picture) {
     Draw().SetPicture(picture);
-    update();
+    Repaint();
 }
 
 void ItemBox::Move(double left, double top) {
@@ -429,6 +430,24 @@ void ItemBox::CopyPropertiesFrom(const ItemBox& t) {
     m_surface.ForeColor = t.m_surface.ForeColor;
     setFont(t.font());
     m_surface.Resize(QSize(ScaleWidth(), ScaleHeight()));
+}
+
+void ItemBox::Repaint() {
+    if (auto* canvas = qobject_cast<CanvasBox*>(parentWidget()))
+        canvas->AreaChanged(geometry());
+    else
+        update();
+}
+
+bool ItemBox::event(QEvent* e) {
+    // Qt asks every box it shows for a repaint of its own: each box dirty on its own costs
+    // Qt a walk over all its siblings at the next paint, which grows with the square of the
+    // boxes on a large map. The canvas repaints the box's place with it instead.
+    if (e->type() == QEvent::UpdateLater) {
+        Repaint();
+        return true;
+    }
+    return QWidget::event(e);
 }
 
 void ItemBox::paintEvent(QPaintEvent*) {

@@ -124,7 +124,8 @@ public:
 
     CanvasShape* AddShape(QRect rect, QColor fill, QColor border);
     void RaiseShape(CanvasShape* shape);
-    void ShapeChanged(const QRect& dirty);
+    // Repaints this part of the canvas and the boxes on it.
+    void AreaChanged(const QRect& dirty);
     int ScaleWidth() const { return width(); }
     int ScaleHeight() const { return height(); }
 
@@ -193,6 +194,7 @@ signals:
     void KeyDown(int index, int keyCode, int shift);
 
 protected:
+    bool event(QEvent*) override;
     void paintEvent(QPaintEvent*) override;
     void resizeEvent(QResizeEvent*) override;
     void mousePressEvent(QMouseEvent*) override;
@@ -201,6 +203,8 @@ protected:
     void keyPressEvent(QKeyEvent*) override;
 
 private:
+    // The box's place is painted again, through the canvas.
+    void Repaint();
     // The persistent image follows the box's size, also when the size changed while the box
     // was not yet shown (no resize event has arrived then).
     void SyncSurface() const;

@@ -2,6 +2,7 @@
 #include "DialogService.h"
 #include "FrmMap.h"
 #include "GobalMod.h"
+#include "MainStack.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -63,6 +64,8 @@ SSPanel::SSPanel(QWidget* parent, const QString& caption, QRect geometry) : QFra
 FrmMap::FrmMap(DialogService* dialogs)
     : QWidget(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                            Qt::WindowSystemMenuHint | Qt::MSWindowsFixedSizeDialogHint) {
+    // Before the first paint of a map with tens of thousands of boxes.
+    ReserveMainStack();
     if (!dialogs) {
         m_ownDialogs = std::make_unique<QtDialogService>(this);
         dialogs = m_ownDialogs.get();
