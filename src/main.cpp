@@ -204,6 +204,8 @@ int main(int argc, char** argv) {
 
     ShownReport shown(window);
     window.Form_Load();
+    // Another editor has this customer: the message has been shown; nothing more is done.
+    if (window.Refused()) return 1;
     window.show();
     window.activateWindow();
     end.StartUpDone();

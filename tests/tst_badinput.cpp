@@ -175,7 +175,7 @@ private slots:
             << int(MapsReadOnly) << QStringList{"경로설정/Map경로=%ROOT%/locked/"} << true << false
             << 70 << false << true;
         QTest::newRow("database folder is a regular file")
-            << int(DbFolderIsAFile) << none << false << true << 14 << false << false;
+            << int(DbFolderIsAFile) << none << false << true << 76 << false << false;
     }
 
     void badInput() {

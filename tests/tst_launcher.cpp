@@ -48,6 +48,17 @@ qint64 ReadyEditor(qint64 launcherPid, const QString& editorExe) {
     return 0;
 }
 
+// The process holds a whole-file lock (the editor's lock on its customer).
+bool HoldsFileLock(qint64 pid) {
+    QFile locks("/proc/locks");
+    if (!locks.open(QIODevice::ReadOnly)) return false;
+    for (const QByteArray& line : locks.readAll().split('\n')) {
+        const QList<QByteArray> f = line.simplified().split(' ');
+        if (f.size() > 4 && f[1] == "FLOCK" && f[4].toLongLong() == pid) return true;
+    }
+    return false;
+}
+
 Values Parse(const QByteArray& out, bool json) {
     Values v;
     if (json) {
@@ -171,6 +182,68 @@ private slots:
             QVERIFY(!rows[0].IsDelete && !rows[1].IsDelete);
         }
         if (kind == "error") QVERIFY2(r.err.contains("오류 번호 : "), r.err.constData());
+    }
+
+    // A second editor on a customer that another editor has open is refused with a message and
+    // changes nothing; the launcher reports it as an editor that did not start. A crashed
+    // editor's lock does not stand in the way of the next run.
+    void secondEditorOnTheSameCustomer() {
+        TestEnv env;
+        SeedDatabase(
+            env, "00042",
+            {{.MSeq = 1, .MPriority = 9, .L = 10, .T = 10, .R = 35, .B = 35, .picIndex = 1},
+             {.MSeq = 2, .MPriority = 12, .L = 60, .T = 40, .R = 85, .B = 65, .picIndex = 2}});
+        MakePicture(env.MapsDir() + "00042_Back.jpg", {490, 325}, Qt::white);
+        MakePicture(env.MapsDir() + "00042.jpg", {490, 325}, Qt::white);
+        const QStringList args{"--code", "42", "--map", env.MapsDir() + "00042.jpg"};
+        auto launcher = [&](QProcess& p) {
+            p.setProgram(PLANDRA_LAUNCH_EXE);
+            p.setArguments(args);
+            p.setProcessEnvironment(ChildEnv(env));
+        };
+
+        QProcess first;
+        launcher(first);
+        first.start();
+        QVERIFY(first.waitForStarted());
+        qint64 editor = 0;
+        const auto cleanup = qScopeGuard([&] {
+            if (editor != 0) ::kill(pid_t(editor), SIGKILL);
+            first.waitForFinished();
+        });
+        // The first editor is up once it holds its lock.
+        QDeadlineTimer deadline(30000);
+        while (!deadline.hasExpired() && !(editor != 0 && HoldsFileLock(editor))) {
+            if (editor == 0) editor = ReadyEditor(first.processId(), PLANDRA_EDITOR_EXE);
+            QTest::qWait(10);
+        }
+        QVERIFY2(editor != 0 && HoldsFileLock(editor), first.readAllStandardError().constData());
+
+        QProcess second;
+        launcher(second);
+        Run r;
+        LaunchAndTerminate(second, PLANDRA_EDITOR_EXE, false, false, r);
+        if (QTest::currentTestFailed()) return;
+        QCOMPARE(r.status, 2);
+        QCOMPARE(r.values["Plandra"], QString("0"));
+        QCOMPARE(r.values["OccurErr"], QString("1"));
+        QVERIFY2(r.err.contains("오류 번호 : 1004"), r.err.constData());
+        QVERIFY2(r.err.contains("다른 약도 편집기에서 편집하고 있습니다"), r.err.constData());
+        QCOMPARE(ReadRows(env, "00042").size(), std::size_t(2));
+        QCOMPARE(first.state(), QProcess::Running);
+
+        // The first editor crashes: its lock goes with it.
+        ::kill(pid_t(editor), SIGKILL);
+        editor = 0;
+        QVERIFY(first.waitForFinished(30000));
+        QCOMPARE(first.exitCode(), 2);
+        QProcess third;
+        launcher(third);
+        LaunchAndTerminate(third, PLANDRA_EDITOR_EXE, false, false, r);
+        if (QTest::currentTestFailed()) return;
+        QCOMPARE(r.status, 0);
+        QCOMPARE(r.values["OccurErr"], QString("0"));
+        QCOMPARE(ReadRows(env, "00042").size(), std::size_t(2));
     }
 
     // An editor that ends without its shut-down is reported as such, whatever an earlier run

@@ -1,14 +1,98 @@
 // Start-up of the editor: the launch contract, the preferences, the database file, and the
 // failures that end start-up under the error convention with the window still usable.
 #include "EditorFixture.h"
+#include "FileLock.h"
 #include "GobalMod.h"
 #include "Settings.h"
 
+#include <QDirIterator>
+#include <QSettings>
 #include <QtTest>
+
+namespace {
+// Every value of the settings store but the error flag, and every file with its bytes.
+QMap<QString, QString> Everything(const TestEnv& env) {
+    QMap<QString, QString> out;
+    QSettings store(SettingsFilePath(), QSettings::IniFormat);
+    for (const QString& key : store.allKeys())
+        if (key != "환경설정/OccurErr") out["setting " + key] = store.value(key).toString();
+    QDirIterator it(env.AppDir(), QDir::Files | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        QFile f(it.next());
+        out["file " + f.fileName()] = f.open(QIODevice::ReadOnly) ? f.readAll().toBase64() : "?";
+    }
+    return out;
+}
+} // namespace
 
 class TstStartup : public QObject {
     Q_OBJECT
 private slots:
+    // held: the customer whose lock another editor holds ("" none); stale: a lock file left by
+    // an editor that crashed. Only the customer's own lock, while held, refuses the start-up.
+    void customerLock_data() {
+        QTest::addColumn<QString>("held");
+        QTest::addColumn<bool>("stale");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("same customer open in another editor") << "00042" << false << true;
+        QTest::newRow("another customer open in another editor") << "00007" << false << false;
+        QTest::newRow("lock file left by a crashed editor") << "" << true << false;
+    }
+    void customerLock() {
+        QFETCH(QString, held);
+        QFETCH(bool, stale);
+        QFETCH(bool, refused);
+        TestEnv env;
+        SeedDatabase(
+            env, "00042",
+            {{.MSeq = 1, .MPriority = 9, .L = 10, .T = 10, .R = 35, .B = 35, .picIndex = 1},
+             {.MSeq = 2,
+              .MPriority = 9,
+              .L = 50,
+              .T = 10,
+              .R = 75,
+              .B = 35,
+              .picIndex = 2,
+              .IsDelete = true}});
+        MakePicture(env.MapsDir() + "00042_Back.jpg", QSize(490, 325), Qt::white);
+        MakePicture(env.MapsDir() + "00042.jpg", QSize(490, 325), Qt::white);
+        EditorRun run(env);
+        run.Launch("42", env.MapsDir() + "00042.jpg");
+        // What the other editor's run has left in the store so far.
+        SaveSetting("환경설정", "Plandra", "0");
+        SaveSetting("환경설정", "MapChange", "1");
+        SaveSetting("환경설정", "글꼴크기", "5");
+        std::unique_ptr<FileLock> other;
+        if (!held.isEmpty()) other = FileLock::TryLock(env.DbDir() + "." + held + ".lock");
+        if (stale) QFile(env.DbDir() + ".00042.lock").open(QIODevice::WriteOnly);
+        const auto before = Everything(env);
+
+        FrmMap& w = run.Open();
+        QCOMPARE(w.Refused(), refused);
+        if (!refused) {
+            QVERIFY2(run.dialogs.shown.empty(), qPrintable(run.dialogs.LastText()));
+            QCOMPARE(w.Picture2->Count(), 2); // the template and the live stamp
+            // Held for the whole run: a second start-up on the customer is refused.
+            QVERIFY(!FileLock::TryLock(env.DbDir() + ".00042.lock"));
+            run.Close();
+            QVERIFY(FileLock::TryLock(env.DbDir() + ".00042.lock"));
+            return;
+        }
+        QCOMPARE(run.dialogs.shown.size(), std::size_t(1));
+        const MsgBoxRequest& r = run.dialogs.shown[0].request;
+        QCOMPARE(r.text,
+                 QString("오류 번호 : 1004\n\r오류 내용 : 이 고객의 약도를 다른 약도 편집기에서 "
+                         "편집하고 있습니다. 그 편집기를 닫은 뒤 다시 여십시오. (00042)"));
+        QCOMPARE(r.title, QString("Plandra"));
+        QCOMPARE(GetSetting("환경설정", "OccurErr"), QString("1"));
+        QVERIFY(!MapDb);
+        run.Close();
+        run.w.reset();
+        // Nothing of the other run's is touched: rows (the marked one too), pictures, settings.
+        QCOMPARE(Everything(env), before);
+    }
+
     void emptyStoreGivesDefaults() {
         TestEnv env;
         EditorRun run(env);

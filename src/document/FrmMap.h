@@ -8,6 +8,7 @@
 //   tools/     FrmMap_Toolbar, FrmMap_Draw, FrmMap_Eraser, FrmMap_Text, FrmMap_Colors
 //   print/     FrmMap_Print
 #include "Dialogs.h"
+#include "FileLock.h"
 #include "JpegWriter.h"
 #include "Surface.h"
 #include "clsMapInfo.h"
@@ -180,6 +181,12 @@ public:
     void Env_Load();
     void User_Load();
     void DB_Check(const QString& code);
+    // Takes the customer's lock for the whole run; raises CustomerInUse when another editor
+    // holds it.
+    void Customer_Lock();
+    // Start-up was refused because another editor has this customer: the program ends at
+    // once, and its shut-down writes nothing.
+    bool Refused() const { return m_refused; }
     void Env_Save();
     void Caption_Set(const QString& file);
     void Save_Check(bool changed, const QString& file);
@@ -257,4 +264,6 @@ private:
     DialogService* m_previousDialogs = nullptr;
     bool m_unloaded = false;
     bool m_inActivate = false;
+    bool m_refused = false;
+    std::unique_ptr<FileLock> m_customerLock;
 };

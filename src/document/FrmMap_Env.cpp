@@ -1,4 +1,5 @@
 // The launch contract with the settings store, the folders and the font lists.
+#include "FileLock.h"
 #include "FileSystem.h"
 #include "Fonts.h"
 #include "FrmMap.h"
@@ -93,6 +94,8 @@ QString Code_Format(const QString& code) {
 void FrmMap::User_Load() {
     const QString code = GetSetting(kUser, QStringLiteral("Code")).trimmed();
     CustCode = code.isEmpty() ? QStringLiteral("00001") : Code_Format(code);
+    // Before anything is written: a second editor on this customer touches nothing.
+    Customer_Lock();
 
     MapValue = GetSetting(kUser, QStringLiteral("MapVal"));
     if (MapValue.isEmpty()) {
@@ -109,6 +112,16 @@ void FrmMap::User_Load() {
     }
     SaveSetting(kEnv, QStringLiteral("Plandra"), QStringLiteral("0"));
     SaveSetting(kEnv, QStringLiteral("MapChange"), QStringLiteral("0"));
+}
+
+void FrmMap::Customer_Lock() {
+    // Beside the customer's database, hidden; held until the program ends.
+    m_customerLock =
+        FileLock::TryLock(DbFolder + QLatin1Char('.') + CustCode + QStringLiteral(".lock"));
+    if (!m_customerLock) {
+        m_refused = true;
+        RaiseError(ErrNo::CustomerInUse, CustCode);
+    }
 }
 
 void FrmMap::DB_Check(const QString& code) {

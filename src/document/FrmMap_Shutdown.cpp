@@ -14,6 +14,8 @@ void FrmMap::btnExit_Click() {
 void FrmMap::Form_Unload() {
     if (m_unloaded) return;
     m_unloaded = true;
+    // Another editor owns this customer's files and the run's settings.
+    if (m_refused) return;
     ErrorConvention([&] {
         if (IsCleared && MapData) MapData->Delete_Check(true, false);
         Save_Check(IsChanged, MapFile);
@@ -23,10 +25,12 @@ void FrmMap::Form_Unload() {
         CloseDB(MapDb);
         MapData.reset();
     });
-    // Whatever failed above, the files are released before the program ends.
+    // Whatever failed above, the files are released before the program ends, the customer's
+    // lock last: every write of this run is done.
     MapRs.reset();
     MapData.reset();
     CloseDB(MapDb);
+    m_customerLock.reset();
 }
 
 void FrmMap::Save_Check(bool changed, const QString& file) {

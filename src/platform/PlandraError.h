@@ -21,6 +21,7 @@ enum class ErrNo : long {
     BadCustomerCode = 1001,
     NoDotInMapValue = 1002,
     JpegWrite = 1003,
+    CustomerInUse = 1004, // another editor has the customer's map open
     DatabaseNotOpen = 3420,
 };
 
