@@ -157,6 +157,9 @@ public:
     std::int16_t TextPicIndex = 0;
     QString MapFile;
     QString BackFile;
+    // The customer's details to print, as the launcher wrote them for this run: read once at
+    // start-up, since a launcher started for another customer meanwhile writes its own.
+    QString CustName, CustPhone, CustAddr;
     QString DefMapFolder;
     QString DbFolder;
     std::int16_t DefFontIndex = 0;

@@ -110,6 +110,10 @@ void FrmMap::User_Load() {
         MapFile = MapValue;
         IsNewMap = false;
     }
+    const QString print = QStringLiteral("인쇄");
+    CustName = GetSetting(print, QStringLiteral("Cust"));
+    CustPhone = GetSetting(print, QStringLiteral("Phone"));
+    CustAddr = GetSetting(print, QStringLiteral("Addr"));
     SaveSetting(kEnv, QStringLiteral("Plandra"), QStringLiteral("0"));
     SaveSetting(kEnv, QStringLiteral("MapChange"), QStringLiteral("0"));
 }
