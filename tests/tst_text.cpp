@@ -7,9 +7,7 @@
 #include <QtTest>
 
 namespace {
-// The box takes the focus only in the active window. The first activation puts the editor on
-// top, which re-creates its native window; the toolkit then keeps no active widget window
-// until another window has been active in between.
+// The box takes the focus only in the active window.
 void Activate(QWidget* w) {
     if (w->isActiveWindow()) return;
     QWidget other;
@@ -194,6 +192,47 @@ private slots:
         QCOMPARE(ReadRows(env, "00001").size(), std::size_t(1));
         QVERIFY(w.Text1->isVisible());
         QCOMPARE(w.Text1->pos(), QPoint(10, 100));
+    }
+
+    // Buttons, tool buttons and swatches take no focus on a click: the text being typed is
+    // committed before the control acts, so a save has it in the picture and a close keeps it.
+    void controlClickCommitsFirst_data() {
+        QTest::addColumn<QString>("control");
+        QTest::newRow("save") << "btnSave";
+        QTest::newRow("close") << "btnExit";
+        QTest::newRow("print preview") << "btnPrint";
+        QTest::newRow("line tool") << "tbrTool_1";
+        QTest::newRow("stamp") << "tbrTool_9";
+        QTest::newRow("fore swatch") << "picFore";
+        QTest::newRow("face list") << "Combo1_0";
+        QTest::newRow("line width") << "txtinput";
+    }
+    void controlClickCommitsFirst() {
+        QFETCH(QString, control);
+        TestEnv env;
+        EditorRun run(env);
+        FrmMap& w = run.Open();
+        OpenBox(run, {40, 50}, {200, 70});
+        QTest::keyClicks(w.Text1, "WWW");
+        auto* target = w.findChild<QWidget*>(control);
+        QVERIFY(target);
+        QTest::mouseClick(target, Qt::LeftButton, Qt::NoModifier, target->rect().center());
+
+        const auto rows = ReadRows(env, "00001");
+        QVERIFY(!rows.empty());
+        const StoredRow& r = rows.front();
+        QCOMPARE(r.MPriority, 7);
+        QCOMPARE(r.MString, QString("WWW"));
+        QVERIFY(!w.Text1->isVisible() || w.Text1->text().isEmpty());
+        if (control == "btnSave") {
+            const QImage map(w.MapFile);
+            QVERIFY(!map.isNull());
+            QVERIFY(HasInk(map.copy(QRect(QPoint(r.L, r.T), QPoint(r.R - 1, r.B - 1))),
+                           QColor(Qt::white)));
+        }
+        for (const auto& shown : run.dialogs.shown)
+            QVERIFY2(!shown.request.text.startsWith(QStringLiteral("오류")),
+                     qPrintable(shown.request.text));
     }
 
     // Only committed input-method text is text; the composition is shown, not stored.

@@ -4,11 +4,54 @@
 #include "frmMsgBox.h"
 
 #include <QColorDialog>
+#include <QGuiApplication>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
+#include <QTimer>
+
+namespace {
+// A message box centred over the editor, or over the screen while the editor is not shown yet
+// (a start-up error), and above the always-on-top editor also where no window manager keeps
+// dialogs above their owner.
+class OwnedMessageBox : public QMessageBox {
+public:
+    explicit OwnedMessageBox(QWidget* owner) : QMessageBox(owner), m_owner(owner) {
+        if (owner && owner->windowFlags().testFlag(Qt::WindowStaysOnTopHint))
+            setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    }
+
+protected:
+    void showEvent(QShowEvent* e) override {
+        // The box has its final size only once QMessageBox has laid it out here.
+        QMessageBox::showEvent(e);
+        QRect area;
+        if (m_owner && m_owner->isVisible()) {
+            area = m_owner->frameGeometry();
+        } else {
+            const QScreen* s =
+                m_owner && m_owner->screen() ? m_owner->screen() : QGuiApplication::primaryScreen();
+            if (s) area = s->availableGeometry();
+        }
+        if (area.isValid()) move(area.center() - QPoint(width() / 2, height() / 2));
+        QTimer::singleShot(0, this, [this] {
+            raise();
+            activateWindow();
+        });
+    }
+
+private:
+    QWidget* m_owner;
+};
+
+// A closed dialog hands the keyboard back to the editor, which stays the active window.
+void GiveBackActivation(QWidget* owner) {
+    if (owner && owner->isVisible() && !owner->isActiveWindow()) owner->activateWindow();
+}
+} // namespace
 
 MsgResult QtDialogService::MsgBox(const MsgBoxRequest& r) {
-    QMessageBox box(m_owner);
+    OwnedMessageBox box(m_owner);
     box.setWindowTitle(r.title);
     box.setText(r.text);
     box.setTextFormat(Qt::PlainText);
@@ -24,6 +67,7 @@ MsgResult QtDialogService::MsgBox(const MsgBoxRequest& r) {
         box.setDefaultButton(ok);
         box.setEscapeButton(ok);
         box.exec();
+        GiveBackActivation(m_owner);
         return MsgResult::Ok;
     }
     QPushButton* yes = box.addButton(QStringLiteral("예(&Y)"), QMessageBox::YesRole);
@@ -31,6 +75,7 @@ MsgResult QtDialogService::MsgBox(const MsgBoxRequest& r) {
     box.setDefaultButton(r.defaultButton == MsgResult::No ? no : yes);
     box.setEscapeButton(no);
     box.exec();
+    GiveBackActivation(m_owner);
     return box.clickedButton() == yes ? MsgResult::Yes : MsgResult::No;
 }
 
@@ -38,6 +83,7 @@ void QtDialogService::Popup(const QString& message, long milliseconds) {
     frmMsgBox popup(m_owner);
     popup.InitForm(message, milliseconds);
     popup.exec();
+    GiveBackActivation(m_owner);
 }
 
 std::optional<QColor> QtDialogService::ChooseColor() {
@@ -46,10 +92,13 @@ std::optional<QColor> QtDialogService::ChooseColor() {
         QColorDialog::setCustomColor(i, Qt::white);
     QColorDialog dialog(m_owner);
     dialog.setOption(QColorDialog::DontUseNativeDialog, false);
-    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    const bool chosen = dialog.exec() == QDialog::Accepted;
+    GiveBackActivation(m_owner);
+    if (!chosen) return std::nullopt;
     return dialog.selectedColor();
 }
 
 void QtDialogService::ShowPreview() {
     FrmPreView_Show(m_owner);
+    GiveBackActivation(m_owner);
 }

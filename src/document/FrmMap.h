@@ -236,6 +236,8 @@ public:
     void Combo1_Click(int Index);
     void Text1_KeyDown(int KeyCode, int Shift);
     void Text1_LostFocus();
+    // Commits the text being typed, if any, before another control of the window acts.
+    void Text1_Commit();
     void picFore_Click();
     void picBack_Click();
     std::int32_t Color_Choose(std::int32_t color);
@@ -256,6 +258,8 @@ public:
 protected:
     void closeEvent(QCloseEvent* e) override;
     void changeEvent(QEvent* e) override;
+    // Sees every press in the program, to commit the text box before the pressed control acts.
+    bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
     void Layout_Create();

@@ -62,8 +62,10 @@ SSPanel::SSPanel(QWidget* parent, const QString& caption, QRect geometry) : QFra
 // ---------------------------------------------------------------------------------------------
 
 FrmMap::FrmMap(DialogService* dialogs)
+    // On top from the first show: changing the hint later must not re-create the window.
     : QWidget(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
-                           Qt::WindowSystemMenuHint | Qt::MSWindowsFixedSizeDialogHint) {
+                           Qt::WindowSystemMenuHint | Qt::MSWindowsFixedSizeDialogHint |
+                           Qt::WindowStaysOnTopHint) {
     // Before the first paint of a map with tens of thousands of boxes.
     ReserveMainStack();
     if (!dialogs) {
@@ -76,9 +78,11 @@ FrmMap::FrmMap(DialogService* dialogs)
     Layout_Create();
     Toolbar_Create();
     Events_Connect();
+    qApp->installEventFilter(this);
 }
 
 FrmMap::~FrmMap() {
+    qApp->removeEventFilter(this);
     if (DialogService::Current() == m_dialogs) DialogService::SetCurrent(m_previousDialogs);
     // A window destroyed without its shut-down (a test, a failed start) still releases the files.
     MapRs.reset();
@@ -230,6 +234,8 @@ void FrmMap::Events_Connect() {
 }
 
 void FrmMap::closeEvent(QCloseEvent* e) {
+    // The close box and 닫 기 take the text being typed along, as any other click does.
+    Text1_Commit();
     Form_Unload();
     // The unload is never cancelled.
     e->accept();
