@@ -86,8 +86,9 @@ void SeedA(const TestEnv& env, bool withRows = true) {
 }
 
 // Customer B: an existing map launched under a name of its own, or an untitled map; each row a
-// stamp numbered by its MSeq, with box numbers beside A's.
-void LaunchB(EditorRun& run, const TestEnv& env, bool untitled, const QList<int>& seqs) {
+// stamp numbered by its MSeq, with box numbers boxBase + MSeq (beside A's, or the same as A's).
+void LaunchB(EditorRun& run, const TestEnv& env, bool untitled, const QList<int>& seqs,
+             int boxBase = 10) {
     std::vector<SeedRow> rows;
     for (int s : seqs)
         rows.push_back({.MSeq = std::int16_t(s),
@@ -96,7 +97,7 @@ void LaunchB(EditorRun& run, const TestEnv& env, bool untitled, const QList<int>
                         .T = 200,
                         .R = 30 * s + 25,
                         .B = 225,
-                        .picIndex = std::int16_t(s + 10)});
+                        .picIndex = std::int16_t(s + boxBase)});
     SeedDatabase(env, kB, rows);
     if (untitled) {
         run.Launch("22");
@@ -162,13 +163,19 @@ private slots:
         QTest::addColumn<QList<int>>("seqs");
         QTest::addColumn<std::vector<int>>("boxes");
         QTest::addColumn<int>("lastSeq");
+        QTest::addColumn<int>("boxBase");  // B's box numbers: boxBase + MSeq
+        QTest::addColumn<int>("picShift"); // how far A's box numbers move up in B
         QTest::newRow("existing map: replaced")
-            << false << true << QList<int>{3, 5} << std::vector<int>{1, 2} << 5;
-        QTest::newRow("untitled map: added")
-            << true << true << QList<int>{1, 2, 3, 5} << std::vector<int>{1, 2, 11, 12} << 5;
+            << false << true << QList<int>{3, 5} << std::vector<int>{1, 2} << 5 << 10 << 0;
+        // Kept rows keep their boxes; the pasted ones get numbers after them.
+        QTest::newRow("untitled map: added") << true << true << QList<int>{1, 2, 3, 5}
+                                             << std::vector<int>{11, 12, 13, 14} << 5 << 10 << 12;
+        QTest::newRow("untitled map whose box numbers are the source's")
+            << true << true << QList<int>{1, 2, 3, 5} << std::vector<int>{1, 2, 3, 4} << 5 << 0
+            << 2;
         // The empty map pasted is the baseline too: the exit prompt counts from nothing.
         QTest::newRow("existing map: empty map pasted")
-            << false << false << QList<int>{} << std::vector<int>{} << 0;
+            << false << false << QList<int>{} << std::vector<int>{} << 0 << 10 << 0;
     }
     void pasteTakesTheCopiedMap() {
         QFETCH(bool, untitled);
@@ -176,6 +183,8 @@ private slots:
         QFETCH(QList<int>, seqs);
         QFETCH(std::vector<int>, boxes);
         QFETCH(int, lastSeq);
+        QFETCH(int, boxBase);
+        QFETCH(int, picShift);
         TestEnv env;
         SeedA(env, sourceRows);
         {
@@ -186,10 +195,13 @@ private slots:
             QTest::mouseClick(w.btnCopy, Qt::LeftButton);
             a.Close();
         }
-        const QStringList rowsOfA = Dump(ReadRows(env, kA));
+        std::vector<StoredRow> pastedRows = ReadRows(env, kA);
+        for (StoredRow& r : pastedRows)
+            r.picIndex += picShift;
+        const QStringList rowsOfA = Dump(pastedRows);
 
         EditorRun b(env);
-        LaunchB(b, env, untitled, {1, 2});
+        LaunchB(b, env, untitled, {1, 2}, boxBase);
         FrmMap& w = b.Open();
         QVERIFY(b.dialogs.shown.empty());
         QCOMPARE(w.BaseCount, 2);
@@ -221,10 +233,17 @@ private slots:
         const QColor c = w.Picture1->Image().pixelColor(300, 60);
         QVERIFY2(c.red() > 240 && c.green() < 20 && c.blue() < 20, qPrintable(c.name()));
         QCOMPARE(Boxes(w), boxes);
+        for (int n : boxes)
+            QVERIFY((*w.Picture2)(n).isVisible());
         QCOMPARE(w.BaseCount, std::int32_t(seqs.size()));
         QCOMPARE(w.BaseSeq, std::int16_t(lastSeq));
         QCOMPARE(w.CurSeq, std::int16_t(lastSeq));
         QVERIFY(w.IsPasted);
+
+        // Every item is drawn into the saved map.
+        QTest::mouseClick(w.btnSave, Qt::LeftButton);
+        QCOMPARE(b.dialogs.shown.size(), std::size_t(untitled ? 0 : 1));
+        QCOMPARE(Boxes(w), boxes);
 
         // An unedited paste stays without a question.
         b.Close();

@@ -202,6 +202,9 @@ public:
     void btnSave_Click();
     void btnCopy_Click();
     void btnPaste_Click();
+    // At start-up: finishes a paste that was cut off after its rows were committed, or drops
+    // the pictures of one cut off before.
+    void Paste_Recover();
     void btnClear_Click();
 
     // ---- Rendering and placed items (canvas/) ---------------------------------------------

@@ -25,6 +25,7 @@ void FrmMap::Form_Load() {
         setWindowTitle(QString());
         Caption_Set(MapFile);
         OpenDB(DbPathOf(DbFolder, CustCode), false);
+        Paste_Recover();
         Picture1->Draw().SetPicture(LoadPictureFile(BackFile));
         Picture1->Refresh();
         if (MapData->Map_Disp(0, 0, 0, 0)) {

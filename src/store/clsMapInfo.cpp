@@ -6,6 +6,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <array>
 
 namespace {
@@ -19,14 +20,22 @@ Database& Shared() {
     return *MapDb;
 }
 
-// Appends the rows to the destination's MapInfo, column by column in the table's order.
-void AppendRows(Recordset& rows, Database& dest) {
+// Appends the rows to the destination's MapInfo, column by column in the table's order; box
+// numbers above 0 are moved up by picOffset.
+void AppendRows(Recordset& rows, Database& dest, long picOffset = 0) {
     if (rows.RecordCount() == 0) return;
     std::unique_ptr<UpdatableRecordset> out = dest.OpenTable(QStringLiteral("MapInfo"));
     for (rows.MoveFirst(); !rows.EOF_(); rows.MoveNext()) {
         out->AddNew();
         for (const char* c : kColumns)
             out->SetField(c, rows.Fields(c));
+        if (picOffset != 0) {
+            const long n = rows.Fields(QStringLiteral("picIndex")).toLongLong();
+            if (n > 0) {
+                if (n + picOffset > 32767) RaiseError(ErrNo::Overflow);
+                out->SetField("picIndex", QVariant::fromValue(int(n + picOffset)));
+            }
+        }
         out->Update();
     }
 }
@@ -185,9 +194,17 @@ void clsMapInfo::Data_Paste(const QString& SourcePath, bool bGubun,
     }
     m_MDb->Execute(QStringLiteral("BEGIN IMMEDIATE"));
     try {
-        if (bGubun) m_MDb->Execute(QStringLiteral("DELETE FROM MapInfo"));
+        // Rows kept beside the pasted ones keep their box numbers; the pasted ones go after them,
+        // so no two rows share a box.
+        long picOffset = 0;
+        if (bGubun) {
+            m_MDb->Execute(QStringLiteral("DELETE FROM MapInfo"));
+        } else {
+            auto top = m_MDb->OpenRecordset(QStringLiteral("SELECT max(picIndex) FROM MapInfo"));
+            picOffset = std::max(0LL, top->Fields(0).toLongLong());
+        }
         try {
-            AppendRows(*rows, *m_MDb);
+            AppendRows(*rows, *m_MDb, picOffset);
         } catch (const PlandraError& e) {
             // The walk stops on the row that failed: name its number.
             if (e.Number() != SQLITE_CONSTRAINT_PRIMARYKEY) throw;

@@ -46,7 +46,8 @@ public:
     // Data_Copy into this store's own file as one transaction on MDb: every row is deleted first
     // when bGubun, the source's rows are appended, then BeforeCommit runs. Any error, its own or
     // BeforeCommit's, rolls it all back. A missing source file or one of another kind fails
-    // before anything is written; so does a copied MSeq that is already stored.
+    // before anything is written; so does a copied MSeq that is already stored. Without
+    // bGubun the appended rows get box numbers (picIndex) after the highest one stored.
     void Data_Paste(const QString& SourcePath, bool bGubun,
                     const std::function<void()>& BeforeCommit);
 
