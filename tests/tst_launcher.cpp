@@ -59,6 +59,15 @@ bool HoldsFileLock(qint64 pid) {
     return false;
 }
 
+// Customer 42's stored map: two stamps on a white background.
+void SeedExistingMap(const TestEnv& env) {
+    SeedDatabase(env, "00042",
+                 {{.MSeq = 1, .MPriority = 9, .L = 10, .T = 10, .R = 35, .B = 35, .picIndex = 1},
+                  {.MSeq = 2, .MPriority = 12, .L = 60, .T = 40, .R = 85, .B = 65, .picIndex = 2}});
+    MakePicture(env.MapsDir() + "00042_Back.jpg", {490, 325}, Qt::white);
+    MakePicture(env.MapsDir() + "00042.jpg", {490, 325}, Qt::white);
+}
+
 Values Parse(const QByteArray& out, bool json) {
     Values v;
     if (json) {
@@ -145,12 +154,7 @@ private slots:
             args << "--map-folder" << folder;
             mapVal = folder + "/Utitle.jpg";
         } else if (kind == "existing") {
-            SeedDatabase(
-                env, "00042",
-                {{.MSeq = 1, .MPriority = 9, .L = 10, .T = 10, .R = 35, .B = 35, .picIndex = 1},
-                 {.MSeq = 2, .MPriority = 12, .L = 60, .T = 40, .R = 85, .B = 65, .picIndex = 2}});
-            MakePicture(env.MapsDir() + "00042_Back.jpg", {490, 325}, Qt::white);
-            MakePicture(env.MapsDir() + "00042.jpg", {490, 325}, Qt::white);
+            SeedExistingMap(env);
             mapVal = env.MapsDir() + "00042.jpg";
             args << "--map" << mapVal;
         } else {
@@ -189,12 +193,7 @@ private slots:
     // editor's lock does not stand in the way of the next run.
     void secondEditorOnTheSameCustomer() {
         TestEnv env;
-        SeedDatabase(
-            env, "00042",
-            {{.MSeq = 1, .MPriority = 9, .L = 10, .T = 10, .R = 35, .B = 35, .picIndex = 1},
-             {.MSeq = 2, .MPriority = 12, .L = 60, .T = 40, .R = 85, .B = 65, .picIndex = 2}});
-        MakePicture(env.MapsDir() + "00042_Back.jpg", {490, 325}, Qt::white);
-        MakePicture(env.MapsDir() + "00042.jpg", {490, 325}, Qt::white);
+        SeedExistingMap(env);
         const QStringList args{"--code", "42", "--map", env.MapsDir() + "00042.jpg"};
         auto launcher = [&](QProcess& p) {
             p.setProgram(PLANDRA_LAUNCH_EXE);
