@@ -201,6 +201,21 @@ private slots:
         QCOMPARE(ReadRows(env, "00042").size(), std::size_t(2));
     }
 
+    // The caption names the map picture the save wrote, as the exit prompt does.
+    void captionFollowsTheSave() {
+        TestEnv env;
+        EditorRun run(env);
+        run.Launch("42"); // untitled
+        FrmMap& w = run.Open();
+        QCOMPARE(w.windowTitle(), "Plandra - " + env.MapsDir() + "Utitle.jpg");
+        QTest::mouseClick(w.btnSave, Qt::LeftButton);
+        QVERIFY2(run.dialogs.shown.empty(), qPrintable(run.dialogs.LastText()));
+        QCOMPARE(w.windowTitle(), "Plandra - " + env.MapsDir() + "00042.jpg");
+        w.IsChanged = true;
+        run.Close();
+        QCOMPARE(run.dialogs.LastText(), QString("00042.jpg를 저장하시겠습니까?"));
+    }
+
     void flattening_data() {
         QTest::addColumn<std::vector<SeedRow>>("rows");
         QTest::addColumn<QFont>("canvasFont");
@@ -466,6 +481,7 @@ private slots:
         QVERIFY(w.IsCleared);
         QCOMPARE(GetSetting("환경설정", "MapChange"), QString("0"));
         QCOMPARE(w.MapFile, mapFileBefore);
+        QCOMPARE(w.windowTitle(), "Plandra - " + mapFileBefore);
 
         // Nothing stored is lost, and nothing temporary is left.
         const std::vector<StoredRow> rows = ReadRows(env, "00042");

@@ -3,7 +3,9 @@
 #include "EditorFixture.h"
 #include "Settings.h"
 
+#include <QAbstractItemView>
 #include <QInputMethodEvent>
+#include <QStyleFactory>
 #include <QtTest>
 
 namespace {
@@ -60,6 +62,36 @@ bool HasInk(const QImage& img, QColor back) {
 class TstText : public QObject {
     Q_OBJECT
 private slots:
+    // The open lists show whole names, in a style that opens them as wide as their box and in
+    // the one in use; the face list opens wider than its closed box.
+    void fontListsShowWholeNames_data() {
+        QTest::addColumn<QString>("style");
+        QTest::newRow("default style") << QString();
+        QTest::newRow("windows style") << QString("windows");
+    }
+    void fontListsShowWholeNames() {
+        QFETCH(QString, style);
+        TestEnv env;
+        EditorRun run(env);
+        FrmMap& w = run.Open();
+        std::unique_ptr<QStyle> own(style.isEmpty() ? nullptr : QStyleFactory::create(style));
+        for (QComboBox* list : w.Combo1) {
+            if (own) list->setStyle(own.get());
+            list->showPopup();
+            QAbstractItemView* view = list->view();
+            QTRY_VERIFY(view->isVisible());
+            QVERIFY(view->window()->width() >= list->width());
+            for (int row = 0; row < list->count(); ++row) {
+                const QString text = list->itemText(row);
+                QVERIFY2(view->fontMetrics().horizontalAdvance(text) + 16 <=
+                             view->viewport()->width(),
+                         qPrintable(text));
+            }
+            list->hidePopup();
+            if (own) list->setStyle(nullptr);
+        }
+    }
+
     void placement_data() {
         QTest::addColumn<QPoint>("from");
         QTest::addColumn<QPoint>("to");
@@ -97,19 +129,63 @@ private slots:
         QVERIFY(run.dialogs.shown.empty());
     }
 
+    // While typing, a thin frame in a grey that stands out from the box's background shows
+    // where the text goes; inside, the background is the swatch colour.
+    void boxShowsItsFrame_data() {
+        QTest::addColumn<int>("back");
+        QTest::newRow("white background") << 0xFFFFFF;
+        QTest::newRow("black background") << 0x000000;
+    }
+    void boxShowsItsFrame() {
+        QFETCH(int, back);
+        TestEnv env;
+        EditorRun run(env);
+        FrmMap& w = run.Open();
+        w.picBack->SetBackColor(back);
+        OpenBox(run, {20, 20}, {120, 40});
+        const QImage shown = w.Text1->grab().toImage();
+        const QColor base = back ? Qt::white : Qt::black;
+        QCOMPARE(shown.pixelColor(shown.width() / 2, shown.height() / 2 + 3), base);
+        int frame = 0;
+        for (int x = 0; x < shown.width(); ++x)
+            for (int y : {0, shown.height() - 1})
+                frame += std::abs(shown.pixelColor(x, y).lightness() - base.lightness()) > 100;
+        QVERIFY2(frame >= shown.width() / 3, qPrintable(QString::number(frame)));
+    }
+
+    // Enter on an empty box, or Escape whatever was typed: nothing is stored, the tool is armed.
+    void emptyCommit_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("key");
+        QTest::newRow("enter, nothing typed") << QString() << int(Qt::Key_Return);
+        QTest::newRow("escape, nothing typed") << QString() << int(Qt::Key_Escape);
+        QTest::newRow("escape, text typed") << QString("Bus 7") << int(Qt::Key_Escape);
+        QTest::newRow("escape, Hangul typed") << QString("시청 앞") << int(Qt::Key_Escape);
+    }
     void emptyCommit() {
+        QFETCH(QString, typed);
+        QFETCH(int, key);
         TestEnv env;
         EditorRun run(env);
         FrmMap& w = run.Open();
         OpenBox(run, {20, 20}, {120, 40});
-        QTest::keyClick(w.Text1, Qt::Key_Return);
+        Type(w.Text1, typed);
+        QTest::keyClick(w.Text1, Qt::Key(key));
         QVERIFY(!w.Text1->isVisible());
+        QVERIFY(w.Text1->text().isEmpty());
+        QVERIFY(run.dialogs.shown.empty());
         QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w.Picture1));
         QVERIFY(w.IsArmed);
         QVERIFY(w.Picture2->Indexes().empty());
         QVERIFY(ReadRows(env, "00001").empty());
         // The box number is used up all the same.
         QCOMPARE(w.CurPicIndex, std::int16_t(1));
+        QVERIFY(w.tbrButton[7]->isChecked());
+        // Armed: the next drag opens a new, empty box.
+        run.Drag(w.Picture1, {30, 60}, {130, 80});
+        QVERIFY(w.Text1->isVisible());
+        QVERIFY(w.Text1->text().isEmpty());
+        QCOMPARE(w.Text1->pos(), QPoint(30, 60));
     }
 
     void commit_data() {

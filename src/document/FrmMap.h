@@ -48,7 +48,16 @@ signals:
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;
+    void paintEvent(QPaintEvent* e) override;
     void focusOutEvent(QFocusEvent* e) override;
+};
+
+// A drop-down list whose open list is wide enough for its longest entry, however narrow the
+// closed box is (font names are long).
+class DropList : public QComboBox {
+public:
+    using QComboBox::QComboBox;
+    void showPopup() override;
 };
 
 // A colour swatch: a small box whose background colour is the setting.
@@ -60,6 +69,7 @@ public:
     void SetBackColor(std::int32_t color);
 signals:
     void Click();
+    void ColorChanged();
 
 protected:
     void mouseReleaseEvent(QMouseEvent* e) override;
@@ -223,6 +233,12 @@ public:
 
     // ---- Tools (tools/) ------------------------------------------------------------------
     void tbrTool_ButtonClick(int Index);
+    // Shows the armed tool's button pressed; called after every handler that changes CurTool
+    // or IsArmed.
+    void Tool_Show();
+    // The filled rectangle's and filled circle's icons show the background swatch colour,
+    // which they fill with.
+    void Icon_Fill();
     void Elem_Insert();
     void Picture1_MouseDown(int Button, int Shift, double X, double Y);
     void Picture1_MouseMove(int Button, int Shift, double X, double Y);

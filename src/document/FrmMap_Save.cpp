@@ -79,6 +79,8 @@ void FrmMap::btnSave_Click() {
         shpPointer->Move(435, 331);
         HideHandles();
         Map_Save();
+        // The caption names the picture now written, as the exit prompt and the launcher do.
+        Caption_Set(MapFile);
         SetFormPos(false, WinLeft, WinTop);
         // Modal: returns when the popup has closed itself; the editor's activation then puts
         // it back on top.
@@ -89,4 +91,5 @@ void FrmMap::btnSave_Click() {
         SaveSetting(QStringLiteral("환경설정"), QStringLiteral("MapChange"), QStringLiteral("1"));
         IsSaved = true;
     });
+    Tool_Show();
 }

@@ -112,7 +112,9 @@ void FrmMap::Combo1_Click(int Index) {
 }
 
 void FrmMap::Text1_KeyDown(int KeyCode, int) {
-    if (KeyCode == 13) Text1_Commit();
+    // Escape cancels: the text is dropped, so the commit stores nothing and re-arms the tool.
+    if (KeyCode == 27) Text1->clear();
+    if (KeyCode == 13 || KeyCode == 27) Text1_Commit();
 }
 
 void FrmMap::Text1_Commit() {
@@ -178,4 +180,5 @@ void FrmMap::Text1_LostFocus() {
         Text1->hide();
         IsArmed = true;
     });
+    Tool_Show();
 }
