@@ -9,6 +9,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 
 int ButtonCode(Qt::MouseButtons buttons) {
@@ -435,13 +436,22 @@ void ItemBox::SetResPicture(int id) {
     m_sharpOf = Image().cacheKey();
 }
 
+namespace {
+// A stored position can be any number; far outside the canvas every place looks the same, and
+// keeping it small keeps the toolkit's edge arithmetic (left + width) inside an int.
+int Coord(double v) {
+    constexpr long kFar = 1L << 24;
+    if (!std::isfinite(v)) return 0;
+    return int(std::clamp(std::lround(std::clamp(v, -double(kFar), double(kFar))), -kFar, kFar));
+}
+} // namespace
+
 void ItemBox::Move(double left, double top) {
-    move(int(std::lround(left)), int(std::lround(top)));
+    move(Coord(left), Coord(top));
 }
 
 void ItemBox::Move(double left, double top, double w, double h) {
-    setGeometry(int(std::lround(left)), int(std::lround(top)), std::max(0L, std::lround(w)),
-                std::max(0L, std::lround(h)));
+    setGeometry(Coord(left), Coord(top), std::max(0, Coord(w)), std::max(0, Coord(h)));
 }
 
 void ItemBox::CopyPropertiesFrom(const ItemBox& t) {
