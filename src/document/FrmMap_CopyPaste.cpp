@@ -1,7 +1,6 @@
 // Copying a map in one customer's run and pasting it into another's. The settings store is the
 // clipboard: the copy records the customer code, the paste takes that customer's rows and
 // pictures.
-#include "Dao.h"
 #include "ErrorConvention.h"
 #include "FileSystem.h"
 #include "FrmMap.h"
@@ -20,21 +19,11 @@
 namespace {
 const QString kCopy = QStringLiteral("복사");
 // A paste's pictures wait beside the target's under these names until its rows are committed;
-// the number in the name is the one the paste's transaction stores in PasteState.
+// the number in the name is the one the paste's transaction stores (clsMapInfo::PasteMark).
 const QString kStagePrefix = QStringLiteral(".plandra-paste.");
 
 QString StagedName(const QString& folder, quint32 id, const QString& name) {
     return folder + kStagePrefix + QStringLiteral("%1.").arg(id, 8, 16, QLatin1Char('0')) + name;
-}
-
-// The number of the last paste committed into the database; 0 before the first paste.
-qint64 CommittedPaste(Database& db) {
-    try {
-        auto rs = db.OpenRecordset(QStringLiteral("SELECT Id FROM PasteState"));
-        return rs->RecordCount() > 0 ? rs->Fields(0).toLongLong() : 0;
-    } catch (const PlandraError&) {
-        return 0; // no paste yet, so no table
-    }
 }
 
 // Removes the staged pictures unless the paste got as far as its commit.
@@ -59,7 +48,8 @@ private:
 void FrmMap::Paste_Recover() {
     // Killed between its commit and the renames, a paste is finished now; killed before its
     // commit, it left only staged pictures, which are dropped with it.
-    const qint64 committed = CommittedPaste(*MapDb);
+    if (!MapData) return;
+    const qint64 committed = MapData->PasteMark();
     const QRegularExpression staged(
         QStringLiteral("^%1([0-9a-f]{8})\\.(%2(?:_Back)?\\.jpg)$")
             .arg(QRegularExpression::escape(kStagePrefix), QRegularExpression::escape(CustCode)));
@@ -116,7 +106,7 @@ void FrmMap::btnPaste_Click() {
         // copies wait under staged names, and a kill at any moment leaves either the old map or
         // the pasted one (Paste_Recover finishes or drops a paste cut off at the next start).
         quint32 id = 0;
-        const qint64 previous = CommittedPaste(*MapDb);
+        const qint64 previous = MapData->PasteMark();
         while (id == 0 || id == previous)
             id = QRandomGenerator::system()->generate();
         const QString stagedBack =
@@ -137,10 +127,7 @@ void FrmMap::btnPaste_Click() {
             // The rows and the paste's number change in one transaction; the screen follows
             // just before it commits, so a failure anywhere leaves the destination as it was.
             MapData->Data_Paste(DbPathOf(DbFolder, source), !IsNewMap, [&] {
-                Database& db = MapData->MDb();
-                db.Execute(QStringLiteral("CREATE TABLE IF NOT EXISTS PasteState (Id INTEGER)"));
-                db.Execute(QStringLiteral("DELETE FROM PasteState"));
-                db.Execute(QStringLiteral("INSERT INTO PasteState (Id) VALUES (?)"), {qint64(id)});
+                MapData->Paste_SetMark(id);
                 Screen_Clear();
                 screenCleared = true;
             });

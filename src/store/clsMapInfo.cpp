@@ -223,3 +223,18 @@ void clsMapInfo::Data_Paste(const QString& SourcePath, bool bGubun,
         throw;
     }
 }
+
+std::int64_t clsMapInfo::PasteMark() {
+    try {
+        auto rs = Shared().OpenRecordset(QStringLiteral("SELECT Id FROM PasteState"));
+        return rs->RecordCount() > 0 ? rs->Fields(0).toLongLong() : 0;
+    } catch (const PlandraError&) {
+        return 0; // no paste yet, so no table
+    }
+}
+
+void clsMapInfo::Paste_SetMark(std::int64_t id) {
+    m_MDb->Execute(QStringLiteral("CREATE TABLE IF NOT EXISTS PasteState (Id INTEGER)"));
+    m_MDb->Execute(QStringLiteral("DELETE FROM PasteState"));
+    m_MDb->Execute(QStringLiteral("INSERT INTO PasteState (Id) VALUES (?)"), {qint64(id)});
+}

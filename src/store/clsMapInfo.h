@@ -51,6 +51,12 @@ public:
     void Data_Paste(const QString& SourcePath, bool bGubun,
                     const std::function<void()>& BeforeCommit);
 
+    // The number the last committed paste stored with its rows (0 before the first paste), and
+    // storing it inside a paste's transaction (from BeforeCommit): the pictures a paste stages
+    // carry the same number, so a paste cut off by a crash can be told finished or not.
+    std::int64_t PasteMark();
+    void Paste_SetMark(std::int64_t id);
+
     Database& MDb() { return *m_MDb; }
 
 private:
