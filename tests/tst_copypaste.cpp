@@ -1,5 +1,6 @@
 // Copying a map in customer A's run and pasting it in customer B's run, through the settings
 // store; a paste that is refused or fails leaves B's rows, pictures and screen as they were.
+#include "Dao.h"
 #include "EditorFixture.h"
 #include "Settings.h"
 
@@ -357,6 +358,54 @@ private slots:
         QCOMPARE(w.MapFile, mapFile);
         QCOMPARE(w.BackFile, backFile);
         QVERIFY(std::make_tuple(w.BaseCount, w.BaseSeq, w.CurSeq, w.CurPicIndex) == counters);
+    }
+
+    // A paste cut off by a crash, as the next start of the customer finds it: pictures staged
+    // under the paste's number, and the number the database holds.
+    void cutOffPasteAtNextStart_data() {
+        QTest::addColumn<QString>("staged");
+        QTest::addColumn<bool>("committed");
+        QTest::addColumn<bool>("kept");
+        QTest::addColumn<QColor>("shown");
+        QTest::newRow("rows committed: the pictures are put in place")
+            << "00022" << true << false << QColor(Qt::red);
+        QTest::newRow("rows not committed: the staged pictures are dropped")
+            << "00022" << false << false << QColor(Qt::blue);
+        QTest::newRow("another customer's paste is left alone")
+            << "00033" << true << true << QColor(Qt::blue);
+    }
+    void cutOffPasteAtNextStart() {
+        QFETCH(QString, staged);
+        QFETCH(bool, committed);
+        QFETCH(bool, kept);
+        QFETCH(QColor, shown);
+        TestEnv env;
+        SeedDatabase(env, kB, {});
+        MakePicture(env.MapsDir() + kB + "_Back.jpg", QSize(490, 325), Qt::blue);
+        MakePicture(env.MapsDir() + kB + ".jpg", QSize(490, 325), Qt::blue);
+        const QStringList names{".plandra-paste.0000abcd." + staged + "_Back.jpg",
+                                ".plandra-paste.0000abcd." + staged + ".jpg"};
+        for (const QString& name : names)
+            MakePicture(env.MapsDir() + name, QSize(490, 325), Qt::red);
+        {
+            auto db = Workspace::Default().OpenDatabase(env.DbDir() + kB + ".mdb");
+            db->Execute("CREATE TABLE PasteState (Id INTEGER)");
+            db->Execute("INSERT INTO PasteState (Id) VALUES (?)", {committed ? 0xabcd : 0x1234});
+            db->Close();
+        }
+        EditorRun b(env);
+        b.Launch("22", env.MapsDir() + kB + ".jpg");
+        FrmMap& w = b.Open();
+        QVERIFY2(b.dialogs.shown.empty(), qPrintable(b.dialogs.LastText()));
+        for (const QString& name : names)
+            QCOMPARE(QFile::exists(env.MapsDir() + name), kept);
+        // JPEG colours, near enough.
+        auto near = [&](QColor c) {
+            return std::abs(c.red() - shown.red()) < 8 && std::abs(c.blue() - shown.blue()) < 8;
+        };
+        for (const QString& picture : {kB + "_Back.jpg", kB + ".jpg"})
+            QVERIFY(near(QImage(env.MapsDir() + picture).pixelColor(50, 50)));
+        QVERIFY(near(w.Picture1->Image().pixelColor(50, 50)));
     }
 };
 

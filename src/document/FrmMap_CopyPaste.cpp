@@ -48,7 +48,8 @@ private:
 void FrmMap::Paste_Recover() {
     // Killed between its commit and the renames, a paste is finished now; killed before its
     // commit, it left only staged pictures, which are dropped with it.
-    if (!MapData) return;
+    // Without a readable database nothing can be told: the staged pictures wait.
+    if (!MapData || !MapDb || !MapDb->IsOpen()) return;
     const qint64 committed = MapData->PasteMark();
     const QRegularExpression staged(
         QStringLiteral("^%1([0-9a-f]{8})\\.(%2(?:_Back)?\\.jpg)$")

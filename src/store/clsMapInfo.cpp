@@ -225,12 +225,14 @@ void clsMapInfo::Data_Paste(const QString& SourcePath, bool bGubun,
 }
 
 std::int64_t clsMapInfo::PasteMark() {
-    try {
-        auto rs = Shared().OpenRecordset(QStringLiteral("SELECT Id FROM PasteState"));
-        return rs->RecordCount() > 0 ? rs->Fields(0).toLongLong() : 0;
-    } catch (const PlandraError&) {
-        return 0; // no paste yet, so no table
-    }
+    // No table before the first paste; any other failure is raised, so a database that cannot
+    // be read never passes for one without a paste.
+    auto table = Shared().OpenRecordset(
+        QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = ?"),
+        {QStringLiteral("PasteState")});
+    if (table->Fields(0).toLongLong() == 0) return 0;
+    auto rs = Shared().OpenRecordset(QStringLiteral("SELECT Id FROM PasteState"));
+    return rs->RecordCount() > 0 ? rs->Fields(0).toLongLong() : 0;
 }
 
 void clsMapInfo::Paste_SetMark(std::int64_t id) {
