@@ -109,7 +109,7 @@ void FrmMap::Map_Redraw() {
             });
             SkipOnError([&] { box().SetResPicture(int(kind) + 1000); });
             SkipOnError([&] { box().Move(L, T); });
-            SkipOnError([&] { box().raise(); });
+            SkipOnError([&] { box().BringToFront(); });
         }
         DoEvents();
     }
@@ -125,6 +125,8 @@ void FrmMap::Screen_Clear() {
     if (!found) return;
     Picture1->Draw().Cls();
     Picture1->Refresh();
+    // The emptied canvas stands in while its boxes come down.
+    HiddenCanvas clearing(Picture1, QPixmap::fromImage(Picture1->Image()));
     for (; MapRs && !MapRs->EOF_(); MapRs->MoveNext()) {
         SkipOnError([&] {
             const long kind = Col("MPriority");
@@ -134,6 +136,7 @@ void FrmMap::Screen_Clear() {
             Picture2->Unload(n);
         });
     }
+    clearing.Finish();
     DoEvents();
     CurSeq = 0;
     HideHandles();

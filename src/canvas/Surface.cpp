@@ -454,6 +454,12 @@ void ItemBox::Move(double left, double top, double w, double h) {
     setGeometry(Coord(left), Coord(top), std::max(0, Coord(w)), std::max(0, Coord(h)));
 }
 
+void ItemBox::BringToFront() {
+    const QWidget* parent = parentWidget();
+    if (parent && !parent->children().isEmpty() && parent->children().constLast() == this) return;
+    raise();
+}
+
 void ItemBox::CopyPropertiesFrom(const ItemBox& t) {
     resize(t.size());
     m_border = t.m_border;

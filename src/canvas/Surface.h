@@ -189,6 +189,9 @@ public:
     void Move(double left, double top);
     void Move(double left, double top, double width, double height);
     void CopyPropertiesFrom(const ItemBox& other);
+    // In front of the canvas's other children. A box built last is there already: asking the
+    // toolkit anyway costs a search of every sibling, box by box on a large map.
+    void BringToFront();
 
 signals:
     void MouseDown(int index, int button, int shift, double x, double y);
