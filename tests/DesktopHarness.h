@@ -55,9 +55,11 @@ private:
 class DesktopEditor {
 public:
     explicit DesktopEditor(XDesktop& desktop);
+    // A second editor of the same user: the other's settings store and folders.
+    DesktopEditor(XDesktop& desktop, const DesktopEditor& sameHome);
     ~DesktopEditor();
 
-    QString Root() const { return m_home.path(); }
+    QString Root() const { return m_root; }
     QString AppDir() const { return Root() + "/app"; }
     QString MapsDir() const { return AppDir() + "/Maps/"; }
     QString DbPath(const QString& code = QStringLiteral("00001")) const {
@@ -96,6 +98,7 @@ public:
 private:
     XDesktop& m_desktop;
     QTemporaryDir m_home;
+    QString m_root;
     QProcess m_process;
     qulonglong m_window = 0;
 };

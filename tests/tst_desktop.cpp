@@ -149,6 +149,32 @@ private slots:
         QVERIFY(WaitUntil([&] { return desktop.ActiveWindow() == window; }));
     }
 
+    // A second editor on the customer another editor has open: its refusal shows above the
+    // first, on-top editor, and after the OK it ends; the first goes on as it was.
+    void secondEditorRefusedAboveTheFirst() {
+        DesktopEditor first(desktop);
+        first.SetLaunchValue(QStringLiteral("사용자"), "Code", "42");
+        QVERIFY2(first.Start().isEmpty(), "start");
+        DesktopEditor second(desktop, first);
+        QVERIFY2(second.Start(false).isEmpty(), "start");
+        QVERIFY(WaitUntil([&] { return !Boxes(desktop).empty(); }, 15000));
+        const qulonglong box = Boxes(desktop).front();
+        QVERIFY(WaitUntil([&] { return desktop.ActiveWindow() == box; }));
+        const auto stack = desktop.Stacking();
+        const auto at = [&](qulonglong id) { return std::find(stack.begin(), stack.end(), id); };
+        QVERIFY(at(box) != stack.end() && at(first.Window()) != stack.end());
+        QVERIFY(at(box) > at(first.Window()));
+        // No window of its own: the only "Plandra - " window is the first editor's.
+        QCOMPARE(desktop.Windows(QStringLiteral("^Plandra - ")).size(), std::size_t(1));
+
+        second.Key("Return");
+        QVERIFY(second.WaitForExit(10000));
+        QCOMPARE(second.ExitCode(), 1);
+        QVERIFY(WaitUntil([&] { return desktop.ActiveWindow() == first.Window(); }));
+        QCOMPARE(first.Setting(QStringLiteral("환경설정"), "OccurErr"), QString("1"));
+        QVERIFY(!first.WaitForExit(0));
+    }
+
     // Without a window manager nothing keeps a dialog above the on-top editor but the program.
     void promptAboveEditorWithoutWindowManager() {
         XDesktop bare;
