@@ -189,6 +189,35 @@ private slots:
         QCOMPARE(v["MapChange"], QString("0"));
     }
 
+    // A store that cannot be written: no editor on the previous customer, no report of values
+    // that were never stored.
+    void unwritableStoreStartsNoEditor() {
+        TestEnv env;
+        const QString marker = env.Root() + "/started";
+        const QString editor = env.Root() + "/editor.sh";
+        QFile script(editor);
+        QVERIFY(script.open(QIODevice::WriteOnly));
+        script.write("#!/bin/sh\ntouch '" + marker.toUtf8() + "'\n");
+        script.close();
+        QVERIFY(script.setPermissions(script.permissions() | QFile::ExeOwner));
+        // The store's folder is a file.
+        const QString folder = env.Root() + "/config/Plandra";
+        QDir().mkpath(env.Root() + "/config");
+        QFile blocker(folder);
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+
+        QProcess launcher;
+        launcher.setProcessEnvironment(ChildEnv(env));
+        launcher.start(PLANDRA_LAUNCH_EXE, {"--code", "42", "--editor", editor});
+        QVERIFY(launcher.waitForFinished(60000));
+        QCOMPARE(launcher.exitCode(), 2);
+        QVERIFY(launcher.readAllStandardOutput().isEmpty());
+        const QString err = QString::fromUtf8(launcher.readAllStandardError());
+        QVERIFY2(err.contains(folder + "/약도.ini"), qPrintable(err));
+        QVERIFY(!QFile::exists(marker));
+    }
+
     void arguments_data() {
         QTest::addColumn<QStringList>("args");
         QTest::addColumn<int>("status");

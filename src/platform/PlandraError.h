@@ -21,6 +21,8 @@ enum class ErrNo : long {
     BadCustomerCode = 1001,
     NoDotInMapValue = 1002,
     JpegWrite = 1003,
+    MapNotShown = 1004, // a start-up that did not draw the map: nothing to save
+    SettingsWrite = 1005,
     DatabaseNotOpen = 3420,
 };
 
