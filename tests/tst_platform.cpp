@@ -13,6 +13,11 @@
 #include <QImage>
 #include <QtTest>
 
+#include <csignal>
+#include <cstring>
+#include <optional>
+#include <sys/resource.h>
+
 class TstPlatform : public QObject {
     Q_OBJECT
 private slots:
@@ -197,6 +202,35 @@ private slots:
         QCOMPARE(f.readAll(), QByteArray("new"));
         QCOMPARE(QDir(env.Root()).entryList(QDir::Files), QStringList{"a.bin"});
         QVERIFY_THROWS_EXCEPTION(PlandraError, WriteFileAtomic(env.Root() + "/missing/x", "x"));
+    }
+
+    // A write cut short by the system (here the file size limit, as a full disk would) names
+    // the system's reason and the file, and leaves the old content and no temporary.
+    void failedWriteGivesTheSystemsReason() {
+        TestEnv env;
+        const QString path = env.Root() + "/a.bin";
+        WriteFileAtomic(path, "old");
+        const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit saved{};
+        QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
+        rlimit small = saved;
+        small.rlim_cur = 4096;
+        QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+        std::optional<PlandraError> error;
+        try {
+            WriteFileAtomic(path, QByteArray(100000, 'x'));
+        } catch (const PlandraError& e) {
+            error = e;
+        }
+        setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, previous);
+        QVERIFY(error);
+        QCOMPARE(error->Number(), long(EFBIG));
+        QCOMPARE(error->Description(), QString::fromLocal8Bit(std::strerror(EFBIG)) + ": " + path);
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), QByteArray("old"));
+        QCOMPARE(QDir(env.Root()).entryList(QDir::Files), QStringList{"a.bin"});
     }
 
     void jpegIsFullChroma() {

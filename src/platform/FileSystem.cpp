@@ -18,7 +18,9 @@ QString& Override() {
     return folder;
 }
 
-[[noreturn]] void RaiseFileError(const QFileDevice& f, const QString& path) {
+// err: errno as the failing call left it, taken before anything else could change it. Qt's own
+// text is often "Unknown error" for a failed write, or the text of a later cancel.
+[[noreturn]] void RaiseFileError(const QFileDevice& f, const QString& path, int err) {
     switch (f.error()) {
     case QFileDevice::PermissionsError: RaiseError(ErrNo::PermissionDenied, path);
     case QFileDevice::OpenError:
@@ -27,7 +29,9 @@ QString& Override() {
         if (QFileInfo(path).exists() && !QFileInfo(path).isWritable())
             RaiseError(ErrNo::PermissionDenied, path);
         throw PlandraError(static_cast<long>(ErrNo::PathNotFound), f.errorString() + ": " + path);
-    default: throw PlandraError(errno != 0 ? errno : 75, f.errorString() + ": " + path);
+    default:
+        if (err != 0) throw PlandraError::FromErrno(err, path);
+        throw PlandraError(75, f.errorString() + ": " + path);
     }
 }
 } // namespace
@@ -67,18 +71,18 @@ void MakeFolder(const QString& path) {
 void DeleteFile(const QString& path) {
     QFile f(path);
     if (!f.exists()) RaiseError(ErrNo::FileNotFound, path);
-    if (!f.remove()) RaiseFileError(f, path);
+    errno = 0;
+    if (!f.remove()) RaiseFileError(f, path, errno);
 }
 
 void WriteFileAtomic(const QString& path, const QByteArray& bytes) {
     QSaveFile f(path);
     f.setDirectWriteFallback(false);
-    if (!f.open(QIODevice::WriteOnly)) RaiseFileError(f, path);
-    if (f.write(bytes) != bytes.size()) {
-        f.cancelWriting();
-        RaiseFileError(f, path);
-    }
-    if (!f.commit()) RaiseFileError(f, path);
+    errno = 0;
+    if (!f.open(QIODevice::WriteOnly)) RaiseFileError(f, path, errno);
+    // Not committed, the temporary goes with f.
+    if (f.write(bytes) != bytes.size()) RaiseFileError(f, path, errno);
+    if (!f.commit()) RaiseFileError(f, path, errno);
 }
 
 void RemoveStaleTemporaries(const QString& path) {
@@ -95,14 +99,16 @@ void RemoveStaleTemporaries(const QString& path) {
 
 void WriteScratchFile(const QString& path, const QByteArray& bytes) {
     QFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) RaiseFileError(f, path);
-    if (f.write(bytes) != bytes.size() || !f.flush()) RaiseFileError(f, path);
+    errno = 0;
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) RaiseFileError(f, path, errno);
+    if (f.write(bytes) != bytes.size() || !f.flush()) RaiseFileError(f, path, errno);
 }
 
 void CopyFileAtomic(const QString& source, const QString& dest) {
     QFile in(source);
     if (!in.exists()) RaiseError(ErrNo::FileNotFound, source);
-    if (!in.open(QIODevice::ReadOnly)) RaiseFileError(in, source);
+    errno = 0;
+    if (!in.open(QIODevice::ReadOnly)) RaiseFileError(in, source, errno);
     WriteFileAtomic(dest, in.readAll());
 }
 
