@@ -67,8 +67,6 @@ private slots:
         QTest::addColumn<std::vector<int>>("left");
         QTest::addColumn<QString>("mapChange");
         QTest::addColumn<bool>("picturesLeft");
-        QTest::newRow("yes keeps everything")
-            << true << false << false << false << std::vector<int>{1, 2, 3, 4, 5} << "1" << true;
         QTest::newRow("no drops this run's rows")
             << false << false << false << false << std::vector<int>{1, 2, 3} << "0" << true;
         QTest::newRow("no with an unchanged count keeps both changes")
@@ -120,6 +118,76 @@ private slots:
         QCOMPARE(QFileInfo::exists(env.MapsDir() + "00042.jpg"), picturesLeft);
         QCOMPARE(QFileInfo::exists(env.MapsDir() + "00042_Back.jpg"), picturesLeft);
         QCOMPARE(GetSetting("환경설정", "Plandra"), QString("1"));
+    }
+
+    // 예 saves the map as the save button does, without its notification; a save that fails
+    // is reported and the shut-down goes on with the rows as they are.
+    void yesSavesTheMap_data() {
+        QTest::addColumn<bool>("cleared");
+        QTest::addColumn<bool>("saveFails");
+        QTest::addColumn<std::vector<int>>("left");
+        QTest::newRow("saved") << false << false << std::vector<int>{1, 2, 4};
+        QTest::newRow("cleared, the clear is kept") << true << false << std::vector<int>{4};
+        QTest::newRow("save fails") << false << true << std::vector<int>{1, 2, 4};
+        QTest::newRow("cleared, save fails: the clear is undone")
+            << true << true << std::vector<int>{1, 2, 4};
+    }
+    void yesSavesTheMap() {
+        QFETCH(bool, cleared);
+        QFETCH(bool, saveFails);
+        QFETCH(std::vector<int>, left);
+        TestEnv env;
+        SeedDatabase(
+            env, "00042",
+            {{.MSeq = 1, .MPriority = 9, .L = 10, .T = 10, .R = 35, .B = 35, .picIndex = 1},
+             {.MSeq = 2, .MPriority = 10, .L = 400, .T = 10, .R = 425, .B = 35, .picIndex = 2}});
+        MakePicture(env.MapsDir() + "00042_Back.jpg", QSize(490, 325), Qt::white);
+        MakePicture(env.MapsDir() + "00042.jpg", QSize(490, 325), Qt::white);
+        EditorRun run(env);
+        run.Launch("42", env.MapsDir() + "00042.jpg");
+        FrmMap& w = run.Open();
+        if (cleared) {
+            run.dialogs.answers = {MsgResult::Yes};
+            QTest::mouseClick(w.btnClear, Qt::LeftButton);
+        }
+        w.tbrButton[1]->trigger();
+        run.Drag(w.Picture1, QPoint(50, 250), QPoint(300, 250));
+        w.tbrButton[9]->trigger(); // a stamp at the canvas centre, key 4 (the line took 3)
+        // Not a folder any more: the save fails at its first step.
+        if (saveFails) QVERIFY(QDir().rename(env.MapsDir(), env.Root() + "/away"));
+        run.dialogs.shown.clear();
+        run.dialogs.answers = {MsgResult::Yes};
+        run.Close();
+
+        QCOMPARE(run.dialogs.shown.at(0).request.text, QString("00042.jpg를 저장하시겠습니까?"));
+        QCOMPARE(run.dialogs.shown.size(), std::size_t(saveFails ? 2 : 1));
+        QVERIFY(run.dialogs.popups.empty());
+        QCOMPARE(Seqs(env, "00042"), left);
+        for (const StoredRow& r : ReadRows(env, "00042"))
+            QVERIFY(!r.IsDelete);
+        QCOMPARE(GetSetting("환경설정", "MapChange"), QString("1"));
+        QCOMPARE(GetSetting("환경설정", "Plandra"), QString("1"));
+        QCOMPARE(GetSetting("환경설정", "OccurErr"), saveFails ? QString("1") : QString());
+        if (saveFails) {
+            QVERIFY(run.dialogs.shown[1].request.text.startsWith("오류 번호 : 76\n\r"));
+            return;
+        }
+        QCOMPARE(GetSetting("사용자", "MapVal"), env.MapsDir() + "00042.jpg");
+        const QImage back(env.MapsDir() + "00042_Back.jpg");
+        const QImage map(env.MapsDir() + "00042.jpg");
+        // The stroke is in both pictures; the items only in the map picture, the old ones
+        // only when the map was not cleared.
+        QVERIFY(qGray(back.pixel(150, 250)) < 60);
+        QVERIFY(qGray(map.pixel(150, 250)) < 60);
+        const auto marked = [](const QImage& img, QRect area) {
+            for (int y = area.top(); y <= area.bottom(); ++y)
+                for (int x = area.left(); x <= area.right(); ++x)
+                    if (qGray(img.pixel(x, y)) < 200) return true;
+            return false;
+        };
+        QVERIFY(!marked(back, QRect(10, 10, 25, 25)));
+        QCOMPARE(marked(map, QRect(10, 10, 25, 25)), !cleared);
+        QVERIFY(marked(map, QRect(245, 162, 25, 25)));
     }
 
     void noAfterASaveKeepsMapChange() {

@@ -3,12 +3,58 @@
 #include "FrmPreView.h"
 #include "frmMsgBox.h"
 
+#include <QApplication>
+#include <QCloseEvent>
 #include <QColorDialog>
+#include <QKeyEvent>
 #include <QMessageBox>
 #include <QPushButton>
 
+#include <cstdio>
+
+namespace {
+// The button that DismissOpenDialogs() presses.
+const char* const kUnattended = "plandraUnattended";
+
+// A Yes/No question is answered by one of its buttons only: Escape and the window's close
+// button leave it open, as they did on the original desktop.
+class QuestionBox : public QMessageBox {
+public:
+    using QMessageBox::QMessageBox;
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override {
+        if (e->matches(QKeySequence::Cancel)) return e->accept();
+        QMessageBox::keyPressEvent(e);
+    }
+    void closeEvent(QCloseEvent* e) override {
+        if (!clickedButton()) return e->ignore();
+        QMessageBox::closeEvent(e);
+    }
+};
+} // namespace
+
+void DismissOpenDialogs(const QWidget* keep) {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w == keep || !w->isVisible()) continue;
+        if (auto* box = qobject_cast<QMessageBox*>(w)) {
+            QAbstractButton* answer = nullptr;
+            for (QAbstractButton* b : box->buttons())
+                if (b->property(kUnattended).toBool()) answer = b;
+            std::fprintf(stderr, "plandra: %s -> %s\n", qPrintable(box->text()),
+                         answer ? qPrintable(answer->text()) : "closed");
+            if (answer)
+                answer->click();
+            else
+                box->reject();
+        } else if (auto* dialog = qobject_cast<QDialog*>(w)) {
+            dialog->reject();
+        }
+    }
+}
+
 MsgResult QtDialogService::MsgBox(const MsgBoxRequest& r) {
-    QMessageBox box(m_owner);
+    QuestionBox box(m_owner);
     box.setWindowTitle(r.title);
     box.setText(r.text);
     box.setTextFormat(Qt::PlainText);
@@ -23,13 +69,14 @@ MsgResult QtDialogService::MsgBox(const MsgBoxRequest& r) {
         QPushButton* ok = box.addButton(QStringLiteral("확인"), QMessageBox::AcceptRole);
         box.setDefaultButton(ok);
         box.setEscapeButton(ok);
+        ok->setProperty(kUnattended, true);
         box.exec();
         return MsgResult::Ok;
     }
     QPushButton* yes = box.addButton(QStringLiteral("예(&Y)"), QMessageBox::YesRole);
     QPushButton* no = box.addButton(QStringLiteral("아니요(&N)"), QMessageBox::NoRole);
     box.setDefaultButton(r.defaultButton == MsgResult::No ? no : yes);
-    box.setEscapeButton(no);
+    (UnattendedAnswer(r) == MsgResult::Yes ? yes : no)->setProperty(kUnattended, true);
     box.exec();
     return box.clickedButton() == yes ? MsgResult::Yes : MsgResult::No;
 }

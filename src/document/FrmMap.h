@@ -134,6 +134,9 @@ public:
     bool IsCleared = false;
     bool IsSaved = false;
     bool IsPasted = false;
+    // The stored map is on screen (start-up or a paste drew it). Without it a save would write
+    // the blank canvas over the map's pictures.
+    bool MapShown = false;
     std::int16_t CurSeq = 0;
     std::int16_t BaseSeq = 0;
     std::int32_t BaseCount = 0;
@@ -183,7 +186,11 @@ public:
     void DB_Check(const QString& code);
     void Env_Save();
     void Caption_Set(const QString& file);
+    // BaseCount, BaseSeq, CurSeq and CurPicIndex from the stored rows, as the map was opened.
+    void Baseline_Set();
     void Save_Check(bool changed, const QString& file);
+    // Un-marks every row when the map was cleared and not saved since.
+    void Clear_Undo();
     void SetFormPos(bool onTop, std::int32_t x, std::int32_t y);
     void btnExit_Click();
     bool ShutDownDone() const { return m_unloaded; }
