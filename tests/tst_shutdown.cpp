@@ -1,10 +1,15 @@
 // Closing the editor: the exit prompt keeps or discards this run's work, the preferences and
 // the final map path reach the settings store, marked rows are purged, the database is closed.
+#include "DialogService.h"
 #include "EditorFixture.h"
 #include "GobalMod.h"
 #include "Settings.h"
 
+#include <QMessageBox>
+#include <QPushButton>
 #include <QtTest>
+
+#include <functional>
 
 namespace {
 // An element added during the run, as the tools store it.
@@ -23,6 +28,80 @@ std::vector<int> Seqs(const TestEnv& env, const QString& code) {
         out.push_back(r.MSeq);
     return out;
 }
+
+// Acts on the message box once it is open, from inside its own event loop.
+void WhenBoxOpen(QObject* owner, std::function<void(QMessageBox&)> act) {
+    auto* timer = new QTimer(owner);
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, [timer, act] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible()) return;
+        timer->stop();
+        timer->deleteLater();
+        act(*box);
+    });
+    timer->start();
+}
+
+void ClickButton(QMessageBox& box, const QString& label) {
+    for (QAbstractButton* b : box.buttons())
+        if (b->text().startsWith(label)) return b->click();
+    QFAIL(qPrintable("no button " + label));
+}
+
+// A window with the real message boxes: customer 42 with two stamps and white pictures, and
+// customer 7's map of three stamps copied earlier.
+struct RealDialogsRun {
+    TestEnv env;
+    std::unique_ptr<FrmMap> w;
+    RealDialogsRun() {
+        for (const QString& code : {QString("00042"), QString("00007")}) {
+            std::vector<SeedRow> rows{
+                {.MSeq = 1, .MPriority = 9, .L = 10, .T = 10, .R = 35, .B = 35, .picIndex = 1},
+                {.MSeq = 2, .MPriority = 10, .L = 400, .T = 10, .R = 425, .B = 35, .picIndex = 2}};
+            if (code == "00007")
+                rows.push_back({.MSeq = 3, .MPriority = 11, .L = 9, .T = 9, .picIndex = 3});
+            SeedDatabase(env, code, rows);
+            MakePicture(env.MapsDir() + code + "_Back.jpg", QSize(490, 325), Qt::white);
+            MakePicture(env.MapsDir() + code + ".jpg", QSize(490, 325), Qt::white);
+        }
+        SaveSetting("사용자", "Code", "42");
+        SaveSetting("사용자", "MapVal", env.MapsDir() + "00042.jpg");
+        SaveSetting("복사", "User", "7");
+        w = std::make_unique<FrmMap>();
+        w->Form_Load();
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        // An edit: a line across the canvas.
+        w->tbrButton[1]->trigger();
+        QTest::mousePress(w->Picture1, Qt::LeftButton, {}, QPoint(50, 250));
+        QTest::mouseMove(w->Picture1, QPoint(300, 250));
+        QTest::mouseRelease(w->Picture1, Qt::LeftButton, {}, QPoint(300, 250));
+    }
+    ~RealDialogsRun() {
+        if (!w || w->ShutDownDone()) return;
+        WhenBoxOpen(w.get(), [](QMessageBox& box) { ClickButton(box, "아니요"); });
+        w->close();
+    }
+    // Opens the question with the button of that name (the exit prompt for btnExit).
+    void Ask(const QString& button) {
+        QPushButton* b = w->findChild<QPushButton*>(button);
+        QVERIFY(b);
+        b->click();
+    }
+    // What the answer changed: pasted, cleared, copied, saved.
+    QString Outcome() const {
+        const auto rows = ReadRows(env, "00042");
+        const bool cleared = !rows.empty() && rows.front().IsDelete;
+        const QImage back(env.MapsDir() + "00042_Back.jpg");
+        const bool saved = qGray(back.pixel(150, 250)) < 60;
+        return QString("rows %1%2%3%4")
+            .arg(rows.size())
+            .arg(cleared ? " cleared" : "")
+            .arg(GetSetting("복사", "CopyVal") == "1" ? " copied" : "")
+            .arg(saved ? " saved" : "");
+    }
+};
 
 const std::vector<SeedRow> kExisting{{.MSeq = 1, .MPriority = 9, .picIndex = 1},
                                      {.MSeq = 2, .MPriority = 10, .picIndex = 2},
@@ -188,6 +267,69 @@ private slots:
         QVERIFY(!marked(back, QRect(10, 10, 25, 25)));
         QCOMPARE(marked(map, QRect(10, 10, 25, 25)), !cleared);
         QVERIFY(marked(map, QRect(245, 162, 25, 25)));
+    }
+
+    // Escape and the window's close button do not answer a Yes/No question: it stays open
+    // until one of its buttons is pressed.
+    void questionsAnsweredOnlyByTheirButtons_data() {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<QString>("outcome");
+        QTest::newRow("exit prompt, 예") << "btnExit"
+                                         << "예"
+                                         << "rows 2 saved";
+        QTest::newRow("exit prompt, 아니요") << "btnExit"
+                                             << "아니요"
+                                             << "rows 2";
+        QTest::newRow("clear") << "btnClear"
+                               << "예"
+                               << "rows 2 cleared";
+        QTest::newRow("paste") << "btnPaste"
+                               << "예"
+                               << "rows 3";
+        QTest::newRow("copy") << "btnCopy"
+                              << "예"
+                              << "rows 2 copied";
+    }
+    void questionsAnsweredOnlyByTheirButtons() {
+        QFETCH(QString, button);
+        QFETCH(QString, answer);
+        QFETCH(QString, outcome);
+        RealDialogsRun run;
+        bool stayed = false;
+        WhenBoxOpen(run.w.get(), [&](QMessageBox& box) {
+            QTest::keyClick(&box, Qt::Key_Escape);
+            box.close();
+            QTest::qWait(20);
+            stayed = box.isVisible() && QApplication::activeModalWidget() == &box;
+            ClickButton(box, answer);
+        });
+        run.Ask(button);
+        QVERIFY(stayed);
+        QCOMPARE(run.Outcome(), outcome);
+    }
+
+    // The session ends (a signal) while a question is open: the exit prompt keeps the work,
+    // every other question gets the answer that changes nothing.
+    void sessionEndAnswers_data() {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("outcome");
+        QTest::newRow("exit prompt") << "btnExit"
+                                     << "rows 2 saved";
+        QTest::newRow("paste") << "btnPaste"
+                               << "rows 2";
+        QTest::newRow("clear") << "btnClear"
+                               << "rows 2";
+        QTest::newRow("copy") << "btnCopy"
+                              << "rows 2";
+    }
+    void sessionEndAnswers() {
+        QFETCH(QString, button);
+        QFETCH(QString, outcome);
+        RealDialogsRun run;
+        WhenBoxOpen(run.w.get(), [&](QMessageBox&) { DismissOpenDialogs(run.w.get()); });
+        run.Ask(button);
+        QCOMPARE(run.Outcome(), outcome);
     }
 
     void noAfterASaveKeepsMapChange() {
