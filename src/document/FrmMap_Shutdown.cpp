@@ -34,7 +34,9 @@ void FrmMap::Clear_Undo() {
 }
 
 void FrmMap::Save_Check(bool changed, const QString& file) {
-    if (!changed) {
+    // Without a store (a start-up that failed before it) there is nothing to keep or discard;
+    // a failing question would skip storing the preferences and the normal end.
+    if (!changed || !MapData) {
         Clear_Undo();
         Screen_Clear();
         return;
@@ -66,7 +68,6 @@ void FrmMap::Save_Check(bool changed, const QString& file) {
     Clear_Undo();
     if (!IsSaved)
         SaveSetting(QStringLiteral("환경설정"), QStringLiteral("MapChange"), QStringLiteral("0"));
-    if (!MapData) RaiseError(ErrNo::DatabaseNotOpen);
     const std::int32_t count = MapData->Map_Disp(0, 0, 0, 0) ? MapRs->RecordCount() : 0;
     // Every row goes only when the untitled map was drawn from an empty start: after a start-up
     // that failed, the rows stored before this run are not known to be its own.
