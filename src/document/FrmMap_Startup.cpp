@@ -15,6 +15,9 @@ void FrmMap::Form_Load() {
         Env_Load();
         DB_Check(CustCode);
         MapData = std::make_unique<clsMapInfo>();
+        // A clear left pending by a run that did not end normally is undone, as its shut-down
+        // would have done.
+        MapData->Clear_Recover();
         // Canvas and item boxes measure in pixels already.
         for (int i = 1; i <= 7; ++i) {
             shpDot.Load(i);
