@@ -80,6 +80,9 @@ private slots:
         QTest::mouseClick(&box, Qt::LeftButton, Qt::NoModifier, box.rect().center());
         QTest::keyClick(w.windowHandle(), Qt::Key_Delete);
         QVERIFY(!w.Picture2->Exists(2));
+        // The delete is an edit; what follows is about the clear alone.
+        QVERIFY(w.IsChanged);
+        w.IsChanged = false;
         const QByteArray back = Bytes(w.BackFile), map = Bytes(w.MapFile);
         const QImage canvas = w.Picture1->Image();
         const auto boxes = w.Picture2->Indexes();

@@ -173,6 +173,9 @@ public:
         std::int32_t MForeColor = 0, MBkColor = 0;
         std::int16_t Width = 0, FontWidth = 0;
         bool HasRow = false;
+        // Where the box was grabbed (box pixels), and its place as last stored.
+        double GrabX = 0, GrabY = 0;
+        std::int32_t Left = 0, Top = 0;
     } Held;
 
     // ---- Start-up and shut-down (document/) --------------------------------------------
