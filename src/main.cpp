@@ -3,6 +3,7 @@
 #include "Fonts.h"
 #include "FrmMap.h"
 #include "TermSignals.h"
+#include "Translation.h"
 
 #include <QApplication>
 #include <QFile>
@@ -162,6 +163,8 @@ int main(int argc, char** argv) {
     if (QFile::exists(QStringLiteral(":/icons/plandra-48.png")))
         QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/plandra-48.png")));
     RegisterFontSubstitutes();
+    // Before any window opens, so Qt's own dialogs and menus are Korean from the first.
+    InstallQtTranslation();
     app.setFont(QFont(QStringLiteral("굴림"), 9));
 
     SessionDialogs dialogs;

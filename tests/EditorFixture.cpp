@@ -5,6 +5,7 @@
 #include "Fonts.h"
 #include "GobalMod.h"
 #include "Settings.h"
+#include "Translation.h"
 
 #include <QApplication>
 #include <QDir>
@@ -68,6 +69,7 @@ void EditorRun::Launch(const QString& code, const QString& mapVal, const QString
 
 FrmMap& EditorRun::Open() {
     RegisterFontSubstitutes();
+    InstallQtTranslation();
     w = std::make_unique<FrmMap>(&dialogs);
     w->Form_Load();
     w->show();

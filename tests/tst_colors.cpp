@@ -4,6 +4,8 @@
 #include "Settings.h"
 
 #include <QColorDialog>
+#include <QDialogButtonBox>
+#include <QMenu>
 #include <QtTest>
 
 class TstColors : public QObject {
@@ -54,6 +56,34 @@ private slots:
         QCOMPARE(w.Text1->palette().color(QPalette::Base), QColor(255, 0, 0));
     }
 
+    // The filled shapes' icons show the colour they fill with, from the stored preference on
+    // and after each choice, at both icon densities; the outline stays dark around it.
+    void filledIconsShowTheFill() {
+        TestEnv env;
+        SaveSetting("환경설정", "Back", QString::number(0xFF0000)); // blue
+        EditorRun run(env);
+        FrmMap& w = run.Open();
+        auto check = [&](QColor fill) {
+            for (int i : {5, 6}) {
+                for (qreal dpr : {1.0, 2.0}) {
+                    const QImage icon = w.tbrButton[i]->icon().pixmap(QSize(20, 20), dpr).toImage();
+                    QCOMPARE(icon.size(), QSize(20, 20) * dpr);
+                    QCOMPARE(icon.pixelColor(icon.width() / 2, icon.height() / 2).rgb(),
+                             fill.rgb());
+                    QVERIFY(icon.pixelColor(icon.width() / 2, int(3 * dpr)).lightness() < 80);
+                }
+            }
+        };
+        check(Qt::blue);
+        run.dialogs.colors = {QColor(255, 0, 0)};
+        QTest::mouseClick(w.picBack, Qt::LeftButton, Qt::NoModifier, {5, 5});
+        check(Qt::red);
+        // The foreground swatch fills nothing.
+        run.dialogs.colors = {QColor(0, 255, 0)};
+        QTest::mouseClick(w.picFore, Qt::LeftButton, Qt::NoModifier, {5, 5});
+        check(Qt::red);
+    }
+
     // The real dialog starts with sixteen white custom colours, whatever was defined before.
     void realDialogCustomSlotsAreWhite() {
         QWidget owner;
@@ -74,6 +104,36 @@ private slots:
         QCOMPARE(seen.size(), 16);
         for (const QColor& c : seen)
             QCOMPARE(c, QColor(Qt::white));
+    }
+
+    // Qt's own texts are Korean in the editor: the colour dialog the swatches open, and the
+    // text box's context menu.
+    void qtTextsAreKorean() {
+        TestEnv env;
+        EditorRun run(env);
+        FrmMap& w = run.Open();
+        QtDialogService service(&w);
+        QString title;
+        QStringList buttons;
+        QTimer::singleShot(0, [&] {
+            auto* dialog = w.findChild<QColorDialog*>();
+            if (!dialog) return;
+            title = dialog->windowTitle();
+            if (auto* box = dialog->findChild<QDialogButtonBox*>())
+                for (QAbstractButton* b : box->buttons())
+                    buttons << b->text().remove('&');
+            dialog->reject();
+        });
+        service.ChooseColor();
+        QCOMPARE(title, QString("색 선택"));
+        buttons.sort();
+        QCOMPARE(buttons, (QStringList{"취소", "확인"}));
+
+        std::unique_ptr<QMenu> menu(w.Text1->createStandardContextMenu());
+        QStringList entries;
+        for (QAction* a : menu->actions())
+            entries << a->text();
+        QVERIFY2(entries.join(' ').contains("붙여넣기"), qPrintable(entries.join(' ')));
     }
 
     // The box is read at every press; a text that is not a width fails the press.

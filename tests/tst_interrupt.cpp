@@ -1,6 +1,6 @@
 // Saves cut off by SIGKILL at random moments: after every kill the customer's database is
 // sound and each picture is whole, the one of the previous save or of the new one; a kill may
-// leave the save's temporary files behind, and the next save removes them all.
+// leave the save's temporary files behind, and the next save removes them and nothing else.
 #include "Dao.h"
 #include "EditorFixture.h"
 #include "JpegWriter.h"
@@ -76,8 +76,8 @@ private slots:
         };
         const QString db = env.DbDir() + "00042.mdb";
         const QStringList pictures{"00042.jpg", "00042_Back.jpg"};
-        // What a cut-off save may leave: its bitmaps, and the atomic writer's temporaries.
-        const QRegularExpression leftover(R"(^00042(_Back)?\.(bmp|jpg)(\.[A-Za-z0-9]{6})?$)");
+        // What a cut-off save may leave: the atomic writer's temporaries.
+        const QRegularExpression leftover(R"(^\.plandra-tmp\.00042(_Back)?\.jpg\.[0-9a-f]{12}$)");
 
         QElapsedTimer budget;
         budget.start();
@@ -106,18 +106,22 @@ private slots:
         qInfo("%d kills in %lld ms, %d leftover files seen", kills, budget.elapsed(), leftovers);
         QVERIFY(kills > 0);
 
-        // The next save clears whatever the kills left, as it would these, and nothing else.
-        for (const char* name : {"00042.jpg.Ab12Cd", "00042_Back.bmp.x9Y8z7", "00042.bmp"}) {
+        // The next save clears whatever the kills left, as it would these, and nothing else:
+        // the user's own files beside the pictures stay, whatever their names.
+        const QStringList userFiles{"00042.bmp", "00042.jpg.Ab12Cd", "00042.jpg.backup",
+                                    "00042_Back.jpg.orig01"};
+        for (const QString& name :
+             userFiles + QStringList{".plandra-tmp.00042.jpg.0123456789ab",
+                                     ".plandra-tmp.00042_Back.jpg.00000000cafe"}) {
             QFile f(env.MapsDir() + name);
             QVERIFY(f.open(QIODevice::WriteOnly));
         }
-        QFile other(env.MapsDir() + "00042.jpg.old");
-        QVERIFY(other.open(QIODevice::WriteOnly));
         auto p = run({"once"});
         QVERIFY(p->waitForFinished(60000));
         QVERIFY2(p->exitStatus() == QProcess::NormalExit && p->exitCode() == 0,
                  p->readAllStandardError().constData());
-        const QStringList expected{"00042.jpg", "00042.jpg.old", "00042_Back.jpg"};
+        QStringList expected = userFiles + pictures;
+        expected.sort();
         QVERIFY2(Entries(env.MapsDir()) == expected, qPrintable(Entries(env.MapsDir()).join(' ')));
         QCOMPARE(Entries(env.DbDir()), QStringList{"00042.mdb"});
         QCOMPARE(IntegrityCheck(db), QString("ok"));

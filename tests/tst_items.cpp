@@ -421,7 +421,6 @@ private slots:
             QVERIFY(QTest::qWaitForWindowActive(&w));
         }
         if (tool) ClickTool(w, tool);
-        if (edit == "text") run.Drag(w.Picture1, QPoint(200, 200), QPoint(300, 230));
         run.dialogs.answers = {MsgResult::No};
         QTest::mouseClick(w.btnCopy, Qt::LeftButton);
         QVERIFY(!w.IsChanged);
@@ -435,6 +434,9 @@ private slots:
             mouse.Click(item);
             if (edit == "delete") QTest::keyClick(w.windowHandle(), Qt::Key_Delete);
         } else if (edit == "text") {
+            // The text tool stays armed: another box is dragged open and typed into.
+            run.Drag(w.Picture1, QPoint(200, 200), QPoint(300, 230));
+            QVERIFY(!w.IsChanged);
             QTest::keyClicks(w.Text1, "ab");
             QTest::keyClick(w.Text1, Qt::Key_Return);
             QCOMPARE(ReadRows(env, "00001").size(), std::size_t(2));

@@ -200,7 +200,7 @@ private slots:
         QFile f(path);
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(f.readAll(), QByteArray("new"));
-        QCOMPARE(QDir(env.Root()).entryList(QDir::Files), QStringList{"a.bin"});
+        QCOMPARE(QDir(env.Root()).entryList(QDir::Files | QDir::Hidden), QStringList{"a.bin"});
         QVERIFY_THROWS_EXCEPTION(PlandraError, WriteFileAtomic(env.Root() + "/missing/x", "x"));
     }
 
@@ -240,16 +240,43 @@ private slots:
         img.fill(Qt::white);
         for (int x = 10; x < 200; ++x)
             img.setPixel(x, 50, qRgb(255, 0, 0));
-        const QString bmp = env.Root() + "/m.bmp", jpg = env.Root() + "/m.jpg";
-        QVERIFY(img.save(bmp, "BMP"));
+        const QString jpg = env.Root() + "/m.jpg";
         Jpeg32 writer;
         writer.Quality = 100;
-        writer.Convert(bmp, jpg);
+        writer.Convert(img, jpg);
         QImage back(jpg);
         QCOMPARE(back.size(), QSize(490, 325));
         const QColor c = back.pixelColor(100, 50);
         QVERIFY2(c.red() > 230 && c.green() < 40 && c.blue() < 40, qPrintable(c.name()));
-        QVERIFY_THROWS_EXCEPTION(PlandraError, writer.Convert(env.Root() + "/none.bmp", jpg));
+        // The same pixels in another layout give the same picture.
+        QCOMPARE(writer.Encode(img.convertToFormat(QImage::Format_RGB888)), writer.Encode(img));
+        QVERIFY_THROWS_EXCEPTION(PlandraError, writer.Convert(QImage(), jpg));
+    }
+
+    // What a save killed before its rename leaves beside a picture is removed; files a user
+    // keeps beside it, even with similar names, stay.
+    void staleTemporaries_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("removed");
+        QTest::newRow("temporary of the picture") << ".plandra-tmp.00042.jpg.0123456789ab" << true;
+        QTest::newRow("user's backup") << "00042.jpg.backup" << false;
+        QTest::newRow("user's numbered copy") << "00042_Back.jpg.orig01" << false;
+        QTest::newRow("six letters after the name") << "00042.jpg.Ab12Cd" << false;
+        QTest::newRow("temporary of another picture")
+            << ".plandra-tmp.00042_Back.jpg.0123456789ab" << false;
+        QTest::newRow("tail of another length") << ".plandra-tmp.00042.jpg.0123456789" << false;
+        QTest::newRow("tail with more after it")
+            << ".plandra-tmp.00042.jpg.0123456789ab.txt" << false;
+    }
+    void staleTemporaries() {
+        QFETCH(QString, name);
+        QFETCH(bool, removed);
+        TestEnv env;
+        QFile f(env.Root() + "/" + name);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.close();
+        RemoveStaleTemporaries(env.Root() + "/00042.jpg");
+        QCOMPARE(!QFileInfo::exists(f.fileName()), removed);
     }
 };
 

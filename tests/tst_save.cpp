@@ -10,7 +10,13 @@
 #include <QtTest>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
+#include <mutex>
+#include <thread>
+
+#include <sys/stat.h>
 
 namespace {
 // Per-channel error allowed in the quality-100, 4:4:4 pictures (about 3 is seen next to sharp
@@ -57,7 +63,8 @@ bool ShowsStamp(const QImage& img, QRect area, int id, QPoint origin) {
 }
 
 QStringList Entries(const QString& dir) {
-    return QDir(dir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
+    return QDir(dir).entryList(
+        QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Name);
 }
 
 QByteArray Bytes(const QString& path) {
@@ -84,8 +91,38 @@ const SeedRow kText{.MSeq = 1,
                     .FontKind = "NanumGothic"};
 const SeedRow kStamp{
     .MSeq = 2, .MPriority = 9, .L = 300, .T = 100, .R = 325, .B = 125, .picIndex = 2};
+
+enum class Hostile { Link, Dangling, Fifo, Folder };
+
+// Ends the test process when a step does not finish in time.
+class Watchdog {
+public:
+    Watchdog(int seconds, const char* what)
+        : m_thread([this, seconds, what] {
+              std::unique_lock lock(m_mutex);
+              if (!m_done.wait_for(lock, std::chrono::seconds(seconds), [this] { return m_over; }))
+                  qFatal("%s", what);
+          }) {}
+    ~Watchdog() {
+        {
+            std::lock_guard lock(m_mutex);
+            m_over = true;
+        }
+        m_done.notify_one();
+        m_thread.join();
+    }
+    Watchdog(const Watchdog&) = delete;
+    Watchdog& operator=(const Watchdog&) = delete;
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_done;
+    bool m_over = false;
+    std::thread m_thread;
+};
 } // namespace
 
+Q_DECLARE_METATYPE(Hostile)
 Q_DECLARE_METATYPE(std::vector<SeedRow>)
 Q_DECLARE_METATYPE(std::vector<Probe>)
 
@@ -162,6 +199,21 @@ private slots:
         QVERIFY(run.dialogs.shown.empty());
         QCOMPARE(GetSetting("사용자", "MapVal"), env.MapsDir() + "00042.jpg");
         QCOMPARE(ReadRows(env, "00042").size(), std::size_t(2));
+    }
+
+    // The caption names the map picture the save wrote, as the exit prompt does.
+    void captionFollowsTheSave() {
+        TestEnv env;
+        EditorRun run(env);
+        run.Launch("42"); // untitled
+        FrmMap& w = run.Open();
+        QCOMPARE(w.windowTitle(), "Plandra - " + env.MapsDir() + "Utitle.jpg");
+        QTest::mouseClick(w.btnSave, Qt::LeftButton);
+        QVERIFY2(run.dialogs.shown.empty(), qPrintable(run.dialogs.LastText()));
+        QCOMPARE(w.windowTitle(), "Plandra - " + env.MapsDir() + "00042.jpg");
+        w.IsChanged = true;
+        run.Close();
+        QCOMPARE(run.dialogs.LastText(), QString("00042.jpg를 저장하시겠습니까?"));
     }
 
     void flattening_data() {
@@ -287,6 +339,77 @@ private slots:
         QVERIFY(ReadRows(env, "00042").empty());
     }
 
+    // Something placed at one of the pictures' names, or at the names of the bitmaps earlier
+    // saves wrote: the save writes nothing through it and never waits on it; a picture's name
+    // ends up holding the new picture itself.
+    void hostileNames_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<Hostile>("kind");
+        for (const char* name : {"00042_Back.bmp", "00042.bmp", "00042_Back.jpg", "00042.jpg"}) {
+            QTest::addRow("link to a user file at %s", name) << QString(name) << Hostile::Link;
+            QTest::addRow("dangling link at %s", name) << QString(name) << Hostile::Dangling;
+            QTest::addRow("FIFO at %s", name) << QString(name) << Hostile::Fifo;
+        }
+        QTest::newRow("folder at 00042.bmp") << QString("00042.bmp") << Hostile::Folder;
+    }
+
+    void hostileNames() {
+        QFETCH(QString, name);
+        QFETCH(Hostile, kind);
+        TestEnv env;
+        SeedDatabase(env, "00042", {kText, kStamp});
+        MakePicture(env.MapsDir() + "00042.jpg", QSize(490, 325), Qt::green);
+        MakePicture(env.MapsDir() + "00042_Back.jpg", QSize(490, 325), Qt::white);
+        const QString victim = env.Root() + "/bashrc", absent = env.Root() + "/absent";
+        {
+            QFile f(victim);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("export PATH\n");
+        }
+        EditorRun run(env);
+        run.Launch("42", env.MapsDir() + "00042.jpg");
+        FrmMap& w = run.Open();
+        // Placed while the map is open, as another program could.
+        const QString hostile = env.MapsDir() + name;
+        QFile::remove(hostile);
+        switch (kind) {
+        case Hostile::Link: QVERIFY(QFile::link(victim, hostile)); break;
+        case Hostile::Dangling: QVERIFY(QFile::link(absent, hostile)); break;
+        case Hostile::Fifo:
+            QCOMPARE(mkfifo(QFile::encodeName(hostile).constData(), 0600), 0);
+            break;
+        case Hostile::Folder: QVERIFY(QDir().mkpath(hostile)); break;
+        }
+        w.Picture1->Draw().DrawWidth = 5;
+        w.Picture1->Draw().Line(QPointF(10, 300), QPointF(480, 300), QColor(0, 0, 255));
+        {
+            // A save that waits on the FIFO would hang the test for good: end it instead.
+            const Watchdog watchdog(20, "the save waits on the FIFO");
+            QTest::mouseClick(w.btnSave, Qt::LeftButton);
+        }
+        QVERIFY2(run.dialogs.shown.empty(), qPrintable(run.dialogs.LastText()));
+        QCOMPARE(run.dialogs.popups.size(), std::size_t(1));
+
+        QCOMPARE(Bytes(victim), QByteArray("export PATH\n"));
+        QVERIFY(!QFileInfo::exists(absent));
+        for (const char* picture : {"00042_Back.jpg", "00042.jpg"}) {
+            const QFileInfo fi(env.MapsDir() + picture);
+            QVERIFY2(fi.isFile() && !fi.isSymLink(), picture);
+            const QImage img = ReadPicture(fi.filePath());
+            QCOMPARE(img.size(), QSize(490, 325));
+            QVERIFY(AllColour(img, QRect(12, 299, 466, 3), QColor(0, 0, 255)));
+        }
+        QStringList expected{"00042.jpg", "00042_Back.jpg"};
+        if (name.endsWith(".bmp")) {
+            // Not the save's own: left as it was.
+            expected << name;
+            const QFileInfo fi(hostile);
+            QCOMPARE(fi.isSymLink(), kind == Hostile::Link || kind == Hostile::Dangling);
+        }
+        expected.sort();
+        QCOMPARE(Entries(env.MapsDir()), expected);
+    }
+
     // folder: where MapFolder points, under the test's root ("maps" is the maps folder);
     // blocker: a folder made under the name of one of the pictures, so writing it fails.
     void failedSave_data() {
@@ -297,10 +420,7 @@ private slots:
         QTest::newRow("missing folder") << QString("missing/") << none << false;
         QTest::newRow("folder under a regular file") << QString("plain/Maps/") << none << false;
         QTest::newRow("read-only folder") << QString("locked/") << none << true;
-        QTest::newRow("background BMP not writable") << maps << QString("00042_Back.bmp") << false;
         QTest::newRow("background JPEG not writable") << maps << QString("00042_Back.jpg") << false;
-        QTest::newRow("map BMP not writable after the items were drawn in")
-            << maps << QString("00042.bmp") << false;
         QTest::newRow("map JPEG not writable after the items were drawn in")
             << maps << QString("00042.jpg") << false;
     }
@@ -361,6 +481,7 @@ private slots:
         QVERIFY(w.IsCleared);
         QCOMPARE(GetSetting("환경설정", "MapChange"), QString("0"));
         QCOMPARE(w.MapFile, mapFileBefore);
+        QCOMPARE(w.windowTitle(), "Plandra - " + mapFileBefore);
 
         // Nothing stored is lost, and nothing temporary is left.
         const std::vector<StoredRow> rows = ReadRows(env, "00042");

@@ -386,6 +386,8 @@ private slots:
         TestEnv env;
         EditorRun run(env);
         FrmMap& w = run.Open();
+        // The hint changes on the live native window: re-creating it loses Qt's activation.
+        const WId native = w.winId();
         w.Form_Activate();
         const QRect screen = w.screen()->geometry();
         const QSize outer = w.frameGeometry().size();
@@ -393,9 +395,14 @@ private slots:
         QCOMPARE(w.WinTop, screen.top() + screen.height() / 2 - outer.height() / 2);
         QCOMPARE(w.pos(), QPoint(w.WinLeft, w.WinTop));
         QVERIFY(w.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+        QVERIFY(w.windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint));
         w.SetFormPos(false, w.WinLeft, w.WinTop);
         QVERIFY(!w.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+        QVERIFY(!w.windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint));
+        w.SetFormPos(true, w.WinLeft, w.WinTop);
+        QVERIFY(w.windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint));
         QVERIFY(w.isVisible());
+        QCOMPARE(w.winId(), native);
     }
 };
 

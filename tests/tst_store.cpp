@@ -422,14 +422,17 @@ private slots:
     void openDbRefusesOtherFiles_data() {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<long>("number");
-        QTest::newRow("random bytes") << "random" << 26L; // not a database
-        QTest::newRow("empty file") << "empty" << 1L;     // no table MapInfo
-        QTest::newRow("other schema") << "other" << 1L;
-        QTest::newRow("missing file") << "missing" << 14L; // cannot open
+        QTest::addColumn<QString>("description");
+        const QString other = "데이터베이스 파일의 형식이 맞지 않습니다.";
+        QTest::newRow("random bytes") << "random" << 26L << "데이터베이스 파일이 아닙니다.";
+        QTest::newRow("empty file") << "empty" << 1L << other; // no table MapInfo
+        QTest::newRow("other schema") << "other" << 1L << other;
+        QTest::newRow("missing file") << "missing" << 14L << "데이터베이스 파일을 열 수 없습니다.";
     }
     void openDbRefusesOtherFiles() {
         QFETCH(QString, kind);
         QFETCH(long, number);
+        QFETCH(QString, description);
         const QString dir = env->Root() + "/other/";
         MakeFolder(dir);
         const QString path = dir + "x.mdb";
@@ -460,7 +463,7 @@ private slots:
         QCOMPARE(lines.size(), 3);
         QCOMPARE(lines[0], QString("데이터베이스 파일을 오픈하는 중 오류발생"));
         QCOMPARE(lines[1], QString("오류 번호 : %1").arg(number));
-        QVERIFY(lines[2].startsWith("오류 내용 : ") && lines[2].size() > 8);
+        QCOMPARE(lines[2], QString("오류 내용 : %1 (%2)").arg(description, path));
         QCOMPARE(r.title, QString("Plandra"));
         QCOMPARE(r.buttons, MsgButtons::OkOnly);
         QCOMPARE(r.icon, MsgIcon::None);
@@ -468,6 +471,52 @@ private slots:
         QCOMPARE(ReadBytes(path), bytes);
         QCOMPARE(QDir(dir).entryList(QDir::Files),
                  kind == "missing" ? QStringList() : QStringList{"x.mdb"});
+    }
+
+    // The common engine failures read in Korean and name the file; the number stays the
+    // engine's own (extended) result code.
+    void engineErrorTexts_data() {
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("text");
+        const QString busy = "다른 프로그램이 데이터베이스 파일을 사용하고 있습니다.";
+        const QString readOnly = "데이터베이스 파일이 읽기 전용이어서 쓸 수 없습니다.";
+        QTest::newRow("busy") << 5 << busy;
+        QTest::newRow("locked") << 6 << busy;
+        QTest::newRow("read-only") << 8 << readOnly;
+        QTest::newRow("read-only, moved") << 1032 << readOnly;
+        QTest::newRow("disk full")
+            << 13 << "디스크 공간이 부족하여 데이터베이스 파일에 쓸 수 없습니다.";
+        QTest::newRow("cannot open") << 14 << "데이터베이스 파일을 열 수 없습니다.";
+        QTest::newRow("not a database") << 26 << "데이터베이스 파일이 아닙니다.";
+        QTest::newRow("damaged") << 11 << "데이터베이스 파일이 손상되었습니다.";
+        QTest::newRow("write failed") << 778 << "데이터베이스 파일을 읽거나 쓰지 못했습니다.";
+        QTest::newRow("no access") << 3 << "데이터베이스 파일에 접근할 권한이 없습니다.";
+        QTest::newRow("others keep the engine's words") << 19 << "engine words";
+    }
+    void engineErrorTexts() {
+        QFETCH(int, code);
+        QFETCH(QString, text);
+        QCOMPARE(EngineErrorText(code, "/m/MapDb/00042.mdb", "engine words"),
+                 text + " (/m/MapDb/00042.mdb)");
+        QCOMPARE(EngineErrorText(code, QString(), "engine words"), text);
+    }
+
+    // Another program holding the file's write lock: the insert waits, then reports it.
+    void lockedFileIsReported() {
+        NewMap();
+        const QString path = DbPathOf(env->DbDir(), "00001");
+        auto other = Workspace::Default().OpenDatabase(path);
+        other->Execute("BEGIN IMMEDIATE");
+        store->MSeq = 1;
+        store->MPriority = 9;
+        QVERIFY(!store->Insert_NewValue());
+        other->Execute("ROLLBACK");
+        QCOMPARE(dialogs.shown.size(), std::size_t(1));
+        QCOMPARE(dialogs.LastText(),
+                 QString("오류번호 : 5\n오류 내용 : 다른 프로그램이 데이터베이스 파일을 사용하고 "
+                         "있습니다. (%1)")
+                     .arg(QFileInfo(path).absoluteFilePath()));
+        QVERIFY(Seqs().isEmpty());
     }
 
     void createDbRefusesExistingFile() {

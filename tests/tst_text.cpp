@@ -3,13 +3,13 @@
 #include "EditorFixture.h"
 #include "Settings.h"
 
+#include <QAbstractItemView>
 #include <QInputMethodEvent>
+#include <QStyleFactory>
 #include <QtTest>
 
 namespace {
-// The box takes the focus only in the active window. The first activation puts the editor on
-// top, which re-creates its native window; the toolkit then keeps no active widget window
-// until another window has been active in between.
+// The box takes the focus only in the active window.
 void Activate(QWidget* w) {
     if (w->isActiveWindow()) return;
     QWidget other;
@@ -62,6 +62,36 @@ bool HasInk(const QImage& img, QColor back) {
 class TstText : public QObject {
     Q_OBJECT
 private slots:
+    // The open lists show whole names, in a style that opens them as wide as their box and in
+    // the one in use; the face list opens wider than its closed box.
+    void fontListsShowWholeNames_data() {
+        QTest::addColumn<QString>("style");
+        QTest::newRow("default style") << QString();
+        QTest::newRow("windows style") << QString("windows");
+    }
+    void fontListsShowWholeNames() {
+        QFETCH(QString, style);
+        TestEnv env;
+        EditorRun run(env);
+        FrmMap& w = run.Open();
+        std::unique_ptr<QStyle> own(style.isEmpty() ? nullptr : QStyleFactory::create(style));
+        for (QComboBox* list : w.Combo1) {
+            if (own) list->setStyle(own.get());
+            list->showPopup();
+            QAbstractItemView* view = list->view();
+            QTRY_VERIFY(view->isVisible());
+            QVERIFY(view->window()->width() >= list->width());
+            for (int row = 0; row < list->count(); ++row) {
+                const QString text = list->itemText(row);
+                QVERIFY2(view->fontMetrics().horizontalAdvance(text) + 16 <=
+                             view->viewport()->width(),
+                         qPrintable(text));
+            }
+            list->hidePopup();
+            if (own) list->setStyle(nullptr);
+        }
+    }
+
     void placement_data() {
         QTest::addColumn<QPoint>("from");
         QTest::addColumn<QPoint>("to");
@@ -99,19 +129,63 @@ private slots:
         QVERIFY(run.dialogs.shown.empty());
     }
 
+    // While typing, a thin frame in a grey that stands out from the box's background shows
+    // where the text goes; inside, the background is the swatch colour.
+    void boxShowsItsFrame_data() {
+        QTest::addColumn<int>("back");
+        QTest::newRow("white background") << 0xFFFFFF;
+        QTest::newRow("black background") << 0x000000;
+    }
+    void boxShowsItsFrame() {
+        QFETCH(int, back);
+        TestEnv env;
+        EditorRun run(env);
+        FrmMap& w = run.Open();
+        w.picBack->SetBackColor(back);
+        OpenBox(run, {20, 20}, {120, 40});
+        const QImage shown = w.Text1->grab().toImage();
+        const QColor base = back ? Qt::white : Qt::black;
+        QCOMPARE(shown.pixelColor(shown.width() / 2, shown.height() / 2 + 3), base);
+        int frame = 0;
+        for (int x = 0; x < shown.width(); ++x)
+            for (int y : {0, shown.height() - 1})
+                frame += std::abs(shown.pixelColor(x, y).lightness() - base.lightness()) > 100;
+        QVERIFY2(frame >= shown.width() / 3, qPrintable(QString::number(frame)));
+    }
+
+    // Enter on an empty box, or Escape whatever was typed: nothing is stored, the tool is armed.
+    void emptyCommit_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("key");
+        QTest::newRow("enter, nothing typed") << QString() << int(Qt::Key_Return);
+        QTest::newRow("escape, nothing typed") << QString() << int(Qt::Key_Escape);
+        QTest::newRow("escape, text typed") << QString("Bus 7") << int(Qt::Key_Escape);
+        QTest::newRow("escape, Hangul typed") << QString("시청 앞") << int(Qt::Key_Escape);
+    }
     void emptyCommit() {
+        QFETCH(QString, typed);
+        QFETCH(int, key);
         TestEnv env;
         EditorRun run(env);
         FrmMap& w = run.Open();
         OpenBox(run, {20, 20}, {120, 40});
-        QTest::keyClick(w.Text1, Qt::Key_Return);
+        Type(w.Text1, typed);
+        QTest::keyClick(w.Text1, Qt::Key(key));
         QVERIFY(!w.Text1->isVisible());
+        QVERIFY(w.Text1->text().isEmpty());
+        QVERIFY(run.dialogs.shown.empty());
         QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w.Picture1));
         QVERIFY(w.IsArmed);
         QVERIFY(w.Picture2->Indexes().empty());
         QVERIFY(ReadRows(env, "00001").empty());
         // The box number is used up all the same.
         QCOMPARE(w.CurPicIndex, std::int16_t(1));
+        QVERIFY(w.tbrButton[7]->isChecked());
+        // Armed: the next drag opens a new, empty box.
+        run.Drag(w.Picture1, {30, 60}, {130, 80});
+        QVERIFY(w.Text1->isVisible());
+        QVERIFY(w.Text1->text().isEmpty());
+        QCOMPARE(w.Text1->pos(), QPoint(30, 60));
     }
 
     void commit_data() {
@@ -194,6 +268,47 @@ private slots:
         QCOMPARE(ReadRows(env, "00001").size(), std::size_t(1));
         QVERIFY(w.Text1->isVisible());
         QCOMPARE(w.Text1->pos(), QPoint(10, 100));
+    }
+
+    // Buttons, tool buttons and swatches take no focus on a click: the text being typed is
+    // committed before the control acts, so a save has it in the picture and a close keeps it.
+    void controlClickCommitsFirst_data() {
+        QTest::addColumn<QString>("control");
+        QTest::newRow("save") << "btnSave";
+        QTest::newRow("close") << "btnExit";
+        QTest::newRow("print preview") << "btnPrint";
+        QTest::newRow("line tool") << "tbrTool_1";
+        QTest::newRow("stamp") << "tbrTool_9";
+        QTest::newRow("fore swatch") << "picFore";
+        QTest::newRow("face list") << "Combo1_0";
+        QTest::newRow("line width") << "txtinput";
+    }
+    void controlClickCommitsFirst() {
+        QFETCH(QString, control);
+        TestEnv env;
+        EditorRun run(env);
+        FrmMap& w = run.Open();
+        OpenBox(run, {40, 50}, {200, 70});
+        QTest::keyClicks(w.Text1, "WWW");
+        auto* target = w.findChild<QWidget*>(control);
+        QVERIFY(target);
+        QTest::mouseClick(target, Qt::LeftButton, Qt::NoModifier, target->rect().center());
+
+        const auto rows = ReadRows(env, "00001");
+        QVERIFY(!rows.empty());
+        const StoredRow& r = rows.front();
+        QCOMPARE(r.MPriority, 7);
+        QCOMPARE(r.MString, QString("WWW"));
+        QVERIFY(!w.Text1->isVisible() || w.Text1->text().isEmpty());
+        if (control == "btnSave") {
+            const QImage map(w.MapFile);
+            QVERIFY(!map.isNull());
+            QVERIFY(HasInk(map.copy(QRect(QPoint(r.L, r.T), QPoint(r.R - 1, r.B - 1))),
+                           QColor(Qt::white)));
+        }
+        for (const auto& shown : run.dialogs.shown)
+            QVERIFY2(!shown.request.text.startsWith(QStringLiteral("오류")),
+                     qPrintable(shown.request.text));
     }
 
     // Only committed input-method text is text; the composition is shown, not stored.

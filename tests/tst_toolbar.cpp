@@ -69,6 +69,58 @@ private slots:
         QCOMPARE(b->toolButtonStyle(), Qt::ToolButtonIconOnly);
     }
 
+    // The armed tool's button is pressed, one at most; a one-shot tool after its figure and
+    // tool 0 show none. Steps: "bN" clicks button N, "drag" drags on the canvas, "commit" ends
+    // the text box, "right" is a right press on the canvas, "save" and "clear" their buttons.
+    void pressedButton_data() {
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<int>("pressed");
+        QTest::newRow("no tool at start") << QStringList{} << 0;
+        for (int i = 1; i <= 8; ++i)
+            QTest::addRow("b%d", i) << QStringList{QString("b%1").arg(i)} << i;
+        const int afterDrag[] = {1, 2, 0, 0, 0, 0, 7, 8};
+        for (int i = 1; i <= 8; ++i)
+            QTest::addRow("b%d drag", i)
+                << QStringList{QString("b%1").arg(i), "drag"} << afterDrag[i - 1];
+        QTest::newRow("b7 drag commit") << QStringList{"b7", "drag", "commit"} << 7;
+        QTest::newRow("b5 b5") << QStringList{"b5", "b5"} << 5;
+        QTest::newRow("b1 b4") << QStringList{"b1", "b4"} << 4;
+        QTest::newRow("b3 drag b20 re-arms") << QStringList{"b3", "drag", "b20"} << 3;
+        QTest::newRow("b3 drag b3") << QStringList{"b3", "drag", "b3"} << 3;
+        QTest::newRow("b3 b9 stamp") << QStringList{"b3", "b9"} << 0;
+        QTest::newRow("b8 right") << QStringList{"b8", "right"} << 0;
+        QTest::newRow("b1 save") << QStringList{"b1", "save"} << 0;
+        QTest::newRow("b8 clear") << QStringList{"b8", "clear"} << 0;
+    }
+    void pressedButton() {
+        QFETCH(QStringList, steps);
+        QFETCH(int, pressed);
+        TestEnv env;
+        EditorRun run(env);
+        FrmMap& w = run.Open();
+        for (const QString& step : steps) {
+            if (step.startsWith('b'))
+                Click(w, step.mid(1).toInt());
+            else if (step == "drag")
+                run.Drag(w.Picture1, {20, 20}, {120, 80});
+            else if (step == "commit")
+                w.Text1_LostFocus();
+            else if (step == "right")
+                QTest::mouseClick(w.Picture1, Qt::RightButton, Qt::NoModifier, {50, 50});
+            else if (step == "save")
+                QTest::mouseClick(w.btnSave, Qt::LeftButton);
+            else if (step == "clear")
+                QTest::mouseClick(w.btnClear, Qt::LeftButton);
+        }
+        QVERIFY2(run.dialogs.shown.size() == (steps.contains("clear") ? 1u : 0u),
+                 qPrintable(run.dialogs.LastText()));
+        for (int i = 1; i <= 22; ++i) {
+            QToolButton* b = Button(w, i);
+            QCOMPARE(b->isCheckable(), i <= 8);
+            QVERIFY2(b->isChecked() == (i == pressed), qPrintable(QString::number(i)));
+        }
+    }
+
     void toolChoice_data() {
         QTest::addColumn<int>("index");
         QTest::addColumn<int>("tool");

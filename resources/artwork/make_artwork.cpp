@@ -2,7 +2,8 @@
 // Usage: plandra-artwork OUTPUT_DIR   (writes OUTPUT_DIR/stamps and OUTPUT_DIR/icons)
 //
 // Every picture is vector drawing in a small design grid, so one drawing
-// function serves both the 25 px stamp and its 20 px toolbar twin.
+// function serves both the 25 px stamp and its 20 px toolbar twin, each also
+// at twice the size ("@2x") for screens of two device pixels to a pixel.
 
 #include <QColor>
 #include <QDir>
@@ -45,16 +46,20 @@ public:
         // Outline width is given in device pixels so it stays crisp at any scale.
         const qreal scale = painter.worldTransform().m11();
         ink = inkPx / scale;
-        snapping = !qFuzzyCompare(scale, 1.0);
+        // A whole multiple of the design grid keeps its edges on pixel boundaries.
+        snapping = !qFuzzyCompare(scale, std::round(scale));
+        evenInk = std::lround(inkPx) % 2 == 0;
     }
 
-    // When a design is drawn at another scale, move corners onto pixel
-    // centres so one pixel outlines stay sharp instead of smearing.
+    // When a design is drawn at a fractional scale, move corners onto pixel
+    // centres (odd outline widths) or pixel edges (even widths) so outlines stay
+    // sharp instead of smearing.
     QPointF snap(QPointF point) const {
         if (!snapping) return point;
         const QTransform& t = p.worldTransform();
         const QPointF d = t.map(point);
-        const QPointF s(std::floor(d.x()) + 0.5, std::floor(d.y()) + 0.5);
+        const QPointF s = evenInk ? QPointF(std::round(d.x()), std::round(d.y()))
+                                  : QPointF(std::floor(d.x()) + 0.5, std::floor(d.y()) + 0.5);
         return t.inverted().map(s);
     }
     QRectF snap(const QRectF& r) const { return QRectF(snap(r.topLeft()), snap(r.bottomRight())); }
@@ -109,6 +114,7 @@ public:
     QPainter& p;
     qreal ink = 1.0;
     bool snapping = false;
+    bool evenInk = false;
 };
 
 using DrawFn = void (*)(Art&);
@@ -332,15 +338,17 @@ void drawToolCircle(Art& a) {
     a.p.drawEllipse(QPointF(10, 10), 7, 7);
 }
 
+// The filled shapes come in two layers: the outline, as the empty shape's, and
+// the inside alone, which the editor paints in the colour the tool fills with.
 void drawToolFilledRect(Art& a) {
-    a.p.setPen(a.inkPen(2));
-    a.p.setBrush(kBlue);
+    a.p.setPen(Qt::NoPen);
+    a.p.setBrush(kWhite);
     a.p.drawRect(QRectF(3, 4, 14, 12));
 }
 
 void drawToolFilledCircle(Art& a) {
-    a.p.setPen(a.inkPen(2));
-    a.p.setBrush(kBlue);
+    a.p.setPen(Qt::NoPen);
+    a.p.setBrush(kWhite);
     a.p.drawEllipse(QPointF(10, 10), 7, 7);
 }
 
@@ -374,8 +382,14 @@ void drawToolEraser(Art& a) {
     a.p.restore();
 }
 
-const DrawFn kTools[] = {drawToolLine,       drawToolDotted,       drawToolRect, drawToolCircle,
-                         drawToolFilledRect, drawToolFilledCircle, drawToolText, drawToolEraser};
+const DrawFn kTools[] = {drawToolLine, drawToolDotted, drawToolRect, drawToolCircle,
+                         drawToolRect, drawToolCircle, drawToolText, drawToolEraser};
+
+struct FillLayer {
+    int tool;
+    DrawFn draw;
+};
+const FillLayer kFills[] = {{5, drawToolFilledRect}, {6, drawToolFilledCircle}};
 
 // ---------------------------------------------------------------- app icon
 // Designed on a 48 x 48 grid.
@@ -474,25 +488,31 @@ int main(int argc, char** argv) {
     }
 
     bool ok = true;
-    for (const Stamp& stamp : kStamps) {
-        // The map format expects 24-bit BMP on an opaque white ground.
-        const QImage image =
-            render(stamp.draw, 25, kStampGrid, 1.0, kWhite).convertToFormat(QImage::Format_RGB888);
-        ok &= save(image, out.filePath(QString("stamps/%1.bmp").arg(stamp.code)), "BMP");
-    }
+    // 1: the pictures the map uses; 2: the same drawings for a screen of twice the density.
+    for (int scale : {1, 2}) {
+        const QString suffix = scale == 1 ? QString() : QStringLiteral("@2x");
+        for (const Stamp& stamp : kStamps) {
+            // The map format expects 24-bit BMP on an opaque white ground.
+            const QImage image = render(stamp.draw, 25 * scale, kStampGrid, scale, kWhite)
+                                     .convertToFormat(QImage::Format_RGB888);
+            ok &= save(image, out.filePath(QString("stamps/%1%2.bmp").arg(stamp.code).arg(suffix)),
+                       "BMP");
+        }
 
-    int number = 1;
-    for (DrawFn draw : kTools) {
-        const QImage image = render(draw, 20, 20.0, 1.0, Qt::transparent);
-        ok &=
-            save(image, out.filePath(QString("icons/tool%1.png").arg(number++, 2, 10, QChar('0'))),
-                 "PNG");
-    }
-    for (const Stamp& stamp : kStamps) {
-        const QImage image = render(stamp.draw, 20, kStampGrid, 1.0, Qt::transparent);
-        ok &=
-            save(image, out.filePath(QString("icons/tool%1.png").arg(number++, 2, 10, QChar('0'))),
-                 "PNG");
+        auto icon = [&](int number, const QString& layer) {
+            return out.filePath(
+                QString("icons/tool%1%2%3.png").arg(number, 2, 10, QChar('0')).arg(layer, suffix));
+        };
+        int number = 1;
+        for (DrawFn draw : kTools)
+            ok &= save(render(draw, 20 * scale, 20.0, scale, Qt::transparent), icon(number++, {}),
+                       "PNG");
+        for (const Stamp& stamp : kStamps)
+            ok &= save(render(stamp.draw, 20 * scale, kStampGrid, scale, Qt::transparent),
+                       icon(number++, {}), "PNG");
+        for (const FillLayer& fill : kFills)
+            ok &= save(render(fill.draw, 20 * scale, 20.0, scale, Qt::transparent),
+                       icon(fill.tool, QStringLiteral("_fill")), "PNG");
     }
 
     for (int size : {48, 256}) {

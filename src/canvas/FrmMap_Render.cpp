@@ -114,7 +114,7 @@ void FrmMap::Map_Redraw() {
                 box().setVisible(true);
                 DoEvents();
             });
-            SkipOnError([&] { box().SetPicture(LoadResPicture(int(kind) + 1000)); });
+            SkipOnError([&] { box().SetResPicture(int(kind) + 1000); });
             SkipOnError([&] { box().Move(L, T); });
             SkipOnError([&] { box().raise(); });
         }

@@ -234,6 +234,21 @@ QImage LoadPictureFile(const QString& path) {
     return img;
 }
 
+namespace {
+// The twice-as-large drawing of a stamp, for display only; none when it is not compiled in.
+QImage LoadResPicture2x(int id) {
+    static std::map<int, QImage> decoded;
+    if (auto it = decoded.find(id); it != decoded.end()) return it->second;
+    QImage img(QString(":/stamps/%1@2x.bmp").arg(id));
+    if (!img.isNull()) {
+        img.convertTo(QImage::Format_RGB32);
+        img.setDevicePixelRatio(2);
+    }
+    decoded.emplace(id, img);
+    return img;
+}
+} // namespace
+
 QImage LoadResPicture(int id) {
     // Decoded once per stamp, in the surfaces' own format so that boxes can share it.
     static std::map<int, QImage> decoded;
@@ -409,7 +424,14 @@ void ItemBox::Print(const QString& s) {
 
 void ItemBox::SetPicture(const QImage& picture) {
     Draw().SetPicture(picture);
+    m_sharp = QImage();
     update();
+}
+
+void ItemBox::SetResPicture(int id) {
+    SetPicture(LoadResPicture(id));
+    m_sharp = LoadResPicture2x(id);
+    m_sharpOf = Image().cacheKey();
 }
 
 void ItemBox::Move(double left, double top) {
@@ -433,7 +455,14 @@ void ItemBox::CopyPropertiesFrom(const ItemBox& t) {
 
 void ItemBox::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    p.drawImage(m_border, m_border, Image());
+    const QImage& image = Image();
+    // Anything drawn into the image since (or a new size) gives it another cache key.
+    if (devicePixelRatioF() > 1 && !m_sharp.isNull() && image.cacheKey() == m_sharpOf) {
+        p.setRenderHint(QPainter::SmoothPixmapTransform, devicePixelRatioF() != 2);
+        p.drawImage(QRect(QPoint(m_border, m_border), image.size()), m_sharp);
+    } else {
+        p.drawImage(m_border, m_border, image);
+    }
     if (m_border) {
         p.setPen(Qt::black);
         p.drawRect(rect().adjusted(0, 0, -1, -1));

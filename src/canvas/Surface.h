@@ -182,6 +182,9 @@ public:
     int TextHeight(const QString& s) const;
     void Print(const QString& s);
     void SetPicture(const QImage& picture);
+    // A stamp resource (LoadResPicture). On a screen of more than one device pixel to a pixel
+    // its twice-as-large drawing is shown instead, as long as the image is still that picture.
+    void SetResPicture(int id);
     void Move(double left, double top);
     void Move(double left, double top, double width, double height);
     void CopyPropertiesFrom(const ItemBox& other);
@@ -207,6 +210,8 @@ private:
     int m_index;
     int m_border = 0;
     mutable Surface m_surface;
+    QImage m_sharp;
+    qint64 m_sharpOf = 0; // cache key of the image the sharp picture stands for
 };
 
 // The item-box array: element 0 is the hidden template; Load(n) copies it.

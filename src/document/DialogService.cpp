@@ -6,9 +6,12 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QColorDialog>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
+#include <QTimer>
 
 #include <cstdio>
 
@@ -16,22 +19,56 @@ namespace {
 // The button that DismissOpenDialogs() presses.
 const char* const kUnattended = "plandraUnattended";
 
-// A Yes/No question is answered by one of its buttons only: Escape and the window's close
-// button leave it open, as they did on the original desktop.
-class QuestionBox : public QMessageBox {
+// A message box centred over the editor, or over the screen while the editor is not shown yet
+// (a start-up error), and above the always-on-top editor also where no window manager keeps
+// dialogs above their owner.
+class OwnedMessageBox : public QMessageBox {
 public:
-    using QMessageBox::QMessageBox;
+    explicit OwnedMessageBox(QWidget* owner) : QMessageBox(owner), m_owner(owner) {
+        if (owner && owner->windowFlags().testFlag(Qt::WindowStaysOnTopHint))
+            setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    }
+
+    // A Yes/No question is answered by one of its buttons only: Escape and the window's close
+    // button leave it open, as they did on the original desktop.
+    void SetAnswerRequired() { m_answerRequired = true; }
 
 protected:
     void keyPressEvent(QKeyEvent* e) override {
-        if (e->matches(QKeySequence::Cancel)) return e->accept();
+        if (m_answerRequired && e->matches(QKeySequence::Cancel)) return e->accept();
         QMessageBox::keyPressEvent(e);
     }
     void closeEvent(QCloseEvent* e) override {
-        if (!clickedButton()) return e->ignore();
+        if (m_answerRequired && !clickedButton()) return e->ignore();
         QMessageBox::closeEvent(e);
     }
+    void showEvent(QShowEvent* e) override {
+        // The box has its final size only once QMessageBox has laid it out here.
+        QMessageBox::showEvent(e);
+        QRect area;
+        if (m_owner && m_owner->isVisible()) {
+            area = m_owner->frameGeometry();
+        } else {
+            const QScreen* s =
+                m_owner && m_owner->screen() ? m_owner->screen() : QGuiApplication::primaryScreen();
+            if (s) area = s->availableGeometry();
+        }
+        if (area.isValid()) move(area.center() - QPoint(width() / 2, height() / 2));
+        QTimer::singleShot(0, this, [this] {
+            raise();
+            activateWindow();
+        });
+    }
+
+private:
+    QWidget* m_owner;
+    bool m_answerRequired = false;
 };
+
+// A closed dialog hands the keyboard back to the editor, which stays the active window.
+void GiveBackActivation(QWidget* owner) {
+    if (owner && owner->isVisible() && !owner->isActiveWindow()) owner->activateWindow();
+}
 } // namespace
 
 void DismissOpenDialogs(const QWidget* keep) {
@@ -54,7 +91,7 @@ void DismissOpenDialogs(const QWidget* keep) {
 }
 
 MsgResult QtDialogService::MsgBox(const MsgBoxRequest& r) {
-    QuestionBox box(m_owner);
+    OwnedMessageBox box(m_owner);
     box.setWindowTitle(r.title);
     box.setText(r.text);
     box.setTextFormat(Qt::PlainText);
@@ -71,13 +108,16 @@ MsgResult QtDialogService::MsgBox(const MsgBoxRequest& r) {
         box.setEscapeButton(ok);
         ok->setProperty(kUnattended, true);
         box.exec();
+        GiveBackActivation(m_owner);
         return MsgResult::Ok;
     }
     QPushButton* yes = box.addButton(QStringLiteral("예(&Y)"), QMessageBox::YesRole);
     QPushButton* no = box.addButton(QStringLiteral("아니요(&N)"), QMessageBox::NoRole);
     box.setDefaultButton(r.defaultButton == MsgResult::No ? no : yes);
+    box.SetAnswerRequired();
     (UnattendedAnswer(r) == MsgResult::Yes ? yes : no)->setProperty(kUnattended, true);
     box.exec();
+    GiveBackActivation(m_owner);
     return box.clickedButton() == yes ? MsgResult::Yes : MsgResult::No;
 }
 
@@ -85,6 +125,7 @@ void QtDialogService::Popup(const QString& message, long milliseconds) {
     frmMsgBox popup(m_owner);
     popup.InitForm(message, milliseconds);
     popup.exec();
+    GiveBackActivation(m_owner);
 }
 
 std::optional<QColor> QtDialogService::ChooseColor() {
@@ -93,10 +134,13 @@ std::optional<QColor> QtDialogService::ChooseColor() {
         QColorDialog::setCustomColor(i, Qt::white);
     QColorDialog dialog(m_owner);
     dialog.setOption(QColorDialog::DontUseNativeDialog, false);
-    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    const bool chosen = dialog.exec() == QDialog::Accepted;
+    GiveBackActivation(m_owner);
+    if (!chosen) return std::nullopt;
     return dialog.selectedColor();
 }
 
 void QtDialogService::ShowPreview() {
     FrmPreView_Show(m_owner);
+    GiveBackActivation(m_owner);
 }

@@ -47,7 +47,16 @@ signals:
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;
+    void paintEvent(QPaintEvent* e) override;
     void focusOutEvent(QFocusEvent* e) override;
+};
+
+// A drop-down list whose open list is wide enough for its longest entry, however narrow the
+// closed box is (font names are long).
+class DropList : public QComboBox {
+public:
+    using QComboBox::QComboBox;
+    void showPopup() override;
 };
 
 // A colour swatch: a small box whose background colour is the setting.
@@ -59,6 +68,7 @@ public:
     void SetBackColor(std::int32_t color);
 signals:
     void Click();
+    void ColorChanged();
 
 protected:
     void mouseReleaseEvent(QMouseEvent* e) override;
@@ -159,7 +169,6 @@ public:
     std::int16_t TextPicIndex = 0;
     QString MapFile;
     QString BackFile;
-    QString MapBmpFile, BackBmpFile;
     QString DefMapFolder;
     QString DbFolder;
     std::int16_t DefFontIndex = 0;
@@ -221,6 +230,12 @@ public:
 
     // ---- Tools (tools/) ------------------------------------------------------------------
     void tbrTool_ButtonClick(int Index);
+    // Shows the armed tool's button pressed; called after every handler that changes CurTool
+    // or IsArmed.
+    void Tool_Show();
+    // The filled rectangle's and filled circle's icons show the background swatch colour,
+    // which they fill with.
+    void Icon_Fill();
     void Elem_Insert();
     void Picture1_MouseDown(int Button, int Shift, double X, double Y);
     void Picture1_MouseMove(int Button, int Shift, double X, double Y);
@@ -237,6 +252,8 @@ public:
     void Combo1_Click(int Index);
     void Text1_KeyDown(int KeyCode, int Shift);
     void Text1_LostFocus();
+    // Commits the text being typed, if any, before another control of the window acts.
+    void Text1_Commit();
     void picFore_Click();
     void picBack_Click();
     std::int32_t Color_Choose(std::int32_t color);
@@ -257,6 +274,8 @@ public:
 protected:
     void closeEvent(QCloseEvent* e) override;
     void changeEvent(QEvent* e) override;
+    // Sees every press in the program, to commit the text box before the pressed control acts.
+    bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
     void Layout_Create();

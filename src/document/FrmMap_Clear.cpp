@@ -23,4 +23,5 @@ void FrmMap::btnClear_Click() {
         BaseSeq = CurSeq;
         Picture1->Refresh();
     });
+    Tool_Show();
 }

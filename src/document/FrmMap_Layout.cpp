@@ -3,18 +3,34 @@
 #include "FrmMap.h"
 #include "GobalMod.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QScreen>
+#include <QScrollBar>
+
+#include <algorithm>
 
 #include "Colors.h"
 
 void TextBox::keyPressEvent(QKeyEvent* e) {
     const int code = KeyCode(e->key());
     if (code) emit KeyDown(code, ShiftCode(e->modifiers()));
-    if (code != 13) QLineEdit::keyPressEvent(e);
+    // Enter and Escape end the typing; the text box itself does nothing with them.
+    if (code != 13 && code != 27) QLineEdit::keyPressEvent(e);
+}
+
+void TextBox::paintEvent(QPaintEvent* e) {
+    QLineEdit::paintEvent(e);
+    // A thin dotted frame marks where the text goes, in a grey that stands out from the box's
+    // own background; it is not part of the text item.
+    QPainter p(this);
+    const bool light = palette().color(QPalette::Base).lightness() >= 128;
+    p.setPen(QPen(light ? QColor(80, 80, 80) : QColor(210, 210, 210), 0, Qt::DotLine));
+    p.drawRect(rect().adjusted(0, 0, -1, -1));
 }
 
 void TextBox::focusOutEvent(QFocusEvent* e) {
@@ -23,6 +39,23 @@ void TextBox::focusOutEvent(QFocusEvent* e) {
     // user switching windows) does not.
     if (e->reason() != Qt::ActiveWindowFocusReason && e->reason() != Qt::PopupFocusReason)
         emit LostFocus();
+}
+
+void DropList::showPopup() {
+    // Some styles open the list only as wide as the box: measure the entries, with room for the
+    // item margins, the frame and the scroll bar.
+    QAbstractItemView* list = view();
+    const QFontMetrics metrics(list->font());
+    int widest = list->sizeHintForColumn(0);
+    for (int i = 0; i < count(); ++i)
+        widest = std::max(widest, metrics.horizontalAdvance(itemText(i)) +
+                                      2 * style()->pixelMetric(QStyle::PM_ScrollBarExtent));
+    int width = widest + 2 * list->frameWidth();
+    if (count() > maxVisibleItems()) width += style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    if (const QScreen* s = screen()) width = std::min(width, s->availableGeometry().width());
+    // The popup is never narrower than the box itself.
+    list->setMinimumWidth(width);
+    QComboBox::showPopup();
 }
 
 Swatch::Swatch(QWidget* parent) : QFrame(parent) {
@@ -37,6 +70,7 @@ void Swatch::SetBackColor(std::int32_t color) {
     QPalette pal = palette();
     pal.setColor(QPalette::Window, ToQColor(color));
     setPalette(pal);
+    emit ColorChanged();
 }
 
 void Swatch::mouseReleaseEvent(QMouseEvent* e) {
@@ -61,8 +95,10 @@ SSPanel::SSPanel(QWidget* parent, const QString& caption, QRect geometry) : QFra
 // ---------------------------------------------------------------------------------------------
 
 FrmMap::FrmMap(DialogService* dialogs)
+    // On top from the first show: changing the hint later must not re-create the window.
     : QWidget(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
-                           Qt::WindowSystemMenuHint | Qt::MSWindowsFixedSizeDialogHint) {
+                           Qt::WindowSystemMenuHint | Qt::MSWindowsFixedSizeDialogHint |
+                           Qt::WindowStaysOnTopHint) {
     if (!dialogs) {
         m_ownDialogs = std::make_unique<QtDialogService>(this);
         dialogs = m_ownDialogs.get();
@@ -73,9 +109,11 @@ FrmMap::FrmMap(DialogService* dialogs)
     Layout_Create();
     Toolbar_Create();
     Events_Connect();
+    qApp->installEventFilter(this);
 }
 
 FrmMap::~FrmMap() {
+    qApp->removeEventFilter(this);
     if (DialogService::Current() == m_dialogs) DialogService::SetCurrent(m_previousDialogs);
     // A window destroyed without its shut-down (a test, a failed start) still releases the files.
     MapRs.reset();
@@ -146,7 +184,7 @@ void FrmMap::Layout_Create() {
                                           QRect(331, 332, 58, 23)};
     const std::array<const char*, 3> comboNames{"글꼴", "유형", "글꼴크기"};
     for (int i = 0; i < 3; ++i) {
-        Combo1[i] = new QComboBox(this);
+        Combo1[i] = new DropList(this);
         Combo1[i]->setObjectName(QString("Combo1_%1").arg(i));
         Combo1[i]->setGeometry(comboRects[i]);
         Combo1[i]->setAccessibleName(QString::fromUtf8(comboNames[i]));
@@ -227,6 +265,8 @@ void FrmMap::Events_Connect() {
 }
 
 void FrmMap::closeEvent(QCloseEvent* e) {
+    // The close box and 닫 기 take the text being typed along, as any other click does.
+    Text1_Commit();
     Form_Unload();
     // The unload is never cancelled.
     e->accept();

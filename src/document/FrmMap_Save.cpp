@@ -9,30 +9,12 @@
 #include "Settings.h"
 #include "Yield.h"
 
-#include <QBuffer>
-#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 
 #include <optional>
-#include <vector>
 
 namespace {
-// Removes the temporary pictures however the save ends.
-class TempFiles {
-public:
-    explicit TempFiles(std::vector<QString> paths) : m_paths(std::move(paths)) {}
-    ~TempFiles() {
-        for (const QString& p : m_paths)
-            QFile::remove(p);
-    }
-    TempFiles(const TempFiles&) = delete;
-    TempFiles& operator=(const TempFiles&) = delete;
-
-private:
-    std::vector<QString> m_paths;
-};
-
 class BusyCursor {
 public:
     BusyCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
@@ -40,16 +22,6 @@ public:
     BusyCursor(const BusyCursor&) = delete;
     BusyCursor& operator=(const BusyCursor&) = delete;
 };
-
-// A 24-bit BMP, written through the file service so a failure says which file and why.
-void WriteBmp(const QImage& image, const QString& path) {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    if (!image.convertToFormat(QImage::Format_RGB888).save(&buffer, "BMP"))
-        RaiseError(ErrNo::InvalidPicture, path);
-    WriteScratchFile(path, bytes);
-}
 } // namespace
 
 void FrmMap::Map_Save() {
@@ -60,29 +32,23 @@ void FrmMap::Map_Save() {
     if (!MapData) RaiseError(ErrNo::DatabaseNotOpen);
     const QString backFile = MapFolder + CustCode + QStringLiteral("_Back.jpg");
     const QString mapFile = MapFolder + CustCode + QStringLiteral(".jpg");
-    BackBmpFile = MapFolder + CustCode + QStringLiteral("_Back.bmp");
-    MapBmpFile = MapFolder + CustCode + QStringLiteral(".bmp");
     if (!QFileInfo(MapFolder).isDir()) RaiseError(ErrNo::PathNotFound, MapFolder);
     // A save killed before its renames left temporaries beside the pictures.
-    for (const QString& p : {backFile, mapFile, BackBmpFile, MapBmpFile})
+    for (const QString& p : {backFile, mapFile})
         RemoveStaleTemporaries(p);
-    const TempFiles temporary({BackBmpFile, MapBmpFile});
     DoEvents();
 
-    // The old pictures are not deleted first: each conversion replaces its JPEG atomically.
-    WriteBmp(Picture1->Image(), BackBmpFile);
+    // The canvas image is encoded from memory; each conversion replaces its JPEG atomically,
+    // so the old pictures are not deleted first.
     Jpeg321.Quality = 100;
-    Jpeg321.Convert(BackBmpFile, backFile);
-    DeleteFile(BackBmpFile);
+    Jpeg321.Convert(Picture1->Image(), backFile);
     DoEvents();
 
     const QImage unflattened = Picture1->Image();
     try {
         Map_Flatten();
-        WriteBmp(Picture1->Image(), MapBmpFile);
         Jpeg321.Quality = 100;
-        Jpeg321.Convert(MapBmpFile, mapFile);
-        DeleteFile(MapBmpFile);
+        Jpeg321.Convert(Picture1->Image(), mapFile);
     } catch (...) {
         // The map goes back on screen as it was: its boxes, and the canvas without the items
         // drawn in (the in-memory image, not the JPEG, so the strokes stay exact).
@@ -115,6 +81,8 @@ void FrmMap::btnSave_Click() {
         shpPointer->Move(435, 331);
         HideHandles();
         Map_Save();
+        // The caption names the picture now written, as the exit prompt and the launcher do.
+        Caption_Set(MapFile);
         SetFormPos(false, WinLeft, WinTop);
         // Modal: returns when the popup has closed itself; the editor's activation then puts
         // it back on top.
@@ -125,4 +93,5 @@ void FrmMap::btnSave_Click() {
         SaveSetting(QStringLiteral("환경설정"), QStringLiteral("MapChange"), QStringLiteral("1"));
         IsSaved = true;
     });
+    Tool_Show();
 }

@@ -6,6 +6,7 @@
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <QWindow>
 
 void FrmMap::Form_Load() {
     const bool loaded = ErrorConvention([&] {
@@ -67,15 +68,14 @@ void FrmMap::Form_Activate() {
 
 void FrmMap::SetFormPos(bool onTop, std::int32_t x, std::int32_t y) {
     if (pos() != QPoint(x, y)) move(x, y);
-    // Changing a window flag re-creates the native window and hides it: only when it differs.
-    const bool wasOnTop = windowFlags().testFlag(Qt::WindowStaysOnTopHint);
-    const bool wasActive = isActiveWindow();
-    if (wasOnTop != onTop) setWindowFlag(Qt::WindowStaysOnTopHint, onTop);
-    if (!isVisible()) {
-        show();
-        // The re-created window keeps the keyboard where it was.
-        if (wasActive) activateWindow();
+    if (windowFlags().testFlag(Qt::WindowStaysOnTopHint) != onTop) {
+        // QWidget::setWindowFlag would destroy and re-create a shown native window, and on X11
+        // the window never becomes Qt's active window again (no focus events, no tooltips).
+        // The hint goes to the live window instead; the widget only records it.
+        overrideWindowFlags(windowFlags().setFlag(Qt::WindowStaysOnTopHint, onTop));
+        if (QWindow* w = windowHandle()) w->setFlag(Qt::WindowStaysOnTopHint, onTop);
     }
+    if (!isVisible()) show();
 }
 
 void FrmMap::Caption_Set(const QString& file) {

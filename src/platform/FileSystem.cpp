@@ -6,11 +6,17 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QRegularExpression>
-#include <QSaveFile>
+#include <QScopeGuard>
 #include <QStandardPaths>
 
 #include <cerrno>
+#include <utility>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 QString& Override() {
@@ -75,33 +81,102 @@ void DeleteFile(const QString& path) {
     if (!f.remove()) RaiseFileError(f, path, errno);
 }
 
+namespace {
+// Temporaries of the atomic writer: hidden, with a prefix of this program's own and a random
+// tail, so that no file a user keeps beside the pictures can be taken for one.
+const QString kTempPrefix = QStringLiteral(".plandra-tmp.");
+
+QString TemporaryName(const QString& target) {
+    const quint64 tail = QRandomGenerator::system()->generate64() & 0xFFFFFFFFFFFFull;
+    return kTempPrefix + target + QLatin1Char('.') +
+           QStringLiteral("%1").arg(tail, 12, 16, QLatin1Char('0'));
+}
+
+[[noreturn]] void RaiseErrno(int err, const QString& path) {
+    switch (err) {
+    case EACCES:
+    case EPERM:
+    case EROFS: RaiseError(ErrNo::PermissionDenied, path);
+    case ENOENT:
+    case ENOTDIR: RaiseError(ErrNo::PathNotFound, path);
+    default: throw PlandraError::FromErrno(err, path);
+    }
+}
+
+// Closes a descriptor however the write ends.
+class Fd {
+public:
+    explicit Fd(int fd) : m_fd(fd) {}
+    ~Fd() {
+        if (m_fd >= 0) ::close(m_fd);
+    }
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    int get() const { return m_fd; }
+    int release() { return std::exchange(m_fd, -1); }
+
+private:
+    int m_fd;
+};
+} // namespace
+
 void WriteFileAtomic(const QString& path, const QByteArray& bytes) {
-    QSaveFile f(path);
-    f.setDirectWriteFallback(false);
-    errno = 0;
-    if (!f.open(QIODevice::WriteOnly)) RaiseFileError(f, path, errno);
-    // Not committed, the temporary goes with f.
-    if (f.write(bytes) != bytes.size()) RaiseFileError(f, path, errno);
-    if (!f.commit()) RaiseFileError(f, path, errno);
+    const QFileInfo target(path);
+    const QString name = target.fileName();
+    const QByteArray folder = QFile::encodeName(target.absolutePath());
+    const Fd dir(::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dir.get() < 0) RaiseErrno(errno, path);
+
+    // A new name of our own, created here: never an existing file, link or FIFO.
+    QByteArray temp;
+    int fd = -1;
+    for (int attempt = 0; fd < 0; ++attempt) {
+        temp = QFile::encodeName(TemporaryName(name));
+        fd = ::openat(dir.get(), temp.constData(),
+                      O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
+        if (fd < 0 && (errno != EEXIST || attempt == 8)) RaiseErrno(errno, path);
+    }
+    Fd out(fd);
+    bool done = false;
+    const auto removeTemp = qScopeGuard([&] {
+        if (!done) ::unlinkat(dir.get(), temp.constData(), 0);
+    });
+    // A picture that is replaced keeps its permissions; a link at the name is not followed.
+    struct stat old {};
+    if (::fstatat(dir.get(), QFile::encodeName(name).constData(), &old, AT_SYMLINK_NOFOLLOW) == 0 &&
+        S_ISREG(old.st_mode))
+        ::fchmod(out.get(), old.st_mode & 07777);
+
+    const char* data = bytes.constData();
+    for (qsizetype left = bytes.size(); left > 0;) {
+        const ssize_t n = ::write(out.get(), data, std::size_t(left));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) RaiseErrno(n < 0 ? errno : EIO, path);
+        data += n;
+        left -= n;
+    }
+    if (::fsync(out.get()) != 0) RaiseErrno(errno, path);
+    if (::close(out.release()) != 0) RaiseErrno(errno, path);
+    // The rename replaces whatever has the name, a link included, never what a link points to.
+    if (::renameat(dir.get(), temp.constData(), dir.get(), QFile::encodeName(name).constData()) !=
+        0)
+        RaiseErrno(errno, path);
+    done = true;
+    ::fsync(dir.get());
 }
 
 void RemoveStaleTemporaries(const QString& path) {
-    // QSaveFile writes "<name>.XXXXXX" beside the target, six letters or digits.
     const QFileInfo target(path);
-    const QRegularExpression temporary(
-        QStringLiteral("^%1\\.[A-Za-z0-9]{6}$").arg(QRegularExpression::escape(target.fileName())));
+    const QRegularExpression temporary(QStringLiteral("^%1%2\\.[0-9a-f]{12}$")
+                                           .arg(QRegularExpression::escape(kTempPrefix),
+                                                QRegularExpression::escape(target.fileName())));
     QDir dir = target.absoluteDir();
     const QStringList names =
-        dir.entryList({target.fileName() + QStringLiteral(".??????")}, QDir::Files | QDir::Hidden);
+        dir.entryList({kTempPrefix + target.fileName() + QStringLiteral(".*")},
+                      QDir::Files | QDir::System | QDir::Hidden);
     for (const QString& name : names)
-        if (temporary.match(name).hasMatch()) dir.remove(name);
-}
-
-void WriteScratchFile(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    errno = 0;
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) RaiseFileError(f, path, errno);
-    if (f.write(bytes) != bytes.size() || !f.flush()) RaiseFileError(f, path, errno);
+        if (temporary.match(name).hasMatch())
+            ::unlink(QFile::encodeName(dir.filePath(name)).constData());
 }
 
 void CopyFileAtomic(const QString& source, const QString& dest) {

@@ -13,13 +13,12 @@ bool PathExists(const QString& path);
 bool FileExists(const QString& path);
 void MakeFolder(const QString& path);
 void DeleteFile(const QString& path);
-// Writes the bytes beside the target under a temporary name, flushes, then renames it over
-// the target: the target is always the old or the new content, whole.
+// Writes the bytes beside the target under a new temporary name, flushes, then renames it over
+// the target: the target is always the old or the new content, whole. Whatever stands at the
+// name (a link, a FIFO) is replaced, never written through or waited on.
 void WriteFileAtomic(const QString& path, const QByteArray& bytes);
-// Writes a scratch file in place, without forcing it to disk (it is read back and removed at once).
-void WriteScratchFile(const QString& path, const QByteArray& bytes);
-// Removes the temporary copies that a WriteFileAtomic of this path left beside it when the
-// process was killed before the rename.
+// Removes the temporaries that a WriteFileAtomic of this path left beside it when the process
+// was killed before the rename, and nothing else.
 void RemoveStaleTemporaries(const QString& path);
 // Copies with the same atomic replacement of the destination.
 void CopyFileAtomic(const QString& source, const QString& dest);

@@ -3,6 +3,8 @@
 #include "FileSystem.h"
 #include "PlandraError.h"
 
+#include <QSysInfo>
+
 #include <turbojpeg.h>
 
 #include <memory>
@@ -37,24 +39,19 @@ QByteArray Compress(const unsigned char* pixels, int width, int pitch, int heigh
 } // namespace
 
 QByteArray Jpeg32::Encode(const QImage& image) const {
-    const QImage rgb = image.convertToFormat(QImage::Format_RGB888);
-    return Compress(rgb.constBits(), rgb.width(), int(rgb.bytesPerLine()), rgb.height(), TJPF_RGB,
+    // The canvas's own 32-bit pixels go to the encoder as they are, without a converted copy.
+    const QImage rgb =
+        image.format() == QImage::Format_RGB32 || image.format() == QImage::Format_ARGB32
+            ? image
+            : image.convertToFormat(QImage::Format_RGB32);
+    const int format = QSysInfo::ByteOrder == QSysInfo::LittleEndian ? TJPF_BGRX : TJPF_XRGB;
+    return Compress(rgb.constBits(), rgb.width(), int(rgb.bytesPerLine()), rgb.height(), format,
                     Quality, QStringLiteral("image"));
 }
 
-void Jpeg32::Convert(const QString& bmpPath, const QString& jpgPath) const {
-    if (!FileExists(bmpPath)) RaiseError(ErrNo::FileNotFound, bmpPath);
-    int width = 0, height = 0, format = TJPF_RGB;
-    const QByteArray local = bmpPath.toLocal8Bit();
-    struct Freer {
-        void operator()(unsigned char* p) const { tjFree(p); }
-    };
-    std::unique_ptr<unsigned char, Freer> pixels(
-        tjLoadImage(local.constData(), &width, 1, &height, &format, 0));
-    if (!pixels) RaiseTj(nullptr, bmpPath);
-    const int pitch = width * tjPixelSize[format];
-    WriteFileAtomic(jpgPath,
-                    Compress(pixels.get(), width, pitch, height, format, Quality, jpgPath));
+void Jpeg32::Convert(const QImage& image, const QString& jpgPath) const {
+    if (image.isNull()) RaiseError(ErrNo::InvalidPicture, jpgPath);
+    WriteFileAtomic(jpgPath, Encode(image));
 }
 
 bool JpegIsWhole(const QByteArray& bytes) {

@@ -1,6 +1,6 @@
 #pragma once
-// The JPEG writer: reads a BMP and writes a JPEG at the writer's quality setting, chroma
-// 4:4:4 so thin coloured lines and small stamps keep their colours.
+// The JPEG writer: encodes an image from memory at the writer's quality setting, chroma 4:4:4
+// so thin coloured lines and small stamps keep their colours.
 #include <QByteArray>
 #include <QImage>
 #include <QString>
@@ -14,8 +14,8 @@ public:
     // The writer's one numeric setting: quality, 1 to 100.
     int Quality = 75;
 
-    // Converts the BMP file into the JPEG file, replacing the JPEG atomically.
-    void Convert(const QString& bmpPath, const QString& jpgPath) const;
+    // Converts the image into the JPEG file, replacing the JPEG atomically.
+    void Convert(const QImage& image, const QString& jpgPath) const;
     // Encodes an image in memory (used by Convert and by benchmarks).
     QByteArray Encode(const QImage& image) const;
 };

@@ -20,8 +20,28 @@ constexpr long kItemNotFound = 3265;
                        QStringLiteral("이 컬렉션에서 항목을 찾을 수 없습니다. (%1)").arg(name));
 }
 
-PlandraError EngineError(sqlite3* db) {
-    return PlandraError(sqlite3_extended_errcode(db), QString::fromUtf8(sqlite3_errmsg(db)));
+PlandraError EngineError(sqlite3* db, const QString& file) {
+    const int code = sqlite3_extended_errcode(db);
+    return PlandraError(code, EngineErrorText(code, file, QString::fromUtf8(sqlite3_errmsg(db))));
+}
+
+// The failures a user meets with a database file, by primary result code.
+QString EngineDescription(int code) {
+    switch (code & 0xFF) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return QStringLiteral("다른 프로그램이 데이터베이스 파일을 사용하고 있습니다.");
+    case SQLITE_READONLY:
+        return QStringLiteral("데이터베이스 파일이 읽기 전용이어서 쓸 수 없습니다.");
+    case SQLITE_FULL:
+        return QStringLiteral("디스크 공간이 부족하여 데이터베이스 파일에 쓸 수 없습니다.");
+    case SQLITE_CANTOPEN: return QStringLiteral("데이터베이스 파일을 열 수 없습니다.");
+    case SQLITE_NOTADB: return QStringLiteral("데이터베이스 파일이 아닙니다.");
+    case SQLITE_CORRUPT: return QStringLiteral("데이터베이스 파일이 손상되었습니다.");
+    case SQLITE_IOERR: return QStringLiteral("데이터베이스 파일을 읽거나 쓰지 못했습니다.");
+    case SQLITE_PERM: return QStringLiteral("데이터베이스 파일에 접근할 권한이 없습니다.");
+    default: return QString();
+    }
 }
 
 QString QuoteName(QString name) {
@@ -49,9 +69,9 @@ QVariant ColumnValue(sqlite3_stmt* st, int i) {
 }
 
 // Runs setup statements on a connection that is not yet wrapped; closes it on failure.
-void SetupExec(sqlite3* db, const char* sql) {
+void SetupExec(sqlite3* db, const char* sql, const QString& path) {
     if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK) {
-        PlandraError e = EngineError(db);
+        PlandraError e = EngineError(db, path);
         sqlite3_close(db);
         throw e;
     }
@@ -60,21 +80,37 @@ void SetupExec(sqlite3* db, const char* sql) {
 sqlite3* OpenHandle(const QString& path, int flags, bool exclusive, const QString& probe) {
     sqlite3* db = nullptr;
     if (sqlite3_open_v2(path.toUtf8().constData(), &db, flags, nullptr) != SQLITE_OK) {
-        PlandraError e = db ? EngineError(db) : PlandraError(SQLITE_NOMEM, "out of memory");
+        PlandraError e = db ? EngineError(db, path) : PlandraError(SQLITE_NOMEM, "out of memory");
         sqlite3_close(db);
         throw e;
     }
     sqlite3_extended_result_codes(db, 1);
     sqlite3_busy_timeout(db, kBusyTimeoutMs);
-    if (exclusive) SetupExec(db, "PRAGMA locking_mode=EXCLUSIVE");
-    if (!probe.isEmpty()) SetupExec(db, probe.toUtf8().constData());
+    if (exclusive) SetupExec(db, "PRAGMA locking_mode=EXCLUSIVE", path);
+    if (!probe.isEmpty() &&
+        sqlite3_exec(db, probe.toUtf8().constData(), nullptr, nullptr, nullptr) != SQLITE_OK) {
+        // A database that lacks the probed table or columns is a file of another kind.
+        const int code = sqlite3_extended_errcode(db);
+        const QString text =
+            code == SQLITE_ERROR
+                ? QStringLiteral("데이터베이스 파일의 형식이 맞지 않습니다. (%1)").arg(path)
+                : EngineErrorText(code, path, QString::fromUtf8(sqlite3_errmsg(db)));
+        sqlite3_close(db);
+        throw PlandraError(code, text);
+    }
     // WAL with NORMAL sync keeps the single-row update of every drag move cheap; the mode is
     // stored in the file, and the last close checkpoints and removes the -wal file.
-    SetupExec(db, "PRAGMA journal_mode=WAL");
-    SetupExec(db, "PRAGMA synchronous=NORMAL");
+    SetupExec(db, "PRAGMA journal_mode=WAL", path);
+    SetupExec(db, "PRAGMA synchronous=NORMAL", path);
     return db;
 }
 } // namespace
+
+QString EngineErrorText(int code, const QString& file, const QString& engineMessage) {
+    QString text = EngineDescription(code);
+    if (text.isEmpty()) text = engineMessage;
+    return file.isEmpty() ? text : QStringLiteral("%1 (%2)").arg(text, file);
+}
 
 // ---- Database
 
@@ -95,7 +131,7 @@ void Database::Close() {
 }
 
 void Database::Raise() const {
-    throw EngineError(m_db);
+    throw EngineError(m_db, m_name);
 }
 
 sqlite3_stmt* Database::Prepare(const QString& sql) {

@@ -73,6 +73,7 @@ void FrmMap::Picture1_MouseDown(int Button, int, double X, double Y) {
             shpPointer->SetVisible(false);
         }
     });
+    Tool_Show();
 }
 
 void FrmMap::Picture1_MouseMove(int Button, int Shift, double X, double Y) {
@@ -176,6 +177,7 @@ void FrmMap::Picture1_MouseUp(int Button, int, double X, double Y) {
         }
         }
     });
+    Tool_Show();
     Picture1->Refresh();
 }
 

@@ -6,6 +6,8 @@
 #include "PlandraError.h"
 #include "Yield.h"
 
+#include <QEvent>
+
 #include <cmath>
 
 namespace {
@@ -110,7 +112,29 @@ void FrmMap::Combo1_Click(int Index) {
 }
 
 void FrmMap::Text1_KeyDown(int KeyCode, int) {
-    if (KeyCode == 13) Picture1->setFocus(Qt::OtherFocusReason);
+    // Escape cancels: the text is dropped, so the commit stores nothing and re-arms the tool.
+    if (KeyCode == 27) Text1->clear();
+    if (KeyCode == 13 || KeyCode == 27) Text1_Commit();
+}
+
+void FrmMap::Text1_Commit() {
+    if (!Text1->isVisible()) return;
+    // As Enter did on the original desktop: the focus moves to the canvas, and the text box's
+    // loss of focus commits it.
+    if (Text1->hasFocus()) Picture1->setFocus(Qt::OtherFocusReason);
+    // A window without the keyboard gets no focus events: commit directly.
+    if (Text1->isVisible()) Text1_LostFocus();
+}
+
+bool FrmMap::eventFilter(QObject* watched, QEvent* e) {
+    // Buttons, tool buttons and swatches take no focus on a click, so no focus loss would
+    // commit the text before they act (a save without the text, a close that drops it).
+    if ((e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseButtonDblClick) &&
+        Text1 && Text1->isVisible()) {
+        auto* w = qobject_cast<QWidget*>(watched);
+        if (w && w->window() == this && w != Text1 && !Text1->isAncestorOf(w)) Text1_Commit();
+    }
+    return QWidget::eventFilter(watched, e);
 }
 
 void FrmMap::Text1_LostFocus() {
@@ -157,4 +181,5 @@ void FrmMap::Text1_LostFocus() {
         Text1->hide();
         IsArmed = true;
     });
+    Tool_Show();
 }

@@ -1,11 +1,14 @@
 // The tool palette: choosing tools and placing stamps.
+#include "Colors.h"
 #include "ErrorConvention.h"
 #include "FrmMap.h"
 #include "Numbers.h"
 #include "PlandraError.h"
 #include "Yield.h"
 
+#include <QActionGroup>
 #include <QGridLayout>
+#include <QPainter>
 
 void FrmMap::Toolbar_Create() {
     static const char* const tips[] = {
@@ -22,11 +25,23 @@ void FrmMap::Toolbar_Create() {
     tbrTool->layout()->setSpacing(0);
     auto* grid = new QWidget(tbrTool);
     grid->setObjectName("tbrTool_grid");
+    // The style's own checked look is faint on an auto-raised button: the armed tool gets a
+    // clear frame in the selection colour.
+    grid->setStyleSheet(QStringLiteral(
+        "QToolButton:checked { border: 1px solid palette(highlight); border-radius: 3px;"
+        " background: palette(alternate-base); }"));
     auto* layout = new QGridLayout(grid);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
+    // The tool buttons show which tool is armed, one at most (Tool_Show).
+    auto* tools = new QActionGroup(tbrTool);
+    tools->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
     for (int i = 1; i <= 22; ++i) {
         auto* action = new QAction(tbrTool);
+        if (i <= 8) {
+            action->setCheckable(true);
+            tools->addAction(action);
+        }
         auto* button = new QToolButton(grid);
         if (i <= 19) {
             const QString tip = QString::fromUtf8(tips[i - 1]);
@@ -49,6 +64,33 @@ void FrmMap::Toolbar_Create() {
     grid->setFixedSize(layout->sizeHint());
     tbrTool->addWidget(grid);
     tbrTool->show();
+    connect(picBack, &Swatch::ColorChanged, this, &FrmMap::Icon_Fill);
+    Icon_Fill();
+}
+
+void FrmMap::Icon_Fill() {
+    const QColor fill = ToQColor(picBack->BackColor());
+    for (int i : {5, 6}) {
+        QIcon icon;
+        for (const int scale : {1, 2}) {
+            const QString name = QString(":/icons/tool%1%2%3.png").arg(i, 2, 10, QChar('0'));
+            const QString suffix = scale == 1 ? QString() : QStringLiteral("@2x");
+            QImage image(name.arg(QStringLiteral("_fill"), suffix));
+            const QImage outline(name.arg(QString(), suffix));
+            if (image.isNull() || outline.isNull()) continue;
+            // The inside in the fill colour, then the outline over it.
+            image.convertTo(QImage::Format_ARGB32_Premultiplied);
+            QPainter p(&image);
+            p.setCompositionMode(QPainter::CompositionMode_SourceIn);
+            p.fillRect(image.rect(), fill);
+            p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+            p.drawImage(0, 0, outline);
+            p.end();
+            image.setDevicePixelRatio(scale);
+            icon.addPixmap(QPixmap::fromImage(image));
+        }
+        tbrButton[i]->setIcon(icon);
+    }
 }
 
 void FrmMap::tbrTool_ButtonClick(int Index) {
@@ -85,7 +127,7 @@ void FrmMap::tbrTool_ButtonClick(int Index) {
 
             // Whatever ran during the yield, the box is looked up again by its number.
             ItemBox& placed = (*Picture2)(n);
-            placed.SetPicture(LoadResPicture(Index + 1000));
+            placed.SetResPicture(Index + 1000);
             placed.AutoRedraw = true;
             if (!MapData) RaiseError(ErrNo::DatabaseNotOpen);
             clsMapInfo& store = *MapData;
@@ -109,6 +151,16 @@ void FrmMap::tbrTool_ButtonClick(int Index) {
         }
     });
     if (!ok) IsPasted = false;
+    Tool_Show();
+}
+
+void FrmMap::Tool_Show() {
+    // A one-shot tool after its figure draws nothing more: released like no tool at all. The
+    // text tool stays pressed while its box is open.
+    const bool typing = CurTool == 7 && Text1->isVisible();
+    const int pressed = CurTool >= 1 && CurTool <= 8 && (IsArmed || typing) ? CurTool : 0;
+    for (int i = 1; i <= 8; ++i)
+        tbrButton[i]->setChecked(i == pressed);
 }
 
 void FrmMap::Elem_Insert() {

@@ -1,0 +1,104 @@
+#pragma once
+// The real-desktop harness: an X server (Xvfb) with a window manager (openbox), the real editor
+// started as its own process with its own settings store and folders, and real X input through
+// XTest (xdotool). Whatever depends on activation, focus, stacking or tooltips is only seen here:
+// the offscreen platform activates every window at once and QTest bypasses the window system.
+#include <QImage>
+#include <QProcess>
+#include <QRect>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+// One X display, with or without a window manager. Starting fails the test loudly: a desktop
+// suite that skips proves nothing.
+class XDesktop {
+public:
+    // Starts Xvfb on a free display number and, when asked, openbox on it; QFAIL-style errors
+    // are returned as a non-empty text.
+    QString Start(bool windowManager);
+    ~XDesktop();
+    QString Display() const { return m_display; }
+    bool HasWindowManager() const { return m_wm != nullptr; }
+    QSize ScreenSize() const { return {1280, 1024}; }
+
+    // Runs an X client (xdotool, xprop, xwininfo) on this display; its standard output.
+    QString Run(const QString& program, const QStringList& args, int* exitCode = nullptr) const;
+    QString Xdotool(const QStringList& args, int* exitCode = nullptr) const {
+        return Run(QStringLiteral("xdotool"), args, exitCode);
+    }
+
+    // Visible windows whose title matches the regular expression.
+    std::vector<qulonglong> Windows(const QString& titleRegex) const;
+    // Every visible window of the editor's program (its tooltips included).
+    std::vector<qulonglong> ProgramWindows() const;
+    QString WindowType(qulonglong window) const;
+    // The window's outer rectangle on the screen, as xwininfo sees the client.
+    QRect Geometry(qulonglong window) const;
+    // Top-level windows from bottom to top, as the window manager (or, without one, the X
+    // server) stacks them.
+    std::vector<qulonglong> Stacking() const;
+    qulonglong ActiveWindow() const;
+
+private:
+    QString m_display;
+    std::unique_ptr<QProcess> m_server;
+    std::unique_ptr<QProcess> m_wm;
+};
+
+// The real editor on a desktop, in a fresh temporary home: settings, maps and databases.
+class DesktopEditor {
+public:
+    explicit DesktopEditor(XDesktop& desktop);
+    ~DesktopEditor();
+
+    QString Root() const { return m_home.path(); }
+    QString AppDir() const { return Root() + "/app"; }
+    QString MapsDir() const { return AppDir() + "/Maps/"; }
+    QString DbPath(const QString& code = QStringLiteral("00001")) const {
+        return AppDir() + "/MapDb/" + code + ".mdb";
+    }
+    QString SettingsFile() const;
+    // Writes a launch value before the start, as a launcher would.
+    void SetLaunchValue(const QString& section, const QString& key, const QString& value);
+    QString Setting(const QString& section, const QString& key) const;
+
+    // Starts the editor; without waitForWindow it returns at once (a start-up error box).
+    QString Start(bool waitForWindow = true);
+    qulonglong Window() const { return m_window; }
+    bool WaitForExit(int ms);
+    int ExitCode() const;
+    QString Output() const;
+
+    // Input in the editor window's own pixel coordinates (the layout's).
+    void Click(int x, int y);
+    void Hover(int x, int y);
+    void Drag(int x1, int y1, int x2, int y2);
+    void Type(const QString& text);
+    void Key(const QString& keysym);
+    // The centre of toolbar button Index (1 to 22) and of the bottom buttons.
+    static QPoint ToolButton(int Index);
+    static QPoint SaveButton() { return {463, 373}; }
+    static QPoint ExitButton() { return {528, 373}; }
+    // Text tool, drag the text box open over the rectangle, type the text (not committed).
+    void TypeText(const QRect& box, const QString& text);
+
+    // Rows of the map database as "MSeq|MPriority|MString|MLeft|MTop|MRight|MBottom".
+    QStringList Rows(const QString& code = QStringLiteral("00001")) const;
+    // The number of pixels darker than mid-grey inside the rectangle of a picture file.
+    static int DarkPixels(const QString& picture, const QRect& rect);
+
+private:
+    XDesktop& m_desktop;
+    QTemporaryDir m_home;
+    QProcess m_process;
+    qulonglong m_window = 0;
+};
+
+// Polls until the condition holds or the time is up.
+bool WaitUntil(const std::function<bool()>& condition, int ms = 5000);

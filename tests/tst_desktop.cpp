@@ -1,0 +1,177 @@
+// The real editor on a real X server with a window manager, driven by real input: the typed
+// text is committed, the buttons take it along, tooltips show and message boxes sit where the
+// user sees them.
+#include "DesktopHarness.h"
+
+#include <QThread>
+#include <QtTest>
+
+#include <algorithm>
+
+namespace {
+// The stored row of the text item, or nothing.
+std::optional<QStringList> TextRow(const DesktopEditor& editor, const QString& text) {
+    for (const QString& row : editor.Rows()) {
+        const QStringList cols = row.split('|');
+        if (cols.size() == 7 && cols[1] == "7" && cols[2] == text) return cols;
+    }
+    return std::nullopt;
+}
+
+// The item box of a stored row, with its right and bottom edges exclusive.
+QRect RowRect(const QStringList& cols) {
+    return QRect(QPoint(cols[3].toInt(), cols[4].toInt()),
+                 QPoint(cols[5].toInt() - 1, cols[6].toInt() - 1));
+}
+
+// The exit prompt, the popup and the error boxes are titled "Plandra" alone.
+std::vector<qulonglong> Boxes(const XDesktop& desktop) {
+    return desktop.Windows(QStringLiteral("^Plandra$"));
+}
+} // namespace
+
+class TstDesktop : public QObject {
+    Q_OBJECT
+
+    XDesktop desktop;
+
+private slots:
+    void initTestCase() {
+        const QString error = desktop.Start(true);
+        if (!error.isEmpty()) QFAIL(qPrintable(error));
+    }
+
+    void enterCommitsAtStartUpAndAfterSave() {
+        DesktopEditor editor(desktop);
+        QVERIFY2(editor.Start().isEmpty(), "start");
+        editor.TypeText(QRect(60, 40, 120, 20), "first");
+        editor.Key("Return");
+        QVERIFY2(WaitUntil([&] { return TextRow(editor, "first").has_value(); }),
+                 qPrintable(editor.Rows().join(", ")));
+
+        editor.Click(DesktopEditor::SaveButton().x(), DesktopEditor::SaveButton().y());
+        QVERIFY(WaitUntil([&] { return QFile::exists(editor.MapsDir() + "00001.jpg"); }));
+        // The "saved" popup closes itself; the editor must be the active window again.
+        QVERIFY(WaitUntil([&] { return Boxes(desktop).empty(); }));
+        QVERIFY(WaitUntil([&] { return desktop.ActiveWindow() == editor.Window(); }));
+
+        editor.TypeText(QRect(60, 120, 120, 20), "second");
+        editor.Key("Return");
+        QVERIFY2(WaitUntil([&] { return TextRow(editor, "second").has_value(); }),
+                 qPrintable(editor.Rows().join(", ")));
+        // Later typing goes to a new text box, not into the committed one.
+        QVERIFY(TextRow(editor, "first").has_value());
+    }
+
+    void saveClickedWhileTyping() {
+        DesktopEditor editor(desktop);
+        QVERIFY2(editor.Start().isEmpty(), "start");
+        editor.TypeText(QRect(200, 150, 120, 24), "WWWW");
+        editor.Click(DesktopEditor::SaveButton().x(), DesktopEditor::SaveButton().y());
+        const QString map = editor.MapsDir() + "00001.jpg";
+        const QString back = editor.MapsDir() + "00001_Back.jpg";
+        QVERIFY(WaitUntil([&] { return QFile::exists(map) && QFile::exists(back); }));
+        QVERIFY(WaitUntil([&] { return Boxes(desktop).empty(); }));
+        const auto row = TextRow(editor, "WWWW");
+        QVERIFY2(row, qPrintable(editor.Rows().join(", ")));
+        // The text is in the full map picture, not in the background.
+        const QRect box = RowRect(*row);
+        QVERIFY2(DesktopEditor::DarkPixels(map, box) > 10, qPrintable(row->join('|')));
+        QCOMPARE(DesktopEditor::DarkPixels(back, box), 0);
+    }
+
+    void exitClickedWhileTypingAnsweredYes() {
+        DesktopEditor editor(desktop);
+        QVERIFY2(editor.Start().isEmpty(), "start");
+        editor.TypeText(QRect(100, 200, 120, 20), "kept");
+        editor.Click(DesktopEditor::ExitButton().x(), DesktopEditor::ExitButton().y());
+        // The exit prompt asks: the text was committed before the close went on.
+        QVERIFY(WaitUntil([&] { return !Boxes(desktop).empty(); }));
+        const qulonglong prompt = Boxes(desktop).front();
+        QVERIFY(WaitUntil([&] { return desktop.ActiveWindow() == prompt; }));
+        editor.Key("Return"); // 예, the default button
+        QVERIFY(editor.WaitForExit(10000));
+        QCOMPARE(editor.ExitCode(), 0);
+        QVERIFY2(TextRow(editor, "kept").has_value(), qPrintable(editor.Rows().join(", ")));
+        QCOMPARE(editor.Setting(QStringLiteral("환경설정"), "Plandra"), QString("1"));
+        QCOMPARE(editor.Setting(QStringLiteral("환경설정"), "MapChange"), QString("1"));
+    }
+
+    void tooltipsShow_data() {
+        QTest::addColumn<QPoint>("point");
+        QTest::newRow("toolbar button 1") << DesktopEditor::ToolButton(1);
+        QTest::newRow("stamp button 19") << DesktopEditor::ToolButton(19);
+        QTest::newRow("foreground swatch") << QPoint(513, 309);
+    }
+    void tooltipsShow() {
+        QFETCH(QPoint, point);
+        DesktopEditor editor(desktop);
+        QVERIFY2(editor.Start().isEmpty(), "start");
+        editor.Hover(point.x() - 1, point.y() - 1);
+        editor.Hover(point.x(), point.y());
+        const bool shown = WaitUntil(
+            [&] {
+                for (qulonglong w : desktop.ProgramWindows())
+                    if (desktop.WindowType(w).contains("_NET_WM_WINDOW_TYPE_TOOLTIP")) return true;
+                return false;
+            },
+            4000);
+        QVERIFY(shown);
+    }
+
+    void startUpErrorBoxCentredAndOnTop() {
+        DesktopEditor editor(desktop);
+        editor.SetLaunchValue(QStringLiteral("사용자"), "Code", "42");
+        editor.SetLaunchValue(QStringLiteral("사용자"), "MapVal", editor.MapsDir() + "missing.jpg");
+        QVERIFY2(editor.Start(false).isEmpty(), "start");
+        QVERIFY(WaitUntil([&] { return !Boxes(desktop).empty(); }, 15000));
+        const qulonglong box = Boxes(desktop).front();
+        const QRect r = desktop.Geometry(box);
+        const QPoint centre(desktop.ScreenSize().width() / 2, desktop.ScreenSize().height() / 2);
+        // Centred on the screen, give or take the window manager's title bar.
+        QVERIFY2(std::abs(r.center().x() - centre.x()) <= 30 &&
+                     std::abs(r.center().y() - centre.y()) <= 30,
+                 qPrintable(QString("box at %1,%2 %3x%4")
+                                .arg(r.x())
+                                .arg(r.y())
+                                .arg(r.width())
+                                .arg(r.height())));
+        QVERIFY(WaitUntil([&] { return desktop.ActiveWindow() == box; }));
+        // Above every other window of the program that is on screen.
+        const auto stack = desktop.Stacking();
+        QVERIFY(!stack.empty());
+        QCOMPARE(stack.back(), box);
+
+        editor.Key("Return");
+        QVERIFY(WaitUntil([&] { return !desktop.Windows(QStringLiteral("^Plandra - ")).empty(); }));
+        QVERIFY(WaitUntil([&] { return Boxes(desktop).empty(); }));
+        const qulonglong window = desktop.Windows(QStringLiteral("^Plandra - ")).front();
+        QVERIFY(WaitUntil([&] { return desktop.ActiveWindow() == window; }));
+    }
+
+    // Without a window manager nothing keeps a dialog above the on-top editor but the program.
+    void promptAboveEditorWithoutWindowManager() {
+        XDesktop bare;
+        const QString error = bare.Start(false);
+        if (!error.isEmpty()) QFAIL(qPrintable(error));
+        DesktopEditor editor(bare);
+        QVERIFY2(editor.Start().isEmpty(), "start");
+        const QPoint stamp = DesktopEditor::ToolButton(9);
+        editor.Click(stamp.x(), stamp.y());
+        QVERIFY(WaitUntil([&] { return editor.Rows().size() == 1; }));
+        editor.Click(DesktopEditor::ExitButton().x(), DesktopEditor::ExitButton().y());
+        QVERIFY(WaitUntil([&] { return !Boxes(bare).empty(); }));
+        const qulonglong box = Boxes(bare).front();
+        QThread::msleep(300);
+        const auto stack = bare.Stacking();
+        const auto at = [&](qulonglong id) { return std::find(stack.begin(), stack.end(), id); };
+        QVERIFY(at(box) != stack.end() && at(editor.Window()) != stack.end());
+        QVERIFY(at(box) > at(editor.Window()));
+        editor.Key("Return");
+        QVERIFY(editor.WaitForExit(10000));
+        QCOMPARE(editor.ExitCode(), 0);
+    }
+};
+
+QTEST_GUILESS_MAIN(TstDesktop)
+#include "tst_desktop.moc"
