@@ -7,6 +7,7 @@
 #include <QtTest>
 
 #include <algorithm>
+#include <csignal>
 
 namespace {
 // The stored row of the text item, or nothing.
@@ -175,6 +176,70 @@ private slots:
         for (const int x : {99, 199, 299})
             QCOMPARE(DesktopEditor::DarkPixels(back, QRect(x - 3, 247, 7, 7)), 0);
         QVERIFY(DesktopEditor::DarkPixels(back, QRect(400, 247, 7, 7)) > 0);
+    }
+
+    // A signal while the paste question is open: the question gets the answer that changes
+    // nothing, and the exit prompt the one that keeps the work.
+    void signalWhilePasteQuestionIsOpen() {
+        DesktopEditor editor(desktop);
+        const QString user = QStringLiteral("사용자");
+        const QPoint stamp = DesktopEditor::ToolButton(9);
+        // Customer 2's map of one stamp, then customer 1's of two stamps, copied.
+        for (const char* code : {"2", "1"}) {
+            editor.SetLaunchValue(user, "Code", code);
+            editor.SetLaunchValue(user, "MapVal", QString());
+            QVERIFY2(editor.Start().isEmpty(), code);
+            const int stamps = QString(code) == "1" ? 2 : 1;
+            for (int i = 1; i <= stamps; ++i) {
+                const QPoint button = DesktopEditor::ToolButton(8 + i);
+                editor.Click(button.x(), button.y());
+                QVERIFY(WaitUntil([&] { return editor.Rows(QString("0000") + code).size() == i; }));
+                QThread::msleep(500); // not a double click
+            }
+            if (QString(code) == "1") {
+                // Saved, for the paste needs the pictures, and copied: no exit prompt then.
+                editor.Click(DesktopEditor::SaveButton().x(), DesktopEditor::SaveButton().y());
+                QVERIFY(WaitUntil([&] { return QFile::exists(editor.MapsDir() + "00001.jpg"); }));
+                QVERIFY(WaitUntil([&] { return Boxes(desktop).empty(); }));
+                QVERIFY(WaitUntil([&] { return desktop.ActiveWindow() == editor.Window(); }));
+                editor.Click(202, 373); // 복 사
+                QVERIFY(WaitUntil(
+                    [&] { return !desktop.Windows(QStringLiteral("^약도복사$")).empty(); }));
+                editor.Key("y");
+                QVERIFY(WaitUntil([&] { return editor.Setting("복사", "User") == "00001"; }));
+                QVERIFY(WaitUntil([&] { return desktop.ActiveWindow() == editor.Window(); }));
+            }
+            editor.Click(DesktopEditor::ExitButton().x(), DesktopEditor::ExitButton().y());
+            if (QString(code) == "2") {
+                QVERIFY(WaitUntil([&] { return !Boxes(desktop).empty(); }));
+                editor.Key("Return");
+            }
+            QVERIFY(editor.WaitForExit(10000));
+        }
+        QCOMPARE(editor.Rows("00002").size(), 1);
+        QCOMPARE(editor.Rows("00001").size(), 2);
+
+        editor.SetLaunchValue(user, "Code", "2");
+        editor.SetLaunchValue(user, "MapVal", editor.MapsDir() + "00002.jpg");
+        QVERIFY2(editor.Start().isEmpty(), "start");
+        editor.Click(stamp.x(), stamp.y()); // an edit of this run: two stamps now
+        QVERIFY(WaitUntil([&] { return editor.Rows("00002").size() == 2; }));
+        editor.Click(269, 373); // 붙이기
+        QVERIFY(
+            WaitUntil([&] { return !desktop.Windows(QStringLiteral("^약도 붙여넣기$")).empty(); }));
+        ::kill(pid_t(editor.Pid()), SIGTERM);
+        QVERIFY(editor.WaitForExit(10000));
+        QCOMPARE(editor.ExitCode(), 0);
+        const QStringList rows = editor.Rows("00002");
+        QCOMPARE(rows.size(), 2);
+        QCOMPARE(editor.Setting(QStringLiteral("환경설정"), "Plandra"), QString("1"));
+        QCOMPARE(editor.Setting(QStringLiteral("환경설정"), "MapChange"), QString("1"));
+        // Kept by the exit prompt's 예: both stamps are in the saved map picture.
+        for (const QString& row : rows) {
+            const QStringList cols = row.split('|');
+            QVERIFY2(DesktopEditor::DarkPixels(editor.MapsDir() + "00002.jpg", RowRect(cols)) > 0,
+                     qPrintable(row));
+        }
     }
 
     void tooltipsShow_data() {
