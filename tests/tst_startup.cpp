@@ -292,6 +292,26 @@ private slots:
         }
     }
 
+    // A launcher that writes the store itself, a comma in the map's folder name: the map opens
+    // from that folder and the same path is written back at shut-down.
+    void mapValueWithACommaFromAnotherProgram() {
+        TestEnv env;
+        const QString folder = env.Root() + "/kim, lee/";
+        MakePicture(folder + "00042_Back.jpg", QSize(490, 325), Qt::blue);
+        QDir().mkpath(QFileInfo(SettingsFilePath()).absolutePath());
+        QFile f(SettingsFilePath());
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(("[사용자]\nCode=42\nMapVal=" + folder + "00042.jpg\n").toUtf8());
+        f.close();
+        EditorRun run(env);
+        FrmMap& w = run.Open();
+        QVERIFY2(run.dialogs.shown.empty(), qPrintable(run.dialogs.LastText()));
+        QCOMPARE(w.MapFile, folder + "00042.jpg");
+        QVERIFY(w.Picture1->Image().pixelColor(100, 100).blue() > 200);
+        run.Close();
+        QCOMPARE(GetSetting("사용자", "MapVal"), folder + "00042.jpg");
+    }
+
     // A second start without a launcher: the first run left the untitled picture's name in
     // "MapVal", which opens an untitled map again.
     void untitledNameOpensAnUntitledMap() {
