@@ -332,6 +332,29 @@ private slots:
         QCOMPARE(run.Outcome(), outcome);
     }
 
+    // A store that cannot be written at shut-down (its folder replaced by a file): reported
+    // with the file's path, the report's own flag too, and the window still closes and
+    // releases the database.
+    void unwritableStoreAtShutDown() {
+        TestEnv env;
+        EditorRun run(env);
+        FrmMap& w = run.Open();
+        const QString file = SettingsFilePath();
+        const QString folder = QFileInfo(file).absolutePath();
+        QVERIFY(QDir(folder).removeRecursively());
+        QFile blocker(folder);
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        run.Close();
+        QVERIFY(w.ShutDownDone());
+        QVERIFY(!MapDb);
+        QCOMPARE(run.dialogs.shown.size(), std::size_t(2));
+        for (const auto& shown : run.dialogs.shown) {
+            QVERIFY(shown.request.text.startsWith("오류 번호 : 1005\n\r"));
+            QVERIFY2(shown.request.text.contains(file), qPrintable(shown.request.text));
+        }
+    }
+
     void noAfterASaveKeepsMapChange() {
         TestEnv env;
         EditorRun run(env);
