@@ -102,6 +102,11 @@ private slots:
             << QByteArray("[%UACBD%UB85C%UC124%UC815]\nMap%UACBD%UB85C=/m/") << "경로설정"
             << "Map경로"
             << "/m/";
+        // As Qt's own INI writer leaves a value with spaces, quotes and a backslash.
+        QTest::newRow("written by Qt")
+            << QByteArray("[%UC778%UC1C4]\nCust=\" \xEA\xB9\x80 \\\"x\\\" \\\\ \"") << "인쇄"
+            << "Cust"
+            << " 김 \"x\" \\ ";
     }
     void settingsKeepWholeText() {
         QFETCH(QByteArray, line);
