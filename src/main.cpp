@@ -6,10 +6,8 @@
 #include "Translation.h"
 
 #include <QApplication>
-#include <QDialog>
 #include <QFile>
 #include <QIcon>
-#include <QMessageBox>
 #include <QSessionManager>
 #include <QTimer>
 
@@ -34,7 +32,8 @@ private:
 };
 
 // The window's dialogs; once the program is told to end without a user to ask, every question
-// gets the answer that keeps the user's work, and notifications are not shown.
+// gets its unattended answer (the exit prompt keeps the work, the others change nothing), and
+// notifications are not shown.
 class SessionDialogs : public DialogService {
 public:
     void SetInner(std::unique_ptr<DialogService> inner) { m_inner = std::move(inner); }
@@ -43,9 +42,11 @@ public:
 
     MsgResult MsgBox(const MsgBoxRequest& r) override {
         if (!m_unattended) return m_inner->MsgBox(r);
-        const MsgResult answer = r.buttons == MsgButtons::YesNo ? MsgResult::Yes : MsgResult::Ok;
+        const MsgResult answer = UnattendedAnswer(r);
         std::fprintf(stderr, "plandra: %s -> %s\n", qPrintable(r.text),
-                     answer == MsgResult::Yes ? "Yes" : "OK");
+                     answer == MsgResult::Yes  ? "Yes"
+                     : answer == MsgResult::No ? "No"
+                                               : "OK");
         return answer;
     }
     void Popup(const QString& message, long milliseconds) override {
@@ -104,27 +105,7 @@ private:
         if (m_dialogs.Unattended()) DismissDialogs();
         if (!m_retry.isActive()) m_retry.start();
     }
-    void DismissDialogs() {
-        for (QWidget* w : QApplication::topLevelWidgets()) {
-            if (w == &m_window || !w->isVisible()) continue;
-            if (auto* box = qobject_cast<QMessageBox*>(w)) {
-                QAbstractButton* keep = nullptr;
-                for (QAbstractButton* b : box->buttons()) {
-                    const auto role = box->buttonRole(b);
-                    if (role == QMessageBox::YesRole || (!keep && role == QMessageBox::AcceptRole))
-                        keep = b;
-                }
-                std::fprintf(stderr, "plandra: %s -> %s\n", qPrintable(box->text()),
-                             keep ? qPrintable(keep->text()) : "closed");
-                if (keep)
-                    keep->click();
-                else
-                    box->reject();
-            } else if (auto* dialog = qobject_cast<QDialog*>(w)) {
-                dialog->reject();
-            }
-        }
-    }
+    void DismissDialogs() { DismissOpenDialogs(&m_window); }
 
     EditorApp& m_app;
     FrmMap& m_window;

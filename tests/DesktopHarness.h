@@ -73,6 +73,7 @@ public:
     // Starts the editor; without waitForWindow it returns at once (a start-up error box).
     QString Start(bool waitForWindow = true);
     qulonglong Window() const { return m_window; }
+    qint64 Pid() const { return m_process.processId(); }
     bool WaitForExit(int ms);
     int ExitCode() const;
     QString Output() const;

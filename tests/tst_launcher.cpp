@@ -226,7 +226,7 @@ private slots:
         QCOMPARE(r.status, 2);
         QCOMPARE(r.values["Plandra"], QString("0"));
         QCOMPARE(r.values["OccurErr"], QString("1"));
-        QVERIFY2(r.err.contains("오류 번호 : 1004"), r.err.constData());
+        QVERIFY2(r.err.contains("오류 번호 : 1006"), r.err.constData());
         QVERIFY2(r.err.contains("다른 약도 편집기에서 편집하고 있습니다"), r.err.constData());
         QCOMPARE(ReadRows(env, "00042").size(), std::size_t(2));
         QCOMPARE(first.state(), QProcess::Running);
@@ -259,6 +259,35 @@ private slots:
         const Values v = Parse(launcher.readAllStandardOutput(), false);
         QCOMPARE(v["Plandra"], QString("0"));
         QCOMPARE(v["MapChange"], QString("0"));
+    }
+
+    // A store that cannot be written: no editor on the previous customer, no report of values
+    // that were never stored.
+    void unwritableStoreStartsNoEditor() {
+        TestEnv env;
+        const QString marker = env.Root() + "/started";
+        const QString editor = env.Root() + "/editor.sh";
+        QFile script(editor);
+        QVERIFY(script.open(QIODevice::WriteOnly));
+        script.write("#!/bin/sh\ntouch '" + marker.toUtf8() + "'\n");
+        script.close();
+        QVERIFY(script.setPermissions(script.permissions() | QFile::ExeOwner));
+        // The store's folder is a file.
+        const QString folder = env.Root() + "/config/Plandra";
+        QDir().mkpath(env.Root() + "/config");
+        QFile blocker(folder);
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+
+        QProcess launcher;
+        launcher.setProcessEnvironment(ChildEnv(env));
+        launcher.start(PLANDRA_LAUNCH_EXE, {"--code", "42", "--editor", editor});
+        QVERIFY(launcher.waitForFinished(60000));
+        QCOMPARE(launcher.exitCode(), 2);
+        QVERIFY(launcher.readAllStandardOutput().isEmpty());
+        const QString err = QString::fromUtf8(launcher.readAllStandardError());
+        QVERIFY2(err.contains(folder + "/약도.ini"), qPrintable(err));
+        QVERIFY(!QFile::exists(marker));
     }
 
     void arguments_data() {

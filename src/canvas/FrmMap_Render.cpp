@@ -9,6 +9,8 @@
 
 #include <QPixmap>
 
+#include <algorithm>
+
 namespace {
 // Item boxes far larger than the canvas would only exhaust memory.
 constexpr long kMaxBoxSide = 4096;
@@ -43,7 +45,12 @@ void FrmMap::Map_Redraw() {
     if (!MapData) return;
     bool found = false;
     SkipOnError([&] { found = MapData->Map_Disp(0, 0, 0, 0); });
-    if (!found) return;
+    if (!found) {
+        // No live row, but marked ones hold their keys until the purge: the next item's key
+        // must lie above them.
+        SkipOnError([&] { CurSeq = std::max(CurSeq, MapData->LastSeq()); });
+        return;
+    }
 
     HiddenCanvas building(Picture1, QPixmap::fromImage(Picture1->Image()));
     for (; MapRs && !MapRs->EOF_(); MapRs->MoveNext()) {

@@ -145,6 +145,9 @@ public:
     bool IsCleared = false;
     bool IsSaved = false;
     bool IsPasted = false;
+    // The stored map is on screen (start-up or a paste drew it). Without it a save would write
+    // the blank canvas over the map's pictures.
+    bool MapShown = false;
     std::int16_t CurSeq = 0;
     std::int16_t BaseSeq = 0;
     std::int32_t BaseCount = 0;
@@ -183,6 +186,9 @@ public:
         std::int32_t MForeColor = 0, MBkColor = 0;
         std::int16_t Width = 0, FontWidth = 0;
         bool HasRow = false;
+        // Where the box was grabbed (box pixels), and its place as last stored.
+        double GrabX = 0, GrabY = 0;
+        std::int32_t Left = 0, Top = 0;
     } Held;
 
     // ---- Start-up and shut-down (document/) --------------------------------------------
@@ -202,7 +208,11 @@ public:
     bool Refused() const { return m_refused; }
     void Env_Save();
     void Caption_Set(const QString& file);
+    // BaseCount, BaseSeq, CurSeq and CurPicIndex from the stored rows, as the map was opened.
+    void Baseline_Set();
     void Save_Check(bool changed, const QString& file);
+    // Un-marks every row when the map was cleared and not saved since.
+    void Clear_Undo();
     void SetFormPos(bool onTop, std::int32_t x, std::int32_t y);
     void btnExit_Click();
     bool ShutDownDone() const { return m_unloaded; }

@@ -167,6 +167,7 @@ void FrmMap::btnPaste_Click() {
         BaseSeq = MapData->LastSeq();
         CurSeq = 0;
         if (any) Map_Redraw();
+        MapShown = true;
         IsPasted = true;
         if (moveError) std::rethrow_exception(moveError);
         Dialogs().Popup(QStringLiteral("약도를 붙였습니다."), 700);

@@ -61,6 +61,10 @@ void FrmMap::Font_Init() {
                          QStringLiteral("굵게 기울임꼴")});
     for (int size = 8; size <= 27; ++size)
         Combo1[2]->addItem(QString::number(size));
+    // A list selects its first entry by itself when filled: nothing is selected until the
+    // preferences are applied, so a start-up that fails before stores -1, not the first entry.
+    for (QComboBox* list : Combo1)
+        list->setCurrentIndex(-1);
 }
 
 void FrmMap::Env_Load() {
@@ -98,7 +102,9 @@ void FrmMap::User_Load() {
     Customer_Lock();
 
     MapValue = GetSetting(kUser, QStringLiteral("MapVal"));
-    if (MapValue.isEmpty()) {
+    // The untitled picture's name is what a run of an untitled map writes back at shut-down; it
+    // names no picture, so it opens an untitled map again.
+    if (MapValue.isEmpty() || FileNameOf(MapValue) == QStringLiteral("Utitle.jpg")) {
         MapFile = MapFolder + QStringLiteral("Utitle.jpg");
         IsNewMap = true;
     } else {

@@ -128,7 +128,7 @@ FrmMap::~FrmMap() {
 
 MsgResult FrmMap::Msg(const QString& text, MsgButtons buttons, MsgIcon icon, const QString& title,
                       std::optional<MsgResult> defaultButton) {
-    return m_dialogs->MsgBox({text, title, buttons, icon, defaultButton});
+    return m_dialogs->MsgBox({text, title, buttons, icon, defaultButton, std::nullopt});
 }
 
 void FrmMap::Layout_Create() {

@@ -9,13 +9,16 @@
 #include <QWindow>
 
 void FrmMap::Form_Load() {
-    ErrorConvention([&] {
+    const bool loaded = ErrorConvention([&] {
         IsLoading = true;
         Folder_Check();
         Font_Init();
         Env_Load();
         DB_Check(CustCode);
         MapData = std::make_unique<clsMapInfo>();
+        // A clear left pending by a run that did not end normally is undone, as its shut-down
+        // would have done.
+        MapData->Clear_Recover();
         // Canvas and item boxes measure in pixels already.
         for (int i = 1; i <= 7; ++i) {
             shpDot.Load(i);
@@ -28,15 +31,26 @@ void FrmMap::Form_Load() {
         Paste_Recover();
         Picture1->Draw().SetPicture(LoadPictureFile(BackFile));
         Picture1->Refresh();
-        if (MapData->Map_Disp(0, 0, 0, 0)) {
-            BaseCount = MapRs->RecordCount();
-            BaseSeq = MapData->LastSeq();
+        Baseline_Set();
+        if (BaseCount > 0) {
             CurSeq = 0;
             Map_Redraw();
         }
+        MapShown = true;
         IsLoading = false;
         CanvasHwnd = Picture1;
     });
+    // The map is not on screen, but what this run adds must still take keys above the stored
+    // ones, and the exit prompt must know which rows were there before it.
+    if (!loaded && MapData) SkipOnError([&] { Baseline_Set(); });
+}
+
+void FrmMap::Baseline_Set() {
+    BaseCount = MapData->Map_Disp(0, 0, 0, 0) ? MapRs->RecordCount() : 0;
+    // Marked rows count: a key they hold is not free until the purge.
+    BaseSeq = MapData->LastSeq();
+    CurSeq = BaseSeq;
+    CurPicIndex = MapData->LastPicIndex();
 }
 
 void FrmMap::Form_Activate() {

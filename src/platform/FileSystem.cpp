@@ -24,7 +24,9 @@ QString& Override() {
     return folder;
 }
 
-[[noreturn]] void RaiseFileError(const QFileDevice& f, const QString& path) {
+// err: errno as the failing call left it, taken before anything else could change it. Qt's own
+// text is often "Unknown error" for a failed write, or the text of a later cancel.
+[[noreturn]] void RaiseFileError(const QFileDevice& f, const QString& path, int err) {
     switch (f.error()) {
     case QFileDevice::PermissionsError: RaiseError(ErrNo::PermissionDenied, path);
     case QFileDevice::OpenError:
@@ -33,7 +35,9 @@ QString& Override() {
         if (QFileInfo(path).exists() && !QFileInfo(path).isWritable())
             RaiseError(ErrNo::PermissionDenied, path);
         throw PlandraError(static_cast<long>(ErrNo::PathNotFound), f.errorString() + ": " + path);
-    default: throw PlandraError(errno != 0 ? errno : 75, f.errorString() + ": " + path);
+    default:
+        if (err != 0) throw PlandraError::FromErrno(err, path);
+        throw PlandraError(75, f.errorString() + ": " + path);
     }
 }
 } // namespace
@@ -73,7 +77,8 @@ void MakeFolder(const QString& path) {
 void DeleteFile(const QString& path) {
     QFile f(path);
     if (!f.exists()) RaiseError(ErrNo::FileNotFound, path);
-    if (!f.remove()) RaiseFileError(f, path);
+    errno = 0;
+    if (!f.remove()) RaiseFileError(f, path, errno);
 }
 
 namespace {
@@ -198,7 +203,8 @@ void CheckReplaceable(const QString& path) {
 void CopyToNewFile(const QString& source, const QString& dest) {
     QFile in(source);
     if (!in.exists()) RaiseError(ErrNo::FileNotFound, source);
-    if (!in.open(QIODevice::ReadOnly)) RaiseFileError(in, source);
+    errno = 0;
+    if (!in.open(QIODevice::ReadOnly)) RaiseFileError(in, source, errno);
     const QByteArray bytes = in.readAll();
     Fd out(::open(QFile::encodeName(dest).constData(), kCreateNew, 0666));
     if (out.get() < 0) RaiseErrno(errno, dest);

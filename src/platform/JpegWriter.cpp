@@ -72,7 +72,11 @@ bool JpegIsWhole(const QByteArray& bytes) {
     if (tjDecompressHeader3(tj.get(), data, size, &width, &height, &subsampling, &colorspace) != 0)
         return false;
     if (!PictureSizeAllowed(width, height)) return false;
-    std::vector<unsigned char> pixels(std::size_t(width) * std::size_t(height) * 3);
-    return tjDecompress2(tj.get(), data, size, pixels.data(), width, 0, height, TJPF_RGB,
+    // A CMYK picture (as print shops send them) decodes only to CMYK, which Qt reads too.
+    const bool cmyk = colorspace == TJCS_CMYK || colorspace == TJCS_YCCK;
+    const int format = cmyk ? TJPF_CMYK : TJPF_RGB;
+    std::vector<unsigned char> pixels(std::size_t(width) * std::size_t(height) *
+                                      std::size_t(tjPixelSize[format]));
+    return tjDecompress2(tj.get(), data, size, pixels.data(), width, 0, height, format,
                          TJFLAG_STOPONWARNING) == 0;
 }

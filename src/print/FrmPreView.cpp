@@ -57,7 +57,7 @@ MsgResult FrmPreView::Msg(const QString& text, MsgButtons buttons, MsgIcon icon,
                           const QString& title) {
     // The owner's service when the owner is the editor, else the one the program installed.
     if (auto* editor = qobject_cast<FrmMap*>(m_owner))
-        return editor->Dialogs().MsgBox({text, title, buttons, icon, std::nullopt});
+        return editor->Dialogs().MsgBox({text, title, buttons, icon, std::nullopt, std::nullopt});
     return MsgBox(text, buttons, icon, title);
 }
 

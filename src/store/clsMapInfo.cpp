@@ -40,6 +40,29 @@ void AppendRows(Recordset& rows, Database& dest, long picOffset = 0) {
     }
 }
 
+// Runs the statements of body as one transaction: all of them or, on any error, none.
+template <class F> void Transaction(Database& db, F&& body) {
+    db.Execute(QStringLiteral("BEGIN IMMEDIATE"));
+    try {
+        body();
+        db.Execute(QStringLiteral("COMMIT"));
+    } catch (...) {
+        try {
+            db.Execute(QStringLiteral("ROLLBACK"));
+        } catch (const PlandraError&) {
+            // The engine may have rolled back on its own already.
+        }
+        throw;
+    }
+}
+
+// A clear that is not yet saved is recorded in the file, beside its marks and in the same
+// transaction: a run that ends without its shut-down (killed, crashed, a shut-down that
+// failed) leaves it to be undone by the next start-up instead of purged.
+const QString kCreateClear =
+    QStringLiteral("CREATE TABLE IF NOT EXISTS ClearPending (Cleared INTEGER)");
+const QString kDropClear = QStringLiteral("DROP TABLE IF EXISTS ClearPending");
+
 // Every column by name, so a file of another kind fails at the first read.
 QString SelectColumns() {
     QStringList names;
@@ -153,17 +176,33 @@ void clsMapInfo::Delete_Value(bool bGubun, std::int16_t StartIdx, std::int16_t E
 }
 
 void clsMapInfo::Delete_ChkDelete_Entity() {
-    m_MDb->Execute(QStringLiteral("DELETE FROM MapInfo WHERE IsDelete = ?"), {true});
+    // Once the marked rows are gone, a pending clear is permanent.
+    Transaction(*m_MDb, [&] {
+        m_MDb->Execute(QStringLiteral("DELETE FROM MapInfo WHERE IsDelete = ?"), {true});
+        m_MDb->Execute(kDropClear);
+    });
 }
 
 void clsMapInfo::Delete_Check(bool bAll, bool bReDraw) {
     if (bAll) {
         // All rows marked for a clear, or unmarked again when the clear is not kept.
-        m_MDb->Execute(QStringLiteral("UPDATE MapInfo SET IsDelete = ?"), {bReDraw});
+        Transaction(*m_MDb, [&] {
+            m_MDb->Execute(QStringLiteral("UPDATE MapInfo SET IsDelete = ?"), {bReDraw});
+            m_MDb->Execute(bReDraw ? kCreateClear : kDropClear);
+        });
     } else {
         m_MDb->Execute(QStringLiteral("UPDATE MapInfo SET IsDelete = ? WHERE picIndex = ?"),
                        {true, MpicIndex});
     }
+}
+
+bool clsMapInfo::Clear_Recover() {
+    auto rs = Shared().OpenRecordset(
+        QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?"),
+        {QStringLiteral("ClearPending")});
+    if (rs->RecordCount() == 0) return false;
+    Delete_Check(true, false);
+    return true;
 }
 
 void clsMapInfo::Data_Copy(const QString& SourcePath, const QString& DestPath) {
@@ -192,8 +231,7 @@ void clsMapInfo::Data_Paste(const QString& SourcePath, bool bGubun,
         rows = source->OpenRecordset(select + QStringLiteral(" ORDER BY MSeq"));
         CloseDB(source);
     }
-    m_MDb->Execute(QStringLiteral("BEGIN IMMEDIATE"));
-    try {
+    Transaction(*m_MDb, [&] {
         // Rows kept beside the pasted ones keep their box numbers; the pasted ones go after them,
         // so no two rows share a box.
         long picOffset = 0;
@@ -213,15 +251,7 @@ void clsMapInfo::Data_Paste(const QString& SourcePath, bool bGubun,
                                    .arg(rows->Fields(QStringLiteral("MSeq")).toLongLong()));
         }
         if (BeforeCommit) BeforeCommit();
-        m_MDb->Execute(QStringLiteral("COMMIT"));
-    } catch (...) {
-        try {
-            m_MDb->Execute(QStringLiteral("ROLLBACK"));
-        } catch (const PlandraError&) {
-            // The engine may have rolled back on its own already.
-        }
-        throw;
-    }
+    });
 }
 
 std::int64_t clsMapInfo::PasteMark() {

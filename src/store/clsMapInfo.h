@@ -41,7 +41,12 @@ public:
     void Update_Value();
     void Delete_Value(bool bGubun, std::int16_t StartIdx, std::int16_t EndIdx);
     void Delete_ChkDelete_Entity();
+    // bAll: every row marked (bReDraw, a clear, recorded as pending in the file) or un-marked
+    // (the pending clear undone). Otherwise the rows of MpicIndex are marked.
     void Delete_Check(bool bAll, bool bReDraw);
+    // Un-marks every row when the file records a clear that no save or shut-down finished (the
+    // run was killed or its shut-down failed); true when it did.
+    bool Clear_Recover();
     void Data_Copy(const QString& SourcePath, const QString& DestPath);
     // Data_Copy into this store's own file as one transaction on MDb: every row is deleted first
     // when bGubun, the source's rows are appended, then BeforeCommit runs. Any error, its own or
