@@ -7,9 +7,7 @@
 #include "Translation.h"
 
 #include <QApplication>
-#include <QDialog>
 #include <QIcon>
-#include <QMessageBox>
 #include <QPixmap>
 #include <QProxyStyle>
 #include <QSessionManager>
@@ -37,7 +35,8 @@ private:
 };
 
 // The window's dialogs; once the program is told to end without a user to ask, every question
-// gets the answer that keeps the user's work, and notifications are not shown.
+// gets its unattended answer (the exit prompt keeps the work, the others change nothing), and
+// notifications are not shown.
 class SessionDialogs : public DialogService {
 public:
     void SetInner(std::unique_ptr<DialogService> inner) { m_inner = std::move(inner); }
@@ -46,9 +45,11 @@ public:
 
     MsgResult MsgBox(const MsgBoxRequest& r) override {
         if (!m_unattended) return m_inner->MsgBox(r);
-        const MsgResult answer = r.buttons == MsgButtons::YesNo ? MsgResult::Yes : MsgResult::Ok;
+        const MsgResult answer = UnattendedAnswer(r);
         std::fprintf(stderr, "plandra: %s -> %s\n", qPrintable(r.text),
-                     answer == MsgResult::Yes ? "Yes" : "OK");
+                     answer == MsgResult::Yes  ? "Yes"
+                     : answer == MsgResult::No ? "No"
+                                               : "OK");
         return answer;
     }
     void Popup(const QString& message, long milliseconds) override {
@@ -107,27 +108,7 @@ private:
         if (m_dialogs.Unattended()) DismissDialogs();
         if (!m_retry.isActive()) m_retry.start();
     }
-    void DismissDialogs() {
-        for (QWidget* w : QApplication::topLevelWidgets()) {
-            if (w == &m_window || !w->isVisible()) continue;
-            if (auto* box = qobject_cast<QMessageBox*>(w)) {
-                QAbstractButton* keep = nullptr;
-                for (QAbstractButton* b : box->buttons()) {
-                    const auto role = box->buttonRole(b);
-                    if (role == QMessageBox::YesRole || (!keep && role == QMessageBox::AcceptRole))
-                        keep = b;
-                }
-                std::fprintf(stderr, "plandra: %s -> %s\n", qPrintable(box->text()),
-                             keep ? qPrintable(keep->text()) : "closed");
-                if (keep)
-                    keep->click();
-                else
-                    box->reject();
-            } else if (auto* dialog = qobject_cast<QDialog*>(w)) {
-                dialog->reject();
-            }
-        }
-    }
+    void DismissDialogs() { DismissOpenDialogs(&m_window); }
 
     EditorApp& m_app;
     FrmMap& m_window;
@@ -249,6 +230,8 @@ int main(int argc, char** argv) {
 
     ShownReport shown(window);
     window.Form_Load(FrmMap::MapBuild::AfterFirstFrame);
+    // Another editor has this customer: the message has been shown; nothing more is done.
+    if (window.Refused()) return 1;
     window.show();
     window.activateWindow();
     shown.MapComplete(window.Form_Shown());

@@ -170,7 +170,12 @@ qulonglong XDesktop::ActiveWindow() const {
 
 // ---- DesktopEditor ---------------------------------------------------------------------------
 
-DesktopEditor::DesktopEditor(XDesktop& desktop) : m_desktop(desktop) {
+DesktopEditor::DesktopEditor(XDesktop& desktop, const DesktopEditor& sameHome)
+    : m_desktop(desktop), m_root(sameHome.Root()) {
+    m_process.setProcessChannelMode(QProcess::MergedChannels);
+}
+
+DesktopEditor::DesktopEditor(XDesktop& desktop) : m_desktop(desktop), m_root(m_home.path()) {
     QDir().mkpath(AppDir());
     QDir().mkpath(Root() + "/config/Plandra");
     QDir().mkpath(Root() + "/data");

@@ -55,9 +55,11 @@ private:
 class DesktopEditor {
 public:
     explicit DesktopEditor(XDesktop& desktop);
+    // A second editor of the same user: the other's settings store and folders.
+    DesktopEditor(XDesktop& desktop, const DesktopEditor& sameHome);
     ~DesktopEditor();
 
-    QString Root() const { return m_home.path(); }
+    QString Root() const { return m_root; }
     QString AppDir() const { return Root() + "/app"; }
     QString MapsDir() const { return AppDir() + "/Maps/"; }
     QString DbPath(const QString& code = QStringLiteral("00001")) const {
@@ -71,6 +73,7 @@ public:
     // Starts the editor; without waitForWindow it returns at once (a start-up error box).
     QString Start(bool waitForWindow = true);
     qulonglong Window() const { return m_window; }
+    qint64 Pid() const { return m_process.processId(); }
     bool WaitForExit(int ms);
     int ExitCode() const;
     QString Output() const;
@@ -96,6 +99,7 @@ public:
 private:
     XDesktop& m_desktop;
     QTemporaryDir m_home;
+    QString m_root;
     QProcess m_process;
     qulonglong m_window = 0;
 };

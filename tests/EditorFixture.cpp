@@ -21,6 +21,8 @@ void SeedDatabase(const TestEnv& env, const QString& code, const std::vector<See
         CloseDB(MapDb);
     }
     auto db = Workspace::Default().OpenDatabase(path);
+    // One transaction: maps of tens of thousands of rows are seeded in moments.
+    db->Execute("BEGIN");
     for (const SeedRow& r : rows) {
         db->Execute("INSERT INTO MapInfo (MSeq, MPriority, MLeft, MTop, MRight, MBottom, "
                     "MForeColor, MBkColor, MString, picIndex, IsDelete, Width, FontWidth, "
@@ -30,6 +32,7 @@ void SeedDatabase(const TestEnv& env, const QString& code, const std::vector<See
                      r.FontType.isNull() && r.MPriority == 7 ? QVariant() : QVariant(r.FontType),
                      r.FontKind.isNull() && r.MPriority == 7 ? QVariant() : QVariant(r.FontKind)});
     }
+    db->Execute("COMMIT");
     db->Close();
     MapDb = std::move(saved);
 }

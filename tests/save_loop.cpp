@@ -1,13 +1,16 @@
-// Helper of tst_interrupt: the editor saving its map over and over until it is killed.
+// Helper of tst_interrupt: the editor saving its map, or pasting maps into it, over and over
+// until it is killed.
 //   save_loop once         open the map, save it once, close normally
 //   save_loop kill SEED    open the map, save once, print "ready", then save in a loop with the
 //                          canvas changing between saves; a timer set from SEED to a random
 //                          moment within about three saves ends the process with SIGKILL
+//   save_loop paste SEED   the same with pastes, of customers 11 and 12 in turn
 // The settings store and the application folder come from XDG_CONFIG_HOME and PLANDRA_APP_DIR.
 #include "Dialogs.h"
 #include "ErrorConvention.h"
 #include "Fonts.h"
 #include "FrmMap.h"
+#include "Settings.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -52,6 +55,29 @@ int main(int argc, char** argv) {
     FrmMap w(&dialogs);
     w.Form_Load();
     w.show();
+    if (args[1] == QLatin1String("paste")) {
+        // Every paste is answered Yes and must succeed.
+        auto paste = [&](bool odd) {
+            SaveSetting(QStringLiteral("복사"), QStringLiteral("User"),
+                        odd ? QStringLiteral("12") : QStringLiteral("11"));
+            w.btnPaste_Click();
+            const bool ok =
+                GetSetting(QStringLiteral("환경설정"), QStringLiteral("OccurErr")) != "1";
+            if (!ok) std::fprintf(stderr, "%s\n", qPrintable(dialogs.LastText()));
+            dialogs.shown.clear();
+            return ok;
+        };
+        QElapsedTimer first;
+        first.start();
+        if (!paste(false)) return 3;
+        const long pasteUs = std::max<qint64>(1000, first.nsecsElapsed() / 1000);
+        QRandomGenerator random(args.value(2).toUInt());
+        std::printf("ready\n");
+        std::fflush(stdout);
+        KillAfter(long(random.bounded(quint32(3 * pasteUs))));
+        for (bool odd = true;; odd = !odd)
+            if (!paste(odd)) return 4;
+    }
     auto save = [&] { return ErrorConvention([&] { w.Map_Save(); }); };
     QElapsedTimer first;
     first.start();

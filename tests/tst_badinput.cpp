@@ -5,6 +5,7 @@
 #include "Dao.h"
 #include "EditorFixture.h"
 #include "GobalMod.h"
+#include "JpegWriter.h"
 #include "Settings.h"
 
 #include <QCryptographicHash>
@@ -13,6 +14,8 @@
 #include <QtTest>
 
 #include <map>
+
+#include <sys/resource.h>
 
 // Rows compared by what the editor stores and shows.
 static bool operator==(const StoredRow& a, const StoredRow& b) {
@@ -29,6 +32,7 @@ enum Setup {
     DbOtherSchema,
     BackNotAPicture,
     BackTruncated,
+    BackHugeSize,
     MapsReadOnly,
     MapsIsAFile,
     DbFolderIsAFile
@@ -89,6 +93,12 @@ const std::vector<SeedRow> kRows{
      .picIndex = 3,
      .IsDelete = true}};
 
+long PeakMemoryKb() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
 // Restores the working folder: a relative path written by mistake lands under the test's root.
 class CurrentFolder {
 public:
@@ -129,6 +139,8 @@ private slots:
             << int(BackNotAPicture) << none << false << false << 481 << false << true;
         QTest::newRow("truncated background")
             << int(BackTruncated) << none << false << false << 481 << false << true;
+        QTest::newRow("background declaring 30000 x 30000 pixels")
+            << int(BackHugeSize) << none << false << false << 481 << false << true;
         QTest::newRow("font position not a number")
             << int(Plain) << QStringList{"환경설정/글꼴=abc"} << false << false << 13 << false
             << true;
@@ -163,7 +175,7 @@ private slots:
             << int(MapsReadOnly) << QStringList{"경로설정/Map경로=%ROOT%/locked/"} << true << false
             << 70 << false << true;
         QTest::newRow("database folder is a regular file")
-            << int(DbFolderIsAFile) << none << false << true << 14 << false << false;
+            << int(DbFolderIsAFile) << none << false << true << 76 << false << false;
     }
 
     void badInput() {
@@ -218,6 +230,21 @@ private slots:
             WriteBytes(maps + "00042_Back.jpg", whole.left(whole.size() / 2));
             break;
         }
+        case BackHugeSize: {
+            // A small picture whose frame header claims a size no background has.
+            QImage small(16, 16, QImage::Format_RGB32);
+            small.fill(Qt::red);
+            Jpeg32 writer;
+            QByteArray bytes = writer.Encode(small);
+            const qsizetype sof = bytes.indexOf("\xFF\xC0");
+            QVERIFY(sof > 0);
+            for (const qsizetype at : {sof + 5, sof + 7}) {
+                bytes[at] = char(30000 >> 8);
+                bytes[at + 1] = char(30000 & 0xFF);
+            }
+            WriteBytes(maps + "00042_Back.jpg", bytes);
+            break;
+        }
         case MapsReadOnly: {
             const QString locked = env.Root() + "/locked";
             QVERIFY(QDir().mkpath(locked));
@@ -253,7 +280,11 @@ private slots:
         if (ownDb) changeable << db;
         const auto before = Snapshot(env.Root(), changeable);
 
+        const long peakBefore = PeakMemoryKb();
         FrmMap& w = run.Open();
+        // No input makes the editor allocate far beyond what a map needs.
+        QVERIFY2(PeakMemoryKb() - peakBefore < 200 * 1024,
+                 qPrintable(QString("peak grew by %1 kB").arg(PeakMemoryKb() - peakBefore)));
         if (save) QTest::mouseClick(w.btnSave, Qt::LeftButton);
         if (poke) {
             w.tbrButton[9]->trigger();

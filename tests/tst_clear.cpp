@@ -80,6 +80,9 @@ private slots:
         QTest::mouseClick(&box, Qt::LeftButton, Qt::NoModifier, box.rect().center());
         QTest::keyClick(w.windowHandle(), Qt::Key_Delete);
         QVERIFY(!w.Picture2->Exists(2));
+        // The delete is an edit; what follows is about the clear alone.
+        QVERIFY(w.IsChanged);
+        w.IsChanged = false;
         const QByteArray back = Bytes(w.BackFile), map = Bytes(w.MapFile);
         const QImage canvas = w.Picture1->Image();
         const auto boxes = w.Picture2->Indexes();
@@ -146,6 +149,43 @@ private slots:
             QVERIFY(NearlyEqual(saved.pixelColor(400, 300), Qt::white));
             QVERIFY(NearlyEqual(saved.pixelColor(20, 30), Qt::white));
         }
+    }
+
+    // A run that ends without its shut-down after a clear (killed, crashed; here the window is
+    // destroyed without closing, which leaves the file as a kill would): the next run shows the
+    // map again, as a close without saving would have left it, and its shut-down purges nothing.
+    void clearSurvivesAnEndWithoutShutDown_data() {
+        QTest::addColumn<bool>("addAfter");
+        QTest::addColumn<bool>("saveAfter");
+        QTest::addColumn<QList<int>>("left");
+        QTest::newRow("cleared") << false << false << QList<int>{1, 2, 3};
+        QTest::newRow("cleared, a stamp added") << true << false << QList<int>{1, 2, 3, 4};
+        QTest::newRow("cleared and saved: for good") << true << true << QList<int>{4};
+    }
+    void clearSurvivesAnEndWithoutShutDown() {
+        QFETCH(bool, addAfter);
+        QFETCH(bool, saveAfter);
+        QFETCH(QList<int>, left);
+        TestEnv env;
+        {
+            EditorRun run(env);
+            SeedMap(env, run);
+            FrmMap& w = run.Open();
+            run.dialogs.answers = {MsgResult::Yes};
+            QTest::mouseClick(w.btnClear, Qt::LeftButton);
+            QCOMPARE(Seqs(ReadRows(env, kCode), true), (QList<int>{1, 2, 3}));
+            if (addAfter) w.tbrButton[9]->trigger();
+            if (saveAfter) QTest::mouseClick(w.btnSave, Qt::LeftButton);
+            run.w.reset();
+        }
+        EditorRun next(env);
+        next.Launch("42", env.MapsDir() + kCode + ".jpg");
+        FrmMap& w = next.Open();
+        QVERIFY(next.dialogs.shown.empty());
+        QCOMPARE(Seqs(ReadRows(env, kCode), false), left);
+        QCOMPARE(w.Picture2->Indexes().size(), std::size_t(left.size()));
+        next.Close();
+        QCOMPARE(Seqs(ReadRows(env, kCode)), left);
     }
 };
 

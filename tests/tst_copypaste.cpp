@@ -1,5 +1,6 @@
 // Copying a map in customer A's run and pasting it in customer B's run, through the settings
 // store; a paste that is refused or fails leaves B's rows, pictures and screen as they were.
+#include "Dao.h"
 #include "EditorFixture.h"
 #include "Settings.h"
 
@@ -86,8 +87,9 @@ void SeedA(const TestEnv& env, bool withRows = true) {
 }
 
 // Customer B: an existing map launched under a name of its own, or an untitled map; each row a
-// stamp numbered by its MSeq, with box numbers beside A's.
-void LaunchB(EditorRun& run, const TestEnv& env, bool untitled, const QList<int>& seqs) {
+// stamp numbered by its MSeq, with box numbers boxBase + MSeq (beside A's, or the same as A's).
+void LaunchB(EditorRun& run, const TestEnv& env, bool untitled, const QList<int>& seqs,
+             int boxBase = 10) {
     std::vector<SeedRow> rows;
     for (int s : seqs)
         rows.push_back({.MSeq = std::int16_t(s),
@@ -96,7 +98,7 @@ void LaunchB(EditorRun& run, const TestEnv& env, bool untitled, const QList<int>
                         .T = 200,
                         .R = 30 * s + 25,
                         .B = 225,
-                        .picIndex = std::int16_t(s + 10)});
+                        .picIndex = std::int16_t(s + boxBase)});
     SeedDatabase(env, kB, rows);
     if (untitled) {
         run.Launch("22");
@@ -162,13 +164,19 @@ private slots:
         QTest::addColumn<QList<int>>("seqs");
         QTest::addColumn<std::vector<int>>("boxes");
         QTest::addColumn<int>("lastSeq");
+        QTest::addColumn<int>("boxBase");  // B's box numbers: boxBase + MSeq
+        QTest::addColumn<int>("picShift"); // how far A's box numbers move up in B
         QTest::newRow("existing map: replaced")
-            << false << true << QList<int>{3, 5} << std::vector<int>{1, 2} << 5;
-        QTest::newRow("untitled map: added")
-            << true << true << QList<int>{1, 2, 3, 5} << std::vector<int>{1, 2, 11, 12} << 5;
+            << false << true << QList<int>{3, 5} << std::vector<int>{1, 2} << 5 << 10 << 0;
+        // Kept rows keep their boxes; the pasted ones get numbers after them.
+        QTest::newRow("untitled map: added") << true << true << QList<int>{1, 2, 3, 5}
+                                             << std::vector<int>{11, 12, 13, 14} << 5 << 10 << 12;
+        QTest::newRow("untitled map whose box numbers are the source's")
+            << true << true << QList<int>{1, 2, 3, 5} << std::vector<int>{1, 2, 3, 4} << 5 << 0
+            << 2;
         // The empty map pasted is the baseline too: the exit prompt counts from nothing.
         QTest::newRow("existing map: empty map pasted")
-            << false << false << QList<int>{} << std::vector<int>{} << 0;
+            << false << false << QList<int>{} << std::vector<int>{} << 0 << 10 << 0;
     }
     void pasteTakesTheCopiedMap() {
         QFETCH(bool, untitled);
@@ -176,6 +184,8 @@ private slots:
         QFETCH(QList<int>, seqs);
         QFETCH(std::vector<int>, boxes);
         QFETCH(int, lastSeq);
+        QFETCH(int, boxBase);
+        QFETCH(int, picShift);
         TestEnv env;
         SeedA(env, sourceRows);
         {
@@ -186,10 +196,13 @@ private slots:
             QTest::mouseClick(w.btnCopy, Qt::LeftButton);
             a.Close();
         }
-        const QStringList rowsOfA = Dump(ReadRows(env, kA));
+        std::vector<StoredRow> pastedRows = ReadRows(env, kA);
+        for (StoredRow& r : pastedRows)
+            r.picIndex += picShift;
+        const QStringList rowsOfA = Dump(pastedRows);
 
         EditorRun b(env);
-        LaunchB(b, env, untitled, {1, 2});
+        LaunchB(b, env, untitled, {1, 2}, boxBase);
         FrmMap& w = b.Open();
         QVERIFY(b.dialogs.shown.empty());
         QCOMPARE(w.BaseCount, 2);
@@ -221,10 +234,17 @@ private slots:
         const QColor c = w.Picture1->Image().pixelColor(300, 60);
         QVERIFY2(c.red() > 240 && c.green() < 20 && c.blue() < 20, qPrintable(c.name()));
         QCOMPARE(Boxes(w), boxes);
+        for (int n : boxes)
+            QVERIFY((*w.Picture2)(n).isVisible());
         QCOMPARE(w.BaseCount, std::int32_t(seqs.size()));
         QCOMPARE(w.BaseSeq, std::int16_t(lastSeq));
         QCOMPARE(w.CurSeq, std::int16_t(lastSeq));
         QVERIFY(w.IsPasted);
+
+        // Every item is drawn into the saved map.
+        QTest::mouseClick(w.btnSave, Qt::LeftButton);
+        QCOMPARE(b.dialogs.shown.size(), std::size_t(untitled ? 0 : 1));
+        QCOMPARE(Boxes(w), boxes);
 
         // An unedited paste stays without a question.
         b.Close();
@@ -338,6 +358,54 @@ private slots:
         QCOMPARE(w.MapFile, mapFile);
         QCOMPARE(w.BackFile, backFile);
         QVERIFY(std::make_tuple(w.BaseCount, w.BaseSeq, w.CurSeq, w.CurPicIndex) == counters);
+    }
+
+    // A paste cut off by a crash, as the next start of the customer finds it: pictures staged
+    // under the paste's number, and the number the database holds.
+    void cutOffPasteAtNextStart_data() {
+        QTest::addColumn<QString>("staged");
+        QTest::addColumn<bool>("committed");
+        QTest::addColumn<bool>("kept");
+        QTest::addColumn<QColor>("shown");
+        QTest::newRow("rows committed: the pictures are put in place")
+            << "00022" << true << false << QColor(Qt::red);
+        QTest::newRow("rows not committed: the staged pictures are dropped")
+            << "00022" << false << false << QColor(Qt::blue);
+        QTest::newRow("another customer's paste is left alone")
+            << "00033" << true << true << QColor(Qt::blue);
+    }
+    void cutOffPasteAtNextStart() {
+        QFETCH(QString, staged);
+        QFETCH(bool, committed);
+        QFETCH(bool, kept);
+        QFETCH(QColor, shown);
+        TestEnv env;
+        SeedDatabase(env, kB, {});
+        MakePicture(env.MapsDir() + kB + "_Back.jpg", QSize(490, 325), Qt::blue);
+        MakePicture(env.MapsDir() + kB + ".jpg", QSize(490, 325), Qt::blue);
+        const QStringList names{".plandra-paste.0000abcd." + staged + "_Back.jpg",
+                                ".plandra-paste.0000abcd." + staged + ".jpg"};
+        for (const QString& name : names)
+            MakePicture(env.MapsDir() + name, QSize(490, 325), Qt::red);
+        {
+            auto db = Workspace::Default().OpenDatabase(env.DbDir() + kB + ".mdb");
+            db->Execute("CREATE TABLE PasteState (Id INTEGER)");
+            db->Execute("INSERT INTO PasteState (Id) VALUES (?)", {committed ? 0xabcd : 0x1234});
+            db->Close();
+        }
+        EditorRun b(env);
+        b.Launch("22", env.MapsDir() + kB + ".jpg");
+        FrmMap& w = b.Open();
+        QVERIFY2(b.dialogs.shown.empty(), qPrintable(b.dialogs.LastText()));
+        for (const QString& name : names)
+            QCOMPARE(QFile::exists(env.MapsDir() + name), kept);
+        // JPEG colours, near enough.
+        auto near = [&](QColor c) {
+            return std::abs(c.red() - shown.red()) < 8 && std::abs(c.blue() - shown.blue()) < 8;
+        };
+        for (const QString& picture : {kB + "_Back.jpg", kB + ".jpg"})
+            QVERIFY(near(QImage(env.MapsDir() + picture).pixelColor(50, 50)));
+        QVERIFY(near(w.Picture1->Image().pixelColor(50, 50)));
     }
 };
 

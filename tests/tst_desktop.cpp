@@ -7,6 +7,7 @@
 #include <QtTest>
 
 #include <algorithm>
+#include <csignal>
 
 namespace {
 // The stored row of the text item, or nothing.
@@ -97,6 +98,150 @@ private slots:
         QCOMPARE(editor.Setting(QStringLiteral("환경설정"), "MapChange"), QString("1"));
     }
 
+    // The exit prompt through the real message box: Escape and the window manager's close
+    // (Alt+F4) leave it open; 예 then saves the map, the typed text included, without the
+    // "saved" popup. Before it, a copy answered 아니요 has kept the prompt away until the next
+    // edit, and a text typed with the still armed text tool is that edit.
+    void exitPromptAnsweredOnlyByItsButtonsSaves() {
+        DesktopEditor editor(desktop);
+        QVERIFY2(editor.Start().isEmpty(), "start");
+        editor.TypeText(QRect(60, 40, 120, 20), "first");
+        editor.Key("Return");
+        QVERIFY(WaitUntil([&] { return TextRow(editor, "first").has_value(); }));
+        editor.Click(202, 373); // 복 사
+        QVERIFY(WaitUntil([&] { return !desktop.Windows(QStringLiteral("^약도복사$")).empty(); }));
+        editor.Key("n"); // 아니요
+        QVERIFY(WaitUntil([&] { return desktop.Windows(QStringLiteral("^약도복사$")).empty(); }));
+        QVERIFY(WaitUntil([&] { return desktop.ActiveWindow() == editor.Window(); }));
+        editor.Drag(60, 120, 200, 140);
+        editor.Type("second");
+        editor.Key("Return");
+        QVERIFY(WaitUntil([&] { return TextRow(editor, "second").has_value(); }));
+
+        editor.Click(DesktopEditor::ExitButton().x(), DesktopEditor::ExitButton().y());
+        QVERIFY(WaitUntil([&] { return !Boxes(desktop).empty(); }));
+        const qulonglong prompt = Boxes(desktop).front();
+        QVERIFY(WaitUntil([&] { return desktop.ActiveWindow() == prompt; }));
+        for (const char* key : {"Escape", "alt+F4"}) {
+            editor.Key(key);
+            QThread::msleep(400);
+            QVERIFY2(Boxes(desktop) == std::vector<qulonglong>{prompt}, key);
+            QVERIFY2(!editor.WaitForExit(0), key);
+        }
+        QVERIFY(WaitUntil([&] { return desktop.ActiveWindow() == prompt; }));
+        editor.Key("Return"); // 예, the default button
+        QVERIFY(editor.WaitForExit(10000));
+        QCOMPARE(editor.ExitCode(), 0);
+        const QString map = editor.MapsDir() + "00001.jpg";
+        QVERIFY(QFile::exists(map));
+        for (const char* text : {"first", "second"}) {
+            const auto row = TextRow(editor, text);
+            QVERIFY2(row, text);
+            QVERIFY2(DesktopEditor::DarkPixels(map, RowRect(*row)) > 10, text);
+        }
+        QCOMPARE(editor.Setting(QStringLiteral("환경설정"), "MapChange"), QString("1"));
+        QCOMPARE(editor.Setting(QStringLiteral("사용자"), "MapVal"), map);
+    }
+
+    // Real pointer input on an item: it follows the pointer from where it was grabbed, and a
+    // Delete while the button still holds it ends the drag, so the eraser erases along its
+    // whole way again.
+    void itemGrabbedOffCentreThenDeletedWhileHeld() {
+        DesktopEditor editor(desktop);
+        QVERIFY2(editor.Start().isEmpty(), "start");
+        const QPoint line = DesktopEditor::ToolButton(1);
+        editor.Click(line.x(), line.y());
+        editor.Drag(40, 252, 440, 252); // canvas row 250
+        const QPoint stamp = DesktopEditor::ToolButton(9);
+        editor.Click(stamp.x(), stamp.y());
+        QVERIFY(WaitUntil([&] { return editor.Rows().size() == 1; }));
+        // The stamp is at canvas (245, 162), window (246, 164); grabbed 2 pixels inside.
+        editor.Drag(248, 166, 348, 216);
+        QVERIFY2(WaitUntil([&] { return editor.Rows().value(0).endsWith("|345|212|370|237"); }),
+                 qPrintable(editor.Rows().join(", ")));
+
+        desktop.Xdotool({"mousemove", "--sync", "--window", QString::number(editor.Window()),
+                         "358",       "226",    "sleep",    "0.1",
+                         "mousedown", "1",      "sleep",    "0.1",
+                         "key",       "Delete", "sleep",    "0.2",
+                         "mouseup",   "1",      "sleep",    "0.1"});
+        QVERIFY(WaitUntil([&] { return editor.Rows().isEmpty(); }));
+        const QPoint eraser = DesktopEditor::ToolButton(8);
+        editor.Click(eraser.x(), eraser.y());
+        editor.Drag(100, 252, 300, 252);
+        editor.Click(DesktopEditor::SaveButton().x(), DesktopEditor::SaveButton().y());
+        const QString back = editor.MapsDir() + "00001_Back.jpg";
+        QVERIFY(WaitUntil([&] { return QFile::exists(back); }));
+        // Erased at the press, the middle and the end of its way; the rest of the line stays.
+        for (const int x : {99, 199, 299})
+            QCOMPARE(DesktopEditor::DarkPixels(back, QRect(x - 3, 247, 7, 7)), 0);
+        QVERIFY(DesktopEditor::DarkPixels(back, QRect(400, 247, 7, 7)) > 0);
+    }
+
+    // A signal while the paste question is open: the question gets the answer that changes
+    // nothing, and the exit prompt the one that keeps the work.
+    void signalWhilePasteQuestionIsOpen() {
+        DesktopEditor editor(desktop);
+        const QString user = QStringLiteral("사용자");
+        const QPoint stamp = DesktopEditor::ToolButton(9);
+        // Customer 2's map of one stamp, then customer 1's of two stamps, copied.
+        for (const char* code : {"2", "1"}) {
+            editor.SetLaunchValue(user, "Code", code);
+            editor.SetLaunchValue(user, "MapVal", QString());
+            QVERIFY2(editor.Start().isEmpty(), code);
+            const int stamps = QString(code) == "1" ? 2 : 1;
+            for (int i = 1; i <= stamps; ++i) {
+                const QPoint button = DesktopEditor::ToolButton(8 + i);
+                editor.Click(button.x(), button.y());
+                QVERIFY(WaitUntil([&] { return editor.Rows(QString("0000") + code).size() == i; }));
+                QThread::msleep(500); // not a double click
+            }
+            if (QString(code) == "1") {
+                // Saved, for the paste needs the pictures, and copied: no exit prompt then.
+                editor.Click(DesktopEditor::SaveButton().x(), DesktopEditor::SaveButton().y());
+                QVERIFY(WaitUntil([&] { return QFile::exists(editor.MapsDir() + "00001.jpg"); }));
+                QVERIFY(WaitUntil([&] { return Boxes(desktop).empty(); }));
+                QVERIFY(WaitUntil([&] { return desktop.ActiveWindow() == editor.Window(); }));
+                editor.Click(202, 373); // 복 사
+                QVERIFY(WaitUntil(
+                    [&] { return !desktop.Windows(QStringLiteral("^약도복사$")).empty(); }));
+                editor.Key("y");
+                QVERIFY(WaitUntil([&] { return editor.Setting("복사", "User") == "00001"; }));
+                QVERIFY(WaitUntil([&] { return desktop.ActiveWindow() == editor.Window(); }));
+            }
+            editor.Click(DesktopEditor::ExitButton().x(), DesktopEditor::ExitButton().y());
+            if (QString(code) == "2") {
+                QVERIFY(WaitUntil([&] { return !Boxes(desktop).empty(); }));
+                editor.Key("Return");
+            }
+            QVERIFY(editor.WaitForExit(10000));
+        }
+        QCOMPARE(editor.Rows("00002").size(), 1);
+        QCOMPARE(editor.Rows("00001").size(), 2);
+
+        editor.SetLaunchValue(user, "Code", "2");
+        editor.SetLaunchValue(user, "MapVal", editor.MapsDir() + "00002.jpg");
+        QVERIFY2(editor.Start().isEmpty(), "start");
+        editor.Click(stamp.x(), stamp.y()); // an edit of this run: two stamps now
+        QVERIFY(WaitUntil([&] { return editor.Rows("00002").size() == 2; }));
+        editor.Click(269, 373); // 붙이기
+        QVERIFY(
+            WaitUntil([&] { return !desktop.Windows(QStringLiteral("^약도 붙여넣기$")).empty(); }));
+        ::kill(pid_t(editor.Pid()), SIGTERM);
+        QVERIFY(editor.WaitForExit(10000));
+        QCOMPARE(editor.ExitCode(), 0);
+        const QStringList rows = editor.Rows("00002");
+        QCOMPARE(rows.size(), 2);
+        QCOMPARE(editor.Setting(QStringLiteral("환경설정"), "Plandra"), QString("1"));
+        QCOMPARE(editor.Setting(QStringLiteral("환경설정"), "MapChange"), QString("1"));
+        // Kept by the exit prompt's 예: both stamps are in the saved map picture.
+        for (const QString& row : rows) {
+            const QStringList cols = row.split('|');
+            QVERIFY2(DesktopEditor::DarkPixels(editor.MapsDir() + "00002.jpg", RowRect(cols)) > 0,
+                     qPrintable(row));
+        }
+    }
+
     void tooltipsShow_data() {
         QTest::addColumn<QPoint>("point");
         QTest::newRow("toolbar button 1") << DesktopEditor::ToolButton(1);
@@ -147,6 +292,32 @@ private slots:
         QVERIFY(WaitUntil([&] { return Boxes(desktop).empty(); }));
         const qulonglong window = desktop.Windows(QStringLiteral("^Plandra - ")).front();
         QVERIFY(WaitUntil([&] { return desktop.ActiveWindow() == window; }));
+    }
+
+    // A second editor on the customer another editor has open: its refusal shows above the
+    // first, on-top editor, and after the OK it ends; the first goes on as it was.
+    void secondEditorRefusedAboveTheFirst() {
+        DesktopEditor first(desktop);
+        first.SetLaunchValue(QStringLiteral("사용자"), "Code", "42");
+        QVERIFY2(first.Start().isEmpty(), "start");
+        DesktopEditor second(desktop, first);
+        QVERIFY2(second.Start(false).isEmpty(), "start");
+        QVERIFY(WaitUntil([&] { return !Boxes(desktop).empty(); }, 15000));
+        const qulonglong box = Boxes(desktop).front();
+        QVERIFY(WaitUntil([&] { return desktop.ActiveWindow() == box; }));
+        const auto stack = desktop.Stacking();
+        const auto at = [&](qulonglong id) { return std::find(stack.begin(), stack.end(), id); };
+        QVERIFY(at(box) != stack.end() && at(first.Window()) != stack.end());
+        QVERIFY(at(box) > at(first.Window()));
+        // No window of its own: the only "Plandra - " window is the first editor's.
+        QCOMPARE(desktop.Windows(QStringLiteral("^Plandra - ")).size(), std::size_t(1));
+
+        second.Key("Return");
+        QVERIFY(second.WaitForExit(10000));
+        QCOMPARE(second.ExitCode(), 1);
+        QVERIFY(WaitUntil([&] { return desktop.ActiveWindow() == first.Window(); }));
+        QCOMPARE(first.Setting(QStringLiteral("환경설정"), "OccurErr"), QString("1"));
+        QVERIFY(!first.WaitForExit(0));
     }
 
     // Without a window manager nothing keeps a dialog above the on-top editor but the program.

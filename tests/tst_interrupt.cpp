@@ -10,6 +10,7 @@
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QSet>
 #include <QtTest>
 
 namespace {
@@ -41,6 +42,45 @@ QString PictureProblem(const QString& path) {
     const QColor c = img.pixelColor(120, 90);
     const bool red = c.red() > 200 && c.blue()<50, blue = c.blue()> 200 && c.red() < 50;
     return red || blue ? QString() : "neither save's content";
+}
+// The map a customer's rows and pictures are: the stamp kind of its rows (all alike) and the
+// colour of both pictures; empty when they do not agree.
+QString MapOf(const TestEnv& env, const QString& code) {
+    QSet<int> kinds;
+    for (const StoredRow& r : ReadRows(env, code))
+        kinds << r.MPriority;
+    QStringList colours;
+    for (const QString& name : {code + "_Back.jpg", code + ".jpg"}) {
+        const QImage img(env.MapsDir() + name);
+        if (img.isNull()) return QString();
+        colours << img.pixelColor(100, 100).name();
+    }
+    if (kinds.size() != 1 || colours[0] != colours[1]) return QString();
+    return QString("%1 %2 rows, %3")
+        .arg(*kinds.begin())
+        .arg(ReadRows(env, code).size())
+        .arg(colours[0]);
+}
+
+QProcessEnvironment HelperEnv(const TestEnv& env) {
+    QProcessEnvironment penv = QProcessEnvironment::systemEnvironment();
+    penv.insert("XDG_CONFIG_HOME", env.Root() + "/config");
+    penv.insert("PLANDRA_APP_DIR", env.AppDir());
+    penv.insert("QT_QPA_PLATFORM", "offscreen");
+    return penv;
+}
+
+std::vector<SeedRow> Stamps(int kind, int count) {
+    std::vector<SeedRow> rows;
+    for (int i = 1; i <= count; ++i)
+        rows.push_back({.MSeq = std::int16_t(i),
+                        .MPriority = std::int16_t(kind),
+                        .L = 30 * i,
+                        .T = 40,
+                        .R = 30 * i + 25,
+                        .B = 65,
+                        .picIndex = std::int16_t(i)});
+    return rows;
 }
 } // namespace
 
@@ -126,6 +166,61 @@ private slots:
         QCOMPARE(Entries(env.DbDir()), QStringList{"00042.mdb"});
         QCOMPARE(IntegrityCheck(db), QString("ok"));
         QCOMPARE(ReadRows(env, "00042").size(), std::size_t(2));
+    }
+
+    // Pastes cut off by SIGKILL at random moments: at the next start the target is its own
+    // map, or one of the two pasted maps, whole: rows and pictures of the same map, and no
+    // staged picture left.
+    void killedPastes() {
+        TestEnv env;
+        const std::vector<std::pair<QString, QColor>> sources{{"00011", Qt::red},
+                                                              {"00012", Qt::blue}};
+        SeedDatabase(env, "00011", Stamps(9, 3));
+        SeedDatabase(env, "00012", Stamps(12, 5));
+        SeedDatabase(env, "00042", Stamps(10, 2));
+        for (const auto& [code, colour] : sources) {
+            MakePicture(env.MapsDir() + code + "_Back.jpg", QSize(490, 325), colour);
+            MakePicture(env.MapsDir() + code + ".jpg", QSize(490, 325), colour);
+        }
+        MakePicture(env.MapsDir() + "00042_Back.jpg", QSize(490, 325), Qt::green);
+        MakePicture(env.MapsDir() + "00042.jpg", QSize(490, 325), Qt::green);
+        const QStringList maps{MapOf(env, "00042"), MapOf(env, "00011"), MapOf(env, "00012")};
+        for (const QString& m : maps)
+            QVERIFY(!m.isEmpty());
+        const QStringList files{"00011.jpg",      "00011_Back.jpg", "00012.jpg",
+                                "00012_Back.jpg", "00042.jpg",      "00042_Back.jpg"};
+
+        QElapsedTimer budget;
+        budget.start();
+        int kills = 0;
+        QSet<QString> seen;
+        while (kills < kMaxKills && budget.elapsed() < kBudgetMs / 2) {
+            EditorRun(env).Launch("42", env.MapsDir() + "00042.jpg");
+            const quint32 seed = QRandomGenerator::global()->generate();
+            QProcess p;
+            p.setProcessEnvironment(HelperEnv(env));
+            p.start(PLANDRA_SAVE_LOOP, {"paste", QString::number(seed)});
+            QVERIFY2(p.waitForFinished(60000), "the helper hangs");
+            QVERIFY2(p.exitStatus() == QProcess::CrashExit,
+                     qPrintable(QString("seed %1: %2").arg(seed).arg(p.readAllStandardError())));
+            ++kills;
+            {
+                // The next start of the customer.
+                EditorRun run(env);
+                run.Launch("42", env.MapsDir() + "00042.jpg");
+                run.Open();
+                QVERIFY2(run.dialogs.shown.empty(), qPrintable(run.dialogs.LastText()));
+                run.Close();
+            }
+            const QString now = MapOf(env, "00042");
+            QVERIFY2(maps.contains(now), qPrintable(QString("seed %1: %2").arg(seed).arg(now)));
+            seen << now;
+            QCOMPARE(Entries(env.MapsDir()), files);
+            QCOMPARE(IntegrityCheck(env.DbDir() + "00042.mdb"), QString("ok"));
+        }
+        qInfo("%d kills in %lld ms, %lld different maps seen", kills, budget.elapsed(),
+              qint64(seen.size()));
+        QVERIFY(kills > 0);
     }
 };
 

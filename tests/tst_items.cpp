@@ -325,6 +325,157 @@ private slots:
         QCOMPARE(GetSetting("환경설정", "OccurErr"), QString());
     }
 
+    // The point where the box was grabbed stays under the pointer: the box does not jump to
+    // centre itself on the first move.
+    void dragKeepsTheGrabbedPoint_data() {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QRect>("box");
+        QTest::addColumn<QPoint>("grab"); // in the box
+        QTest::addColumn<QPoint>("by");
+        QTest::newRow("stamp by its corner")
+            << 9 << QRect(100, 40, 25, 25) << QPoint(1, 1) << QPoint(3, 2);
+        QTest::newRow("stamp by its right edge")
+            << 9 << QRect(100, 40, 25, 25) << QPoint(23, 12) << QPoint(120, 80);
+        QTest::newRow("text item by its left end")
+            << 7 << QRect(50, 60, 81, 21) << QPoint(4, 10) << QPoint(-30, 100);
+    }
+    void dragKeepsTheGrabbedPoint() {
+        QFETCH(int, kind);
+        QFETCH(QRect, box);
+        QFETCH(QPoint, grab);
+        QFETCH(QPoint, by);
+        TestEnv env;
+        SeedDatabase(env, "00001",
+                     {kind == 7 ? Text(1, 1, box) : Stamp(1, 1, box.left(), box.top())});
+        EditorRun run(env);
+        FrmMap& w = run.Open();
+        ItemBox& b = (*w.Picture2)(1);
+        Pointer mouse(w);
+        const QPoint from = box.topLeft() + grab;
+        mouse.Press(from);
+        mouse.Move(from + QPoint(1, 0));
+        QCOMPARE(b.geometry(), box.translated(1, 0));
+        mouse.Move(from + by);
+        mouse.Release(from + by);
+        QCOMPARE(b.geometry(), box.translated(by));
+        const StoredRow r = ReadRows(env, "00001")[0];
+        const QRect moved = box.translated(by);
+        QCOMPARE(Edges(r),
+                 (QList<int>{moved.left(), moved.top(), moved.right() + 1, moved.bottom() + 1}));
+    }
+
+    // Delete while the button still holds the item: the drag ends with the item, so the canvas
+    // draws again at once (here the eraser, whose every move erases).
+    void deleteWhileHeldEndsTheDrag() {
+        TestEnv env;
+        MakePicture(env.MapsDir() + "00001_Back.jpg", QSize(490, 325), Qt::black);
+        SeedDatabase(env, "00001", {Stamp(1, 1, 100, 40)});
+        EditorRun run(env);
+        run.Launch("1", env.MapsDir() + "00001.jpg");
+        FrmMap& w = run.Open();
+        Pointer mouse(w);
+        mouse.Press(CentreOf((*w.Picture2)(1)));
+        QVERIFY(w.IsDragging);
+        QTest::keyClick(w.windowHandle(), Qt::Key_Delete);
+        QVERIFY(!w.Picture2->Exists(1));
+        QVERIFY(!w.IsDragging);
+        mouse.Release(QPoint(112, 52));
+        ClickTool(w, 8);
+        run.Drag(w.Picture1, QPoint(100, 200), QPoint(300, 200), 10);
+        const QImage img = w.Picture1->Image();
+        QCOMPARE(img.pixelColor(100, 200), QColor(Qt::white));
+        QCOMPARE(img.pixelColor(200, 200), QColor(Qt::white));
+        QCOMPARE(img.pixelColor(300, 200), QColor(Qt::white));
+        QVERIFY(run.dialogs.shown.empty());
+    }
+
+    // Every edit marks the map changed, so the exit prompt asks whenever the pictures are
+    // behind: here after a copy, which leaves the exit prompt away until the next edit.
+    void everyEditMarksTheMapChanged_data() {
+        QTest::addColumn<QString>("edit");
+        QTest::addColumn<bool>("asked");
+        QTest::newRow("item moved") << "move" << true;
+        QTest::newRow("item deleted") << "delete" << true;
+        QTest::newRow("text committed") << "text" << true;
+        QTest::newRow("line drawn") << "line" << true;
+        QTest::newRow("erased") << "erase" << true;
+        QTest::newRow("item pressed, not moved") << "press" << false;
+    }
+    void everyEditMarksTheMapChanged() {
+        QFETCH(QString, edit);
+        QFETCH(bool, asked);
+        TestEnv env;
+        SeedDatabase(env, "00001", {Stamp(1, 1, 100, 40)});
+        EditorRun run(env);
+        FrmMap& w = run.Open();
+        Pointer mouse(w);
+        const int tool = edit == "text" ? 7 : edit == "line" ? 1 : edit == "erase" ? 8 : 0;
+        if (edit == "text") {
+            // The text box commits on losing the focus: focus events need the window activated
+            // by the window system, after another one.
+            QWidget other;
+            other.show();
+            other.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&other));
+            w.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&w));
+        }
+        if (tool) ClickTool(w, tool);
+        run.dialogs.answers = {MsgResult::No};
+        QTest::mouseClick(w.btnCopy, Qt::LeftButton);
+        QVERIFY(!w.IsChanged);
+        run.dialogs.shown.clear();
+        const QPoint item = CentreOf((*w.Picture2)(1));
+        if (edit == "move") {
+            mouse.Press(item);
+            mouse.Move(item + QPoint(40, 30));
+            mouse.Release(item + QPoint(40, 30));
+        } else if (edit == "delete" || edit == "press") {
+            mouse.Click(item);
+            if (edit == "delete") QTest::keyClick(w.windowHandle(), Qt::Key_Delete);
+        } else if (edit == "text") {
+            // The text tool stays armed: another box is dragged open and typed into.
+            run.Drag(w.Picture1, QPoint(200, 200), QPoint(300, 230));
+            QVERIFY(!w.IsChanged);
+            QTest::keyClicks(w.Text1, "ab");
+            QTest::keyClick(w.Text1, Qt::Key_Return);
+            QCOMPARE(ReadRows(env, "00001").size(), std::size_t(2));
+        } else {
+            run.Drag(w.Picture1, QPoint(50, 250), QPoint(300, 250));
+        }
+        QCOMPARE(w.IsChanged, asked);
+        run.dialogs.answers = {MsgResult::Yes};
+        run.Close();
+        QCOMPARE(run.dialogs.shown.size(), std::size_t(asked ? 1 : 0));
+        if (asked)
+            QCOMPARE(run.dialogs.shown[0].request.text, QString("Utitle.jpg를 저장하시겠습니까?"));
+    }
+
+    // Every item deleted, then saved: the marked rows keep their keys until the shut-down, so
+    // the next item's key lies above them instead of colliding.
+    void keyAfterASaveWithoutLiveRows() {
+        TestEnv env;
+        SeedDatabase(env, "00001", {Stamp(1, 1, 100, 40), Stamp(2, 2, 200, 40)});
+        EditorRun run(env);
+        FrmMap& w = run.Open();
+        for (int n : {1, 2}) {
+            Pointer(w).Click(CentreOf((*w.Picture2)(n)));
+            QTest::keyClick(w.windowHandle(), Qt::Key_Delete);
+        }
+        QTest::mouseClick(w.btnSave, Qt::LeftButton);
+        ClickTool(w, 12);
+        QVERIFY2(run.dialogs.shown.empty(), qPrintable(run.dialogs.LastText()));
+        const auto rows = ReadRows(env, "00001");
+        QCOMPARE(rows.size(), std::size_t(3));
+        QCOMPARE(rows.back().MSeq, 3);
+        QCOMPARE(rows.back().MPriority, 12);
+        run.dialogs.answers = {MsgResult::Yes};
+        run.Close();
+        const auto left = ReadRows(env, "00001");
+        QCOMPARE(left.size(), std::size_t(1));
+        QCOMPARE(left[0].MSeq, 3);
+    }
+
     // Deleted while held: the moves and the release that follow, from another box, do nothing.
     void heldBoxDeleted() {
         TestEnv env;

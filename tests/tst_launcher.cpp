@@ -48,6 +48,26 @@ qint64 ReadyEditor(qint64 launcherPid, const QString& editorExe) {
     return 0;
 }
 
+// The process holds a whole-file lock (the editor's lock on its customer).
+bool HoldsFileLock(qint64 pid) {
+    QFile locks("/proc/locks");
+    if (!locks.open(QIODevice::ReadOnly)) return false;
+    for (const QByteArray& line : locks.readAll().split('\n')) {
+        const QList<QByteArray> f = line.simplified().split(' ');
+        if (f.size() > 4 && f[1] == "FLOCK" && f[4].toLongLong() == pid) return true;
+    }
+    return false;
+}
+
+// Customer 42's stored map: two stamps on a white background.
+void SeedExistingMap(const TestEnv& env) {
+    SeedDatabase(env, "00042",
+                 {{.MSeq = 1, .MPriority = 9, .L = 10, .T = 10, .R = 35, .B = 35, .picIndex = 1},
+                  {.MSeq = 2, .MPriority = 12, .L = 60, .T = 40, .R = 85, .B = 65, .picIndex = 2}});
+    MakePicture(env.MapsDir() + "00042_Back.jpg", {490, 325}, Qt::white);
+    MakePicture(env.MapsDir() + "00042.jpg", {490, 325}, Qt::white);
+}
+
 Values Parse(const QByteArray& out, bool json) {
     Values v;
     if (json) {
@@ -134,12 +154,7 @@ private slots:
             args << "--map-folder" << folder;
             mapVal = folder + "/Utitle.jpg";
         } else if (kind == "existing") {
-            SeedDatabase(
-                env, "00042",
-                {{.MSeq = 1, .MPriority = 9, .L = 10, .T = 10, .R = 35, .B = 35, .picIndex = 1},
-                 {.MSeq = 2, .MPriority = 12, .L = 60, .T = 40, .R = 85, .B = 65, .picIndex = 2}});
-            MakePicture(env.MapsDir() + "00042_Back.jpg", {490, 325}, Qt::white);
-            MakePicture(env.MapsDir() + "00042.jpg", {490, 325}, Qt::white);
+            SeedExistingMap(env);
             mapVal = env.MapsDir() + "00042.jpg";
             args << "--map" << mapVal;
         } else {
@@ -173,6 +188,63 @@ private slots:
         if (kind == "error") QVERIFY2(r.err.contains("오류 번호 : "), r.err.constData());
     }
 
+    // A second editor on a customer that another editor has open is refused with a message and
+    // changes nothing; the launcher reports it as an editor that did not start. A crashed
+    // editor's lock does not stand in the way of the next run.
+    void secondEditorOnTheSameCustomer() {
+        TestEnv env;
+        SeedExistingMap(env);
+        const QStringList args{"--code", "42", "--map", env.MapsDir() + "00042.jpg"};
+        auto launcher = [&](QProcess& p) {
+            p.setProgram(PLANDRA_LAUNCH_EXE);
+            p.setArguments(args);
+            p.setProcessEnvironment(ChildEnv(env));
+        };
+
+        QProcess first;
+        launcher(first);
+        first.start();
+        QVERIFY(first.waitForStarted());
+        qint64 editor = 0;
+        const auto cleanup = qScopeGuard([&] {
+            if (editor != 0) ::kill(pid_t(editor), SIGKILL);
+            first.waitForFinished();
+        });
+        // The first editor is up once it holds its lock.
+        QDeadlineTimer deadline(30000);
+        while (!deadline.hasExpired() && !(editor != 0 && HoldsFileLock(editor))) {
+            if (editor == 0) editor = ReadyEditor(first.processId(), PLANDRA_EDITOR_EXE);
+            QTest::qWait(10);
+        }
+        QVERIFY2(editor != 0 && HoldsFileLock(editor), first.readAllStandardError().constData());
+
+        QProcess second;
+        launcher(second);
+        Run r;
+        LaunchAndTerminate(second, PLANDRA_EDITOR_EXE, false, false, r);
+        if (QTest::currentTestFailed()) return;
+        QCOMPARE(r.status, 2);
+        QCOMPARE(r.values["Plandra"], QString("0"));
+        QCOMPARE(r.values["OccurErr"], QString("1"));
+        QVERIFY2(r.err.contains("오류 번호 : 1006"), r.err.constData());
+        QVERIFY2(r.err.contains("다른 약도 편집기에서 편집하고 있습니다"), r.err.constData());
+        QCOMPARE(ReadRows(env, "00042").size(), std::size_t(2));
+        QCOMPARE(first.state(), QProcess::Running);
+
+        // The first editor crashes: its lock goes with it.
+        ::kill(pid_t(editor), SIGKILL);
+        editor = 0;
+        QVERIFY(first.waitForFinished(30000));
+        QCOMPARE(first.exitCode(), 2);
+        QProcess third;
+        launcher(third);
+        LaunchAndTerminate(third, PLANDRA_EDITOR_EXE, false, false, r);
+        if (QTest::currentTestFailed()) return;
+        QCOMPARE(r.status, 0);
+        QCOMPARE(r.values["OccurErr"], QString("0"));
+        QCOMPARE(ReadRows(env, "00042").size(), std::size_t(2));
+    }
+
     // An editor that ends without its shut-down is reported as such, whatever an earlier run
     // left in the store.
     void editorWithoutShutDownGivesTwo() {
@@ -187,6 +259,35 @@ private slots:
         const Values v = Parse(launcher.readAllStandardOutput(), false);
         QCOMPARE(v["Plandra"], QString("0"));
         QCOMPARE(v["MapChange"], QString("0"));
+    }
+
+    // A store that cannot be written: no editor on the previous customer, no report of values
+    // that were never stored.
+    void unwritableStoreStartsNoEditor() {
+        TestEnv env;
+        const QString marker = env.Root() + "/started";
+        const QString editor = env.Root() + "/editor.sh";
+        QFile script(editor);
+        QVERIFY(script.open(QIODevice::WriteOnly));
+        script.write("#!/bin/sh\ntouch '" + marker.toUtf8() + "'\n");
+        script.close();
+        QVERIFY(script.setPermissions(script.permissions() | QFile::ExeOwner));
+        // The store's folder is a file.
+        const QString folder = env.Root() + "/config/Plandra";
+        QDir().mkpath(env.Root() + "/config");
+        QFile blocker(folder);
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+
+        QProcess launcher;
+        launcher.setProcessEnvironment(ChildEnv(env));
+        launcher.start(PLANDRA_LAUNCH_EXE, {"--code", "42", "--editor", editor});
+        QVERIFY(launcher.waitForFinished(60000));
+        QCOMPARE(launcher.exitCode(), 2);
+        QVERIFY(launcher.readAllStandardOutput().isEmpty());
+        const QString err = QString::fromUtf8(launcher.readAllStandardError());
+        QVERIFY2(err.contains(folder + "/약도.ini"), qPrintable(err));
+        QVERIFY(!QFile::exists(marker));
     }
 
     void arguments_data() {

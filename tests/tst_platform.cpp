@@ -8,8 +8,15 @@
 #include "TestSupport.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QtTest>
+
+#include <csignal>
+#include <cstring>
+#include <optional>
+#include <sys/resource.h>
 
 class TstPlatform : public QObject {
     Q_OBJECT
@@ -66,6 +73,109 @@ private slots:
         QVERIFY(SettingsFilePath().startsWith(env.Root()));
     }
 
+    // Lines as another program writes them: the value is the whole text after "=", also after
+    // this program has written other keys to the same file.
+    void settingsKeepWholeText_data() {
+        QTest::addColumn<QByteArray>("line");
+        QTest::addColumn<QString>("section");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("value");
+        QTest::newRow("path with a comma")
+            << QByteArray("[사용자]\nMapVal=/maps/kim, 00042.jpg") << "사용자"
+            << "MapVal"
+            << "/maps/kim, 00042.jpg";
+        QTest::newRow("address with a comma")
+            << QByteArray("[인쇄]\nAddr=서울시 중구, 세종대로 1") << "인쇄"
+            << "Addr"
+            << "서울시 중구, 세종대로 1";
+        QTest::newRow("comma without a space, spaces kept")
+            << QByteArray("[인쇄]\r\nAddr=a,b ,  c\r") << "인쇄"
+            << "Addr"
+            << "a,b ,  c";
+        QTest::newRow("semicolon") << QByteArray("[인쇄]\nCust=김; 이") << "인쇄"
+                                   << "Cust"
+                                   << "김; 이";
+        QTest::newRow("quoted") << QByteArray("[인쇄]\nCust=\"a, \\\"b\\\"\"") << "인쇄"
+                                << "Cust"
+                                << "a, \"b\"";
+        QTest::newRow("names as Qt escapes them")
+            << QByteArray("[%UACBD%UB85C%UC124%UC815]\nMap%UACBD%UB85C=/m/") << "경로설정"
+            << "Map경로"
+            << "/m/";
+        // As Qt's own INI writer leaves a value with spaces, quotes and a backslash.
+        QTest::newRow("written by Qt")
+            << QByteArray("[%UC778%UC1C4]\nCust=\" \xEA\xB9\x80 \\\"x\\\" \\\\ \"") << "인쇄"
+            << "Cust"
+            << " 김 \"x\" \\ ";
+    }
+    void settingsKeepWholeText() {
+        QFETCH(QByteArray, line);
+        QFETCH(QString, section);
+        QFETCH(QString, key);
+        QFETCH(QString, value);
+        TestEnv env;
+        QDir().mkpath(QFileInfo(SettingsFilePath()).absolutePath());
+        QFile f(SettingsFilePath());
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(line + "\n");
+        f.close();
+        QCOMPARE(GetSetting(section, key), value);
+        SaveSetting("환경설정", "Plandra", "0");
+        QCOMPARE(GetSetting(section, key), value);
+        QCOMPARE(GetSetting("환경설정", "Plandra"), QString("0"));
+    }
+
+    void settingsWrittenReadBack_data() {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QByteArray>("stored"); // the line in the file; empty: not checked
+        QTest::newRow("comma, left as it is")
+            << "서울시 중구, 세종대로 1" << QByteArray("Addr=서울시 중구, 세종대로 1");
+        QTest::newRow("semicolon") << "a; b" << QByteArray("Addr=a; b");
+        QTest::newRow("spaces around") << "  a  " << QByteArray("Addr=\"  a  \"");
+        QTest::newRow("quotes and backslash") << "\"x\" \\y" << QByteArray();
+        QTest::newRow("line break") << "a\nb\tc" << QByteArray();
+        QTest::newRow("empty") << "" << QByteArray("Addr=");
+    }
+    void settingsWrittenReadBack() {
+        QFETCH(QString, value);
+        QFETCH(QByteArray, stored);
+        TestEnv env;
+        SaveSetting("인쇄", "Addr", value);
+        QCOMPARE(GetSetting("인쇄", "Addr"), value);
+        QFile f(SettingsFilePath());
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray text = f.readAll();
+        QVERIFY(text.contains("[인쇄]\n"));
+        if (!stored.isEmpty()) QVERIFY2(text.contains(stored + '\n'), text.constData());
+    }
+
+    // A store that cannot be written (its folder is a file): the write raises with the file's
+    // path, and the error convention reports both failures without failing itself.
+    void settingsWriteFailureIsReported() {
+        TestEnv env;
+        const QString folder = QFileInfo(SettingsFilePath()).absolutePath();
+        QDir().mkpath(QFileInfo(folder).absolutePath());
+        QFile blocker(folder);
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        try {
+            SaveSetting("사용자", "Code", "42");
+            QFAIL("the write did not fail");
+        } catch (const PlandraError& e) {
+            QCOMPARE(e.Number(), long(ErrNo::SettingsWrite));
+            QVERIFY2(e.Description().contains(SettingsFilePath()), qPrintable(e.Description()));
+        }
+        ScriptedDialogs dialogs;
+        DialogService::SetCurrent(&dialogs);
+        const bool ok = ErrorConvention([] { RaiseError(ErrNo::Overflow); });
+        DialogService::SetCurrent(nullptr);
+        QVERIFY(!ok);
+        QCOMPARE(dialogs.shown.size(), std::size_t(2));
+        QCOMPARE(dialogs.shown[0].request.text, QString("오류 번호 : 6\n\r오류 내용 : 오버플로"));
+        QVERIFY(dialogs.shown[1].request.text.startsWith("오류 번호 : 1005\n\r"));
+        QVERIFY(dialogs.shown[1].request.text.contains(SettingsFilePath()));
+    }
+
     void errorConventionReports() {
         TestEnv env;
         ScriptedDialogs dialogs;
@@ -97,6 +207,35 @@ private slots:
         QCOMPARE(f.readAll(), QByteArray("new"));
         QCOMPARE(QDir(env.Root()).entryList(QDir::Files | QDir::Hidden), QStringList{"a.bin"});
         QVERIFY_THROWS_EXCEPTION(PlandraError, WriteFileAtomic(env.Root() + "/missing/x", "x"));
+    }
+
+    // A write cut short by the system (here the file size limit, as a full disk would) names
+    // the system's reason and the file, and leaves the old content and no temporary.
+    void failedWriteGivesTheSystemsReason() {
+        TestEnv env;
+        const QString path = env.Root() + "/a.bin";
+        WriteFileAtomic(path, "old");
+        const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit saved{};
+        QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
+        rlimit small = saved;
+        small.rlim_cur = 4096;
+        QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+        std::optional<PlandraError> error;
+        try {
+            WriteFileAtomic(path, QByteArray(100000, 'x'));
+        } catch (const PlandraError& e) {
+            error = e;
+        }
+        setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, previous);
+        QVERIFY(error);
+        QCOMPARE(error->Number(), long(EFBIG));
+        QCOMPARE(error->Description(), QString::fromLocal8Bit(std::strerror(EFBIG)) + ": " + path);
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), QByteArray("old"));
+        QCOMPARE(QDir(env.Root()).entryList(QDir::Files), QStringList{"a.bin"});
     }
 
     void jpegIsFullChroma() {

@@ -446,9 +446,19 @@ void TstPrint::editorPrintButton() {
     const std::vector<int> boxes = w.Picture2->Indexes();
     QCOMPARE(boxes.size(), std::size_t(stored ? 1 : 0));
 
+    // Another customer's launcher writes its details and its editor prints meanwhile: this
+    // editor still prints its own customer and its own map.
+    SetCustomer("김영희", "031-999-0000", "수원시 팔달구");
+    const QString other = env.MapsDir() + "00007.jpg";
+    MakePicture(other, {490, 325}, Qt::green);
+    SaveSetting("인쇄", "MapPath", other);
+
     FrmPreView preview(&w);
     QVERIFY(preview.Form_Load());
     preview.show();
+    QCOMPARE(preview.lblStatus->text(),
+             QString("고객명 : 홍길동    전화번호 : 02-123-4567    주  소 : 서울시 중구 1"));
+    QCOMPARE(preview.strMapPath, map);
     QCOMPARE(preview.Picture().size(), QSize(490, 325));
     run.dialogs.answers = {MsgResult::Yes};
     QTest::mouseClick(preview.btnPrint, Qt::LeftButton);

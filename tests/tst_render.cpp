@@ -218,7 +218,8 @@ private slots:
         FrmMap& w = run.Open();
         QCOMPARE(w.Picture2->Count(), 1);
         QCOMPARE(w.CurPicIndex, std::int16_t(0));
-        QCOMPARE(w.CurSeq, std::int16_t(0));
+        // The next item's key lies above the marked row's, which is stored until the purge.
+        QCOMPARE(w.CurSeq, std::int16_t(1));
         QVERIFY(w.Picture1->Image().pixelColor(10, 10).green() > 200);
         // The picture is drawn at its own size over the canvas colour.
         QCOMPARE(w.Picture1->Image().pixelColor(200, 200), QColor(Qt::white));

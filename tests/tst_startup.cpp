@@ -1,14 +1,102 @@
 // Start-up of the editor: the launch contract, the preferences, the database file, and the
 // failures that end start-up under the error convention with the window still usable.
 #include "EditorFixture.h"
+#include "FileLock.h"
 #include "GobalMod.h"
 #include "Settings.h"
 
+#include <QDirIterator>
+#include <QSettings>
 #include <QtTest>
+
+#include <turbojpeg.h>
+
+#include <vector>
+
+namespace {
+// Every value of the settings store but the error flag, and every file with its bytes.
+QMap<QString, QString> Everything(const TestEnv& env) {
+    QMap<QString, QString> out;
+    QSettings store(SettingsFilePath(), QSettings::IniFormat);
+    for (const QString& key : store.allKeys())
+        if (key != "환경설정/OccurErr") out["setting " + key] = store.value(key).toString();
+    QDirIterator it(env.AppDir(), QDir::Files | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        QFile f(it.next());
+        out["file " + f.fileName()] = f.open(QIODevice::ReadOnly) ? f.readAll().toBase64() : "?";
+    }
+    return out;
+}
+} // namespace
 
 class TstStartup : public QObject {
     Q_OBJECT
 private slots:
+    // held: the customer whose lock another editor holds ("" none); stale: a lock file left by
+    // an editor that crashed. Only the customer's own lock, while held, refuses the start-up.
+    void customerLock_data() {
+        QTest::addColumn<QString>("held");
+        QTest::addColumn<bool>("stale");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("same customer open in another editor") << "00042" << false << true;
+        QTest::newRow("another customer open in another editor") << "00007" << false << false;
+        QTest::newRow("lock file left by a crashed editor") << "" << true << false;
+    }
+    void customerLock() {
+        QFETCH(QString, held);
+        QFETCH(bool, stale);
+        QFETCH(bool, refused);
+        TestEnv env;
+        SeedDatabase(
+            env, "00042",
+            {{.MSeq = 1, .MPriority = 9, .L = 10, .T = 10, .R = 35, .B = 35, .picIndex = 1},
+             {.MSeq = 2,
+              .MPriority = 9,
+              .L = 50,
+              .T = 10,
+              .R = 75,
+              .B = 35,
+              .picIndex = 2,
+              .IsDelete = true}});
+        MakePicture(env.MapsDir() + "00042_Back.jpg", QSize(490, 325), Qt::white);
+        MakePicture(env.MapsDir() + "00042.jpg", QSize(490, 325), Qt::white);
+        EditorRun run(env);
+        run.Launch("42", env.MapsDir() + "00042.jpg");
+        // What the other editor's run has left in the store so far.
+        SaveSetting("환경설정", "Plandra", "0");
+        SaveSetting("환경설정", "MapChange", "1");
+        SaveSetting("환경설정", "글꼴크기", "5");
+        std::unique_ptr<FileLock> other;
+        if (!held.isEmpty()) other = FileLock::TryLock(env.DbDir() + "." + held + ".lock");
+        if (stale) QFile(env.DbDir() + ".00042.lock").open(QIODevice::WriteOnly);
+        const auto before = Everything(env);
+
+        FrmMap& w = run.Open();
+        QCOMPARE(w.Refused(), refused);
+        if (!refused) {
+            QVERIFY2(run.dialogs.shown.empty(), qPrintable(run.dialogs.LastText()));
+            QCOMPARE(w.Picture2->Count(), 2); // the template and the live stamp
+            // Held for the whole run: a second start-up on the customer is refused.
+            QVERIFY(!FileLock::TryLock(env.DbDir() + ".00042.lock"));
+            run.Close();
+            QVERIFY(FileLock::TryLock(env.DbDir() + ".00042.lock"));
+            return;
+        }
+        QCOMPARE(run.dialogs.shown.size(), std::size_t(1));
+        const MsgBoxRequest& r = run.dialogs.shown[0].request;
+        QCOMPARE(r.text,
+                 QString("오류 번호 : 1006\n\r오류 내용 : 이 고객의 약도를 다른 약도 편집기에서 "
+                         "편집하고 있습니다. 그 편집기를 닫은 뒤 다시 여십시오. (00042)"));
+        QCOMPARE(r.title, QString("Plandra"));
+        QCOMPARE(GetSetting("환경설정", "OccurErr"), QString("1"));
+        QVERIFY(!MapDb);
+        run.Close();
+        run.w.reset();
+        // Nothing of the other run's is touched: rows (the marked one too), pictures, settings.
+        QCOMPARE(Everything(env), before);
+    }
+
     void emptyStoreGivesDefaults() {
         TestEnv env;
         EditorRun run(env);
@@ -207,6 +295,163 @@ private slots:
         QFile f(path);
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(f.readAll(), content);
+    }
+
+    // A start-up that stopped after the database was opened has not drawn the map: saving or
+    // previewing would write the blank canvas over the map's pictures, and 아니요 at the exit
+    // prompt must not take rows that were stored before the run.
+    void failedStartupKeepsTheStoredMap_data() {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<bool>("untitled");
+        QTest::newRow("missing background") << "missing" << false;
+        QTest::newRow("unreadable background") << "garbage" << false;
+        QTest::newRow("bad preference") << "preference" << false;
+        QTest::newRow("bad preference, untitled") << "preference" << true;
+    }
+    void failedStartupKeepsTheStoredMap() {
+        QFETCH(QString, fault);
+        QFETCH(bool, untitled);
+        TestEnv env;
+        SeedDatabase(
+            env, "00042",
+            {{.MSeq = 1, .MPriority = 9, .L = 10, .T = 10, .R = 35, .B = 35, .picIndex = 1},
+             {.MSeq = 2, .MPriority = 10, .L = 60, .T = 10, .R = 85, .B = 35, .picIndex = 2}});
+        MakePicture(env.MapsDir() + "00042.jpg", QSize(490, 325), Qt::green);
+        if (fault != "missing")
+            MakePicture(env.MapsDir() + "00042_Back.jpg", QSize(490, 325), Qt::green);
+        if (fault == "garbage") {
+            QFile f(env.MapsDir() + "00042_Back.jpg");
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(QByteArray(2000, 'x'));
+        }
+        if (fault == "preference") SaveSetting("환경설정", "글꼴", "abc");
+        QMap<QString, QByteArray> before;
+        for (const QString& name : QDir(env.MapsDir()).entryList(QDir::Files)) {
+            QFile f(env.MapsDir() + name);
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            before[name] = f.readAll();
+        }
+        EditorRun run(env);
+        run.Launch("42", untitled ? QString() : env.MapsDir() + "00042.jpg");
+        FrmMap& w = run.Open();
+        QCOMPARE(run.dialogs.shown.size(), std::size_t(1));
+        QVERIFY(w.IsLoading);
+
+        run.dialogs.shown.clear();
+        QTest::mouseClick(w.btnSave, Qt::LeftButton);
+        QTest::mouseClick(w.btnPrint, Qt::LeftButton);
+        QCOMPARE(run.dialogs.shown.size(), std::size_t(2));
+        for (const auto& shown : run.dialogs.shown)
+            QVERIFY2(shown.request.text.startsWith("오류 번호 : 1004\n\r"),
+                     qPrintable(shown.request.text));
+        QCOMPARE(run.dialogs.previews, 0);
+        QVERIFY(run.dialogs.popups.empty());
+
+        // An item placed now takes a key above the stored ones; 아니요 takes only it.
+        run.dialogs.shown.clear();
+        w.tbrButton[9]->trigger();
+        if (fault != "preference") {
+            QVERIFY(run.dialogs.shown.empty());
+            QCOMPARE(ReadRows(env, "00042").size(), std::size_t(3));
+            QCOMPARE(ReadRows(env, "00042").back().MSeq, 3);
+        }
+        run.dialogs.shown.clear();
+        run.dialogs.answers = {MsgResult::No};
+        run.Close();
+        const auto rows = ReadRows(env, "00042");
+        QCOMPARE(rows.size(), std::size_t(2));
+        QCOMPARE(rows[0].MSeq, 1);
+        QCOMPARE(rows[1].MSeq, 2);
+        QVERIFY(!rows[0].IsDelete && !rows[1].IsDelete);
+        QCOMPARE(QDir(env.MapsDir()).entryList(QDir::Files), before.keys());
+        for (auto it = before.begin(); it != before.end(); ++it) {
+            QFile f(env.MapsDir() + it.key());
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            QVERIFY2(f.readAll() == it.value(), qPrintable(it.key()));
+        }
+        if (fault == "preference") {
+            // The lists were never restored: nothing selected is stored, not the first entry.
+            for (const char* key : {"글꼴", "글꼴유형", "글꼴크기"})
+                QCOMPARE(GetSetting("환경설정", key), QString("-1"));
+        }
+    }
+
+    // A launcher that writes the store itself, a comma in the map's folder name: the map opens
+    // from that folder and the same path is written back at shut-down.
+    void mapValueWithACommaFromAnotherProgram() {
+        TestEnv env;
+        const QString folder = env.Root() + "/kim, lee/";
+        MakePicture(folder + "00042_Back.jpg", QSize(490, 325), Qt::blue);
+        QDir().mkpath(QFileInfo(SettingsFilePath()).absolutePath());
+        QFile f(SettingsFilePath());
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(("[사용자]\nCode=42\nMapVal=" + folder + "00042.jpg\n").toUtf8());
+        f.close();
+        EditorRun run(env);
+        FrmMap& w = run.Open();
+        QVERIFY2(run.dialogs.shown.empty(), qPrintable(run.dialogs.LastText()));
+        QCOMPARE(w.MapFile, folder + "00042.jpg");
+        QVERIFY(w.Picture1->Image().pixelColor(100, 100).blue() > 200);
+        run.Close();
+        QCOMPARE(GetSetting("사용자", "MapVal"), folder + "00042.jpg");
+    }
+
+    // A second start without a launcher: the first run left the untitled picture's name in
+    // "MapVal", which opens an untitled map again.
+    void untitledNameOpensAnUntitledMap() {
+        TestEnv env;
+        {
+            EditorRun first(env);
+            first.Open();
+            first.Close();
+        }
+        QCOMPARE(GetSetting("사용자", "MapVal"), env.MapsDir() + "Utitle.jpg");
+        EditorRun second(env);
+        FrmMap& w = second.Open();
+        QVERIFY(second.dialogs.shown.empty());
+        QVERIFY(!w.IsLoading);
+        QVERIFY(IsNewMap);
+        QVERIFY(w.BackFile.isEmpty());
+        QCOMPARE(w.MapFile, env.MapsDir() + "Utitle.jpg");
+        second.Close();
+        QCOMPARE(GetSetting("사용자", "MapVal"), env.MapsDir() + "Utitle.jpg");
+    }
+
+    // A background picture in CMYK, as a print shop sends it: Qt reads it, and so must the
+    // completeness check.
+    void cmykBackgroundIsRead() {
+        TestEnv env;
+        const int width = 490, height = 325;
+        // Cyan on the left half, white on the right, stored inverted as print programs store
+        // CMYK (255 is no ink).
+        std::vector<unsigned char> cmyk(std::size_t(width) * height * 4, 255);
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width / 2; ++x)
+                cmyk[(std::size_t(y) * width + x) * 4] = 0;
+        tjhandle tj = tjInitCompress();
+        unsigned char* jpeg = nullptr;
+        unsigned long size = 0;
+        QCOMPARE(tjCompress2(tj, cmyk.data(), width, 0, height, TJPF_CMYK, &jpeg, &size, TJSAMP_444,
+                             95, 0),
+                 0);
+        QDir().mkpath(env.MapsDir());
+        QFile f(env.MapsDir() + "00042_Back.jpg");
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(reinterpret_cast<const char*>(jpeg), qint64(size));
+        f.close();
+        tjFree(jpeg);
+        tjDestroy(tj);
+        EditorRun run(env);
+        run.Launch("42", env.MapsDir() + "00042.jpg");
+        FrmMap& w = run.Open();
+        QVERIFY2(run.dialogs.shown.empty(), qPrintable(run.dialogs.LastText()));
+        QVERIFY(!w.IsLoading);
+        const QColor left = w.Picture1->Image().pixelColor(50, 100);
+        const QColor right = w.Picture1->Image().pixelColor(400, 100);
+        QVERIFY2(left.red() < 60 && left.green() > 200 && left.blue() > 200,
+                 qPrintable(left.name()));
+        QVERIFY2(right.red() > 230 && right.green() > 230 && right.blue() > 230,
+                 qPrintable(right.name()));
     }
 
     void existingMapIsOpened() {

@@ -22,7 +22,7 @@ void DefaultPointer() {
 }
 } // namespace
 
-void FrmMap::Picture2_MouseDown(int Index, int Button, int, double, double) {
+void FrmMap::Picture2_MouseDown(int Index, int Button, int, double X, double Y) {
     ErrorConvention([&] {
         if (Button == 1) {
             if (SelPicIndex != 0) DefaultPointer();
@@ -51,6 +51,11 @@ void FrmMap::Picture2_MouseDown(int Index, int Button, int, double, double) {
             const ItemBox& box = (*Picture2)(n);
             const QPoint d = box.mapTo(Picture1, QPoint(0, 0));
             Held.picIndex = n;
+            // The point of the box under the pointer stays under it while the box is moved.
+            Held.GrabX = X;
+            Held.GrabY = Y;
+            Held.Left = d.x();
+            Held.Top = d.y();
             Held.MForeColor = picFore->BackColor();
             Held.MBkColor = picBack->BackColor();
             if (Held.HasRow) {
@@ -81,7 +86,7 @@ void FrmMap::Picture2_MouseMove(int Index, int, int, double X, double Y) {
         ItemBox& B = (*Picture2)(DragPicIndex);
         // X and Y are in the raising box; normally the held one, whose place changes here.
         const QPoint origin = Picture2->Exists(Index) ? (*Picture2)(Index).pos() : B.pos();
-        B.Move(origin.x() + X - B.ScaleWidth() / 2, origin.y() + Y - B.ScaleHeight() / 2);
+        B.Move(origin.x() + X - Held.GrabX, origin.y() + Y - Held.GrabY);
         Item_Drag(B);
         Held_Store();
     });
@@ -99,6 +104,9 @@ void FrmMap::Picture2_KeyDown(int Index, int KeyCode, int) {
         clsMapInfo& store = Store(MapData);
         store.MpicIndex = Narrow16(Index);
         store.Delete_Check(false, true);
+        IsChanged = true;
+        // The held box goes with its drag: its release will never come.
+        if (Index == DragPicIndex) IsDragging = false;
         (*Picture2)(Index).hide();
         Picture2->Unload(Index);
         HideHandles();
@@ -150,4 +158,8 @@ void FrmMap::Held_Store() {
     store.MWidth = Held.Width;
     store.MFontWidth = Held.FontWidth;
     store.Update_Value();
+    // A moved item: the map picture no longer shows it where it is.
+    if (B.x() != Held.Left || B.y() != Held.Top) IsChanged = true;
+    Held.Left = B.x();
+    Held.Top = B.y();
 }

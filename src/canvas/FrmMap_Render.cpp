@@ -10,6 +10,7 @@
 
 #include <QPixmap>
 
+#include <algorithm>
 #include <optional>
 #include <unordered_map>
 #include <unordered_set>
@@ -102,7 +103,12 @@ void FrmMap::Map_Redraw() {
     if (!MapData) return;
     bool found = false;
     SkipOnError([&] { found = MapData->Map_Disp(0, 0, 0, 0); });
-    if (!found) return;
+    if (!found) {
+        // No live row, but marked ones hold their keys until the purge: the next item's key
+        // must lie above them.
+        SkipOnError([&] { CurSeq = std::max(CurSeq, MapData->LastSeq()); });
+        return;
+    }
 
     HiddenCanvas building(Picture1, QPixmap::fromImage(Picture1->Image()));
     const ItemRow::Columns columns(*MapRs);
@@ -171,7 +177,7 @@ void FrmMap::Item_Build(const ItemRow& row) {
         });
         SkipOnError([&] { box().SetResPicture(int(row.kind) + 1000); });
         SkipOnError([&] { box().Move(L, T); });
-        SkipOnError([&] { box().ToFront(); });
+        SkipOnError([&] { box().BringToFront(); });
     }
     SkipOnError([&] { box().Tag = row.Look(Picture1->Draw().BackColor); });
 }
@@ -184,7 +190,11 @@ void FrmMap::Map_Resync(std::unique_ptr<Recordset> rows) {
             // The rows are this loop's own: a handler run by a yield may query again.
             if (MapData->Map_Disp(0, 0, 0, 0)) rows = std::move(MapRs);
         });
-        if (!rows) return;
+        if (!rows) {
+            // As Map_Redraw: marked rows hold their keys until the purge.
+            SkipOnError([&] { CurSeq = std::max(CurSeq, MapData->LastSeq()); });
+            return;
+        }
     }
     const QColor canvasBack = Picture1->Draw().BackColor;
     std::unordered_set<long> done;
@@ -244,6 +254,8 @@ void FrmMap::Screen_Clear() {
     if (!found) return;
     Picture1->Draw().Cls();
     Picture1->Refresh();
+    // The emptied canvas stands in while its boxes come down.
+    HiddenCanvas clearing(Picture1, QPixmap::fromImage(Picture1->Image()));
     for (; MapRs && !MapRs->EOF_(); MapRs->MoveNext()) {
         SkipOnError([&] {
             const long kind = long(MapRs->Fields(QStringLiteral("MPriority")).toLongLong());
@@ -253,6 +265,7 @@ void FrmMap::Screen_Clear() {
             Picture2->Unload(n);
         });
     }
+    clearing.Finish();
     DoEvents();
     CurSeq = 0;
     HideHandles();

@@ -9,6 +9,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -234,9 +235,9 @@ QImage LoadPictureFile(const QString& path) {
     if (bytes.startsWith("\xFF\xD8\xFF")) {
         // Decoded once, and only when whole: a JPEG cut short would read with its missing part
         // grey, which is not the picture that was saved.
-        std::optional<QImage> img = DecodeJpeg(bytes);
-        if (!img) RaiseError(ErrNo::InvalidPicture, path);
-        return *std::move(img);
+        if (std::optional<QImage> img = DecodeJpeg(bytes)) return *std::move(img);
+        // A CMYK picture has no RGB decode here; Qt's reader converts it once it is whole.
+        if (!JpegIsWhole(bytes)) RaiseError(ErrNo::InvalidPicture, path);
     }
     QImage img = QImage::fromData(bytes);
     if (img.isNull()) RaiseError(ErrNo::InvalidPicture, path);
@@ -277,15 +278,15 @@ CanvasShape::CanvasShape(CanvasBox* owner, QRect rect, QColor fill, QColor borde
 void CanvasShape::SetVisible(bool visible) {
     if (m_visible == visible) return;
     m_visible = visible;
-    m_owner->ShapeChanged(m_rect);
+    m_owner->AreaChanged(m_rect);
 }
 
 void CanvasShape::Move(double left, double top) {
     const QRect old = m_rect;
     m_rect.moveTo(int(std::lround(left)), int(std::lround(top)));
     if (m_visible && old != m_rect) {
-        m_owner->ShapeChanged(old);
-        m_owner->ShapeChanged(m_rect);
+        m_owner->AreaChanged(old);
+        m_owner->AreaChanged(m_rect);
     }
 }
 
@@ -362,12 +363,13 @@ void CanvasBox::RaiseShape(CanvasShape* shape) {
     auto owned = std::move(*it);
     m_shapes.erase(it);
     m_shapes.push_back(std::move(owned));
-    if (shape->Visible()) ShapeChanged(shape->Rect());
+    if (shape->Visible()) AreaChanged(shape->Rect());
 }
 
-void CanvasBox::ShapeChanged(const QRect& dirty) {
-    // A drag moves eight handles twice a move, many moves a frame: one rectangle around all
-    // of them keeps the dirty region a single rectangle instead of thousands of small ones.
+void CanvasBox::AreaChanged(const QRect& dirty) {
+    // A drag moves eight handles twice a move, many moves a frame, and a map shows thousands
+    // of boxes at once: one rectangle around all of them keeps the dirty region a single
+    // rectangle instead of thousands of small ones.
     m_shapesDirty |= dirty.adjusted(-1, -1, 1, 1);
     update(m_shapesDirty);
 }
@@ -422,22 +424,15 @@ ItemBox::ItemBox(QWidget* parent, int index) : QWidget(parent), m_index(index), 
     hide();
 }
 
-void ItemBox::ToFront() {
-    // QWidget::raise() looks the box up among all its siblings, even when it is the last.
-    const QObjectList& siblings = parentWidget()->children();
-    if (!siblings.isEmpty() && siblings.last() == this) return;
-    raise();
-}
-
 void ItemBox::SetBorderStyle(int style) {
     m_border = style;
-    update();
+    Repaint();
 }
 
 void ItemBox::SetBackColor(QColor c) {
     m_surface.BackColor = c;
     m_surface.Cls();
-    update();
+    Repaint();
 }
 
 int ItemBox::ScaleWidth() const {
@@ -462,13 +457,13 @@ void ItemBox::Print(const QString& s) {
     p.setPen(m_surface.ForeColor);
     p.drawText(QRect(0, 0, img.width(), img.height()),
                Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, s);
-    update();
+    Repaint();
 }
 
 void ItemBox::SetPicture(const QImage& picture) {
     Draw().SetPicture(picture);
     m_sharp = QImage();
-    update();
+    Repaint();
 }
 
 void ItemBox::SetResPicture(int id) {
@@ -477,13 +472,28 @@ void ItemBox::SetResPicture(int id) {
     m_sharpOf = Image().cacheKey();
 }
 
+namespace {
+// A stored position can be any number; far outside the canvas every place looks the same, and
+// keeping it small keeps the toolkit's edge arithmetic (left + width) inside an int.
+int Coord(double v) {
+    constexpr long kFar = 1L << 24;
+    if (!std::isfinite(v)) return 0;
+    return int(std::clamp(std::lround(std::clamp(v, -double(kFar), double(kFar))), -kFar, kFar));
+}
+} // namespace
+
 void ItemBox::Move(double left, double top) {
-    move(int(std::lround(left)), int(std::lround(top)));
+    move(Coord(left), Coord(top));
 }
 
 void ItemBox::Move(double left, double top, double w, double h) {
-    setGeometry(int(std::lround(left)), int(std::lround(top)), std::max(0L, std::lround(w)),
-                std::max(0L, std::lround(h)));
+    setGeometry(Coord(left), Coord(top), std::max(0, Coord(w)), std::max(0, Coord(h)));
+}
+
+void ItemBox::BringToFront() {
+    const QWidget* parent = parentWidget();
+    if (parent && !parent->children().isEmpty() && parent->children().constLast() == this) return;
+    raise();
 }
 
 void ItemBox::CopyPropertiesFrom(const ItemBox& t) {
@@ -494,6 +504,24 @@ void ItemBox::CopyPropertiesFrom(const ItemBox& t) {
     m_surface.ForeColor = t.m_surface.ForeColor;
     setFont(t.font());
     m_surface.Resize(QSize(ScaleWidth(), ScaleHeight()));
+}
+
+void ItemBox::Repaint() {
+    if (auto* canvas = qobject_cast<CanvasBox*>(parentWidget()))
+        canvas->AreaChanged(geometry());
+    else
+        update();
+}
+
+bool ItemBox::event(QEvent* e) {
+    // Qt asks every box it shows for a repaint of its own: each box dirty on its own costs
+    // Qt a walk over all its siblings at the next paint, which grows with the square of the
+    // boxes on a large map. The canvas repaints the box's place with it instead.
+    if (e->type() == QEvent::UpdateLater) {
+        Repaint();
+        return true;
+    }
+    return QWidget::event(e);
 }
 
 void ItemBox::paintEvent(QPaintEvent*) {

@@ -127,7 +127,8 @@ public:
 
     CanvasShape* AddShape(QRect rect, QColor fill, QColor border);
     void RaiseShape(CanvasShape* shape);
-    void ShapeChanged(const QRect& dirty);
+    // Repaints this part of the canvas and the boxes on it.
+    void AreaChanged(const QRect& dirty);
     int ScaleWidth() const { return width(); }
     int ScaleHeight() const { return height(); }
 
@@ -196,10 +197,12 @@ public:
     void Move(double left, double top);
     void Move(double left, double top, double width, double height);
     void CopyPropertiesFrom(const ItemBox& other);
-    // In front of the other boxes; nothing to do when it is there already.
-    void ToFront();
+    // In front of the canvas's other children. A box built last is there already: asking the
+    // toolkit anyway costs a search of every sibling, box by box on a large map.
+    void BringToFront();
 
 protected:
+    bool event(QEvent*) override;
     void paintEvent(QPaintEvent*) override;
     void resizeEvent(QResizeEvent*) override;
     void mousePressEvent(QMouseEvent*) override;
@@ -208,6 +211,8 @@ protected:
     void keyPressEvent(QKeyEvent*) override;
 
 private:
+    // The box's place is painted again, through the canvas.
+    void Repaint();
     // The persistent image follows the box's size, also when the size changed while the box
     // was not yet shown (no resize event has arrived then).
     void SyncSurface() const;

@@ -3,14 +3,22 @@
 #include "FrmPreView.h"
 #include "frmMsgBox.h"
 
+#include <QApplication>
+#include <QCloseEvent>
 #include <QColorDialog>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
 
+#include <cstdio>
+
 namespace {
+// The button that DismissOpenDialogs() presses.
+const char* const kUnattended = "plandraUnattended";
+
 // A message box centred over the editor, or over the screen while the editor is not shown yet
 // (a start-up error), and above the always-on-top editor also where no window manager keeps
 // dialogs above their owner.
@@ -21,7 +29,19 @@ public:
             setWindowFlag(Qt::WindowStaysOnTopHint, true);
     }
 
+    // A Yes/No question is answered by one of its buttons only: Escape and the window's close
+    // button leave it open, as they did on the original desktop.
+    void SetAnswerRequired() { m_answerRequired = true; }
+
 protected:
+    void keyPressEvent(QKeyEvent* e) override {
+        if (m_answerRequired && e->matches(QKeySequence::Cancel)) return e->accept();
+        QMessageBox::keyPressEvent(e);
+    }
+    void closeEvent(QCloseEvent* e) override {
+        if (m_answerRequired && !clickedButton()) return e->ignore();
+        QMessageBox::closeEvent(e);
+    }
     void showEvent(QShowEvent* e) override {
         // The box has its final size only once QMessageBox has laid it out here.
         QMessageBox::showEvent(e);
@@ -42,6 +62,7 @@ protected:
 
 private:
     QWidget* m_owner;
+    bool m_answerRequired = false;
 };
 
 // A closed dialog hands the keyboard back to the editor, which stays the active window.
@@ -49,6 +70,25 @@ void GiveBackActivation(QWidget* owner) {
     if (owner && owner->isVisible() && !owner->isActiveWindow()) owner->activateWindow();
 }
 } // namespace
+
+void DismissOpenDialogs(const QWidget* keep) {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w == keep || !w->isVisible()) continue;
+        if (auto* box = qobject_cast<QMessageBox*>(w)) {
+            QAbstractButton* answer = nullptr;
+            for (QAbstractButton* b : box->buttons())
+                if (b->property(kUnattended).toBool()) answer = b;
+            std::fprintf(stderr, "plandra: %s -> %s\n", qPrintable(box->text()),
+                         answer ? qPrintable(answer->text()) : "closed");
+            if (answer)
+                answer->click();
+            else
+                box->reject();
+        } else if (auto* dialog = qobject_cast<QDialog*>(w)) {
+            dialog->reject();
+        }
+    }
+}
 
 MsgResult QtDialogService::MsgBox(const MsgBoxRequest& r) {
     OwnedMessageBox box(m_owner);
@@ -66,6 +106,7 @@ MsgResult QtDialogService::MsgBox(const MsgBoxRequest& r) {
         QPushButton* ok = box.addButton(QStringLiteral("확인"), QMessageBox::AcceptRole);
         box.setDefaultButton(ok);
         box.setEscapeButton(ok);
+        ok->setProperty(kUnattended, true);
         box.exec();
         GiveBackActivation(m_owner);
         return MsgResult::Ok;
@@ -73,7 +114,8 @@ MsgResult QtDialogService::MsgBox(const MsgBoxRequest& r) {
     QPushButton* yes = box.addButton(QStringLiteral("예(&Y)"), QMessageBox::YesRole);
     QPushButton* no = box.addButton(QStringLiteral("아니요(&N)"), QMessageBox::NoRole);
     box.setDefaultButton(r.defaultButton == MsgResult::No ? no : yes);
-    box.setEscapeButton(no);
+    box.SetAnswerRequired();
+    (UnattendedAnswer(r) == MsgResult::Yes ? yes : no)->setProperty(kUnattended, true);
     box.exec();
     GiveBackActivation(m_owner);
     return box.clickedButton() == yes ? MsgResult::Yes : MsgResult::No;

@@ -5,6 +5,10 @@
 
 class QWidget;
 
+// Answers every open message box with its unattended answer (UnattendedAnswer) and closes every
+// other dialog, except the window keep: for a session that ends without a user.
+void DismissOpenDialogs(const QWidget* keep);
+
 class QtDialogService : public DialogService {
 public:
     explicit QtDialogService(QWidget* owner) : m_owner(owner) {}

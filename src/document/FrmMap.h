@@ -8,6 +8,7 @@
 //   tools/     FrmMap_Toolbar, FrmMap_Draw, FrmMap_Eraser, FrmMap_Text, FrmMap_Colors
 //   print/     FrmMap_Print
 #include "Dialogs.h"
+#include "FileLock.h"
 #include "JpegWriter.h"
 #include "Surface.h"
 #include "clsMapInfo.h"
@@ -150,6 +151,9 @@ public:
     bool IsCleared = false;
     bool IsSaved = false;
     bool IsPasted = false;
+    // The stored map is on screen (start-up or a paste drew it). Without it a save would write
+    // the blank canvas over the map's pictures.
+    bool MapShown = false;
     std::int16_t CurSeq = 0;
     std::int16_t BaseSeq = 0;
     std::int32_t BaseCount = 0;
@@ -172,6 +176,9 @@ public:
     std::int16_t TextPicIndex = 0;
     QString MapFile;
     QString BackFile;
+    // The customer's details to print, as the launcher wrote them for this run: read once at
+    // start-up, since a launcher started for another customer meanwhile writes its own.
+    QString CustName, CustPhone, CustAddr;
     QString DefMapFolder;
     QString DbFolder;
     std::int16_t DefFontIndex = 0;
@@ -185,6 +192,9 @@ public:
         std::int32_t MForeColor = 0, MBkColor = 0;
         std::int16_t Width = 0, FontWidth = 0;
         bool HasRow = false;
+        // Where the box was grabbed (box pixels), and its place as last stored.
+        double GrabX = 0, GrabY = 0;
+        std::int32_t Left = 0, Top = 0;
     } Held;
 
     // ---- Start-up and shut-down (document/) --------------------------------------------
@@ -202,9 +212,19 @@ public:
     void Env_Load();
     void User_Load();
     void DB_Check(const QString& code);
+    // Takes the customer's lock for the whole run; raises CustomerInUse when another editor
+    // holds it.
+    void Customer_Lock();
+    // Start-up was refused because another editor has this customer: the program ends at
+    // once, and its shut-down writes nothing.
+    bool Refused() const { return m_refused; }
     void Env_Save();
     void Caption_Set(const QString& file);
+    // BaseCount, BaseSeq, CurSeq and CurPicIndex from the stored rows, as the map was opened.
+    void Baseline_Set();
     void Save_Check(bool changed, const QString& file);
+    // Un-marks every row when the map was cleared and not saved since.
+    void Clear_Undo();
     void SetFormPos(bool onTop, std::int32_t x, std::int32_t y);
     void btnExit_Click();
     bool ShutDownDone() const { return m_unloaded; }
@@ -214,6 +234,9 @@ public:
     void btnSave_Click();
     void btnCopy_Click();
     void btnPaste_Click();
+    // At start-up: finishes a paste that was cut off after its rows were committed, or drops
+    // the pictures of one cut off before.
+    void Paste_Recover();
     void btnClear_Click();
 
     // ---- Rendering and placed items (canvas/) ---------------------------------------------
@@ -310,4 +333,6 @@ private:
     // The item texts the last save laid out, in the canvas font they were laid out in.
     std::unordered_map<QString, QStaticText> m_flattenTexts;
     QFont m_flattenFont;
+    bool m_refused = false;
+    std::unique_ptr<FileLock> m_customerLock;
 };

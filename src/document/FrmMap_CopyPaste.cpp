@@ -8,38 +8,64 @@
 #include "PlandraError.h"
 #include "Settings.h"
 
+#include <QDir>
 #include <QFile>
+#include <QRandomGenerator>
+#include <QRegularExpression>
 
-#include <array>
-#include <optional>
+#include <exception>
+#include <vector>
 
 namespace {
 const QString kCopy = QStringLiteral("복사");
+// A paste's pictures wait beside the target's under these names until its rows are committed;
+// the number in the name is the one the paste's transaction stores (clsMapInfo::PasteMark).
+const QString kStagePrefix = QStringLiteral(".plandra-paste.");
 
-// A picture of the destination as it was before the paste, to put back if the paste fails.
-struct PictureBackup {
-    QString path;
-    std::optional<QByteArray> before;
-    bool replaced = false;
+QString StagedName(const QString& folder, quint32 id, const QString& name) {
+    return folder + kStagePrefix + QStringLiteral("%1.").arg(id, 8, 16, QLatin1Char('0')) + name;
+}
 
-    explicit PictureBackup(QString file) : path(std::move(file)) {
-        if (!FileExists(path)) return;
-        QFile f(path);
-        if (!f.open(QIODevice::ReadOnly)) RaiseError(ErrNo::PermissionDenied, path);
-        before = f.readAll();
+// Removes the staged pictures unless the paste got as far as its commit.
+class StagedPictures {
+public:
+    explicit StagedPictures(std::vector<QString> paths) : m_paths(std::move(paths)) {}
+    ~StagedPictures() {
+        if (m_committed) return;
+        for (const QString& p : m_paths)
+            QFile::remove(p);
     }
+    StagedPictures(const StagedPictures&) = delete;
+    StagedPictures& operator=(const StagedPictures&) = delete;
+    void Committed() { m_committed = true; }
 
-    void Restore() const {
-        if (!replaced) return;
-        SkipOnError([&] {
-            if (before)
-                WriteFileAtomic(path, *before);
-            else
-                DeleteFile(path);
-        });
-    }
+private:
+    std::vector<QString> m_paths;
+    bool m_committed = false;
 };
 } // namespace
+
+void FrmMap::Paste_Recover() {
+    // Killed between its commit and the renames, a paste is finished now; killed before its
+    // commit, it left only staged pictures, which are dropped with it.
+    // Without a readable database nothing can be told: the staged pictures wait.
+    if (!MapData || !MapDb || !MapDb->IsOpen()) return;
+    const qint64 committed = MapData->PasteMark();
+    const QRegularExpression staged(
+        QStringLiteral("^%1([0-9a-f]{8})\\.(%2(?:_Back)?\\.jpg)$")
+            .arg(QRegularExpression::escape(kStagePrefix), QRegularExpression::escape(CustCode)));
+    const QDir dir(MapFolder);
+    const QStringList names = dir.entryList({kStagePrefix + QStringLiteral("*.jpg")},
+                                            QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString& name : names) {
+        const QRegularExpressionMatch m = staged.match(name);
+        if (!m.hasMatch()) continue;
+        if (m.captured(1).toLongLong(nullptr, 16) == committed)
+            MoveFileOver(dir.filePath(name), MapFolder + m.captured(2));
+        else
+            QFile::remove(dir.filePath(name));
+    }
+}
 
 void FrmMap::btnCopy_Click() {
     ErrorConvention([&] {
@@ -77,7 +103,21 @@ void FrmMap::btnPaste_Click() {
 
         const QString newBack = MapFolder + CustCode + QStringLiteral("_Back.jpg");
         const QString newMap = MapFolder + CustCode + QStringLiteral(".jpg");
-        std::array<PictureBackup, 2> pictures{PictureBackup(newBack), PictureBackup(newMap)};
+        // The target's pictures are replaced only after the rows are committed: until then the
+        // copies wait under staged names, and a kill at any moment leaves either the old map or
+        // the pasted one (Paste_Recover finishes or drops a paste cut off at the next start).
+        quint32 id = 0;
+        const qint64 previous = MapData->PasteMark();
+        while (id == 0 || id == previous)
+            id = QRandomGenerator::system()->generate();
+        const QString stagedBack =
+            StagedName(MapFolder, id, CustCode + QStringLiteral("_Back.jpg"));
+        const QString stagedMap = StagedName(MapFolder, id, CustCode + QStringLiteral(".jpg"));
+        StagedPictures staging({stagedBack, stagedMap});
+        CheckReplaceable(newBack);
+        CheckReplaceable(newMap);
+        CopyToNewFile(sourceBack, stagedBack);
+        CopyToNewFile(sourceMap, stagedMap);
 
         // What the screen showed, strokes not yet saved included, for a paste that fails.
         const QImage shown = Picture1->Image();
@@ -85,19 +125,14 @@ void FrmMap::btnPaste_Click() {
         const std::int16_t shownPicIndex = CurPicIndex;
         bool screenCleared = false;
         try {
-            // The rows change inside one transaction; the screen and the pictures follow just
-            // before it commits, so a failure anywhere leaves the destination as it was.
+            // The rows and the paste's number change in one transaction; the screen follows
+            // just before it commits, so a failure anywhere leaves the destination as it was.
             MapData->Data_Paste(DbPathOf(DbFolder, source), !IsNewMap, [&] {
+                MapData->Paste_SetMark(id);
                 Screen_Clear();
                 screenCleared = true;
-                CopyFileAtomic(sourceBack, newBack);
-                pictures[0].replaced = true;
-                CopyFileAtomic(sourceMap, newMap);
-                pictures[1].replaced = true;
             });
         } catch (...) {
-            for (const PictureBackup& p : pictures)
-                p.Restore();
             if (screenCleared) {
                 CurSeq = 0;
                 Map_Redraw();
@@ -107,6 +142,16 @@ void FrmMap::btnPaste_Click() {
                 CurPicIndex = shownPicIndex;
             }
             throw;
+        }
+        staging.Committed();
+        // The rows are in: the pictures follow. Should that fail, the map is still shown as
+        // pasted and the error reported; the next start puts the pictures in place.
+        std::exception_ptr moveError;
+        try {
+            MoveFileOver(stagedBack, newBack);
+            MoveFileOver(stagedMap, newMap);
+        } catch (...) {
+            moveError = std::current_exception();
         }
 
         OpenDB(DbPathOf(DbFolder, CustCode), false);
@@ -122,7 +167,9 @@ void FrmMap::btnPaste_Click() {
         BaseSeq = MapData->LastSeq();
         CurSeq = 0;
         if (any) Map_Redraw();
+        MapShown = true;
         IsPasted = true;
+        if (moveError) std::rethrow_exception(moveError);
         Dialogs().Popup(QStringLiteral("약도를 붙였습니다."), 700);
     });
 }

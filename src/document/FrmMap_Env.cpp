@@ -1,4 +1,5 @@
 // The launch contract with the settings store, the folders and the font lists.
+#include "FileLock.h"
 #include "FileSystem.h"
 #include "Fonts.h"
 #include "FrmMap.h"
@@ -60,6 +61,10 @@ void FrmMap::Font_Init() {
                          QStringLiteral("굵게 기울임꼴")});
     for (int size = 8; size <= 27; ++size)
         Combo1[2]->addItem(QString::number(size));
+    // A list selects its first entry by itself when filled: nothing is selected until the
+    // preferences are applied, so a start-up that fails before stores -1, not the first entry.
+    for (QComboBox* list : Combo1)
+        list->setCurrentIndex(-1);
 }
 
 void FrmMap::Env_Load() {
@@ -93,9 +98,13 @@ QString Code_Format(const QString& code) {
 void FrmMap::User_Load() {
     const QString code = GetSetting(kUser, QStringLiteral("Code")).trimmed();
     CustCode = code.isEmpty() ? QStringLiteral("00001") : Code_Format(code);
+    // Before anything is written: a second editor on this customer touches nothing.
+    Customer_Lock();
 
     MapValue = GetSetting(kUser, QStringLiteral("MapVal"));
-    if (MapValue.isEmpty()) {
+    // The untitled picture's name is what a run of an untitled map writes back at shut-down; it
+    // names no picture, so it opens an untitled map again.
+    if (MapValue.isEmpty() || FileNameOf(MapValue) == QStringLiteral("Utitle.jpg")) {
         MapFile = MapFolder + QStringLiteral("Utitle.jpg");
         IsNewMap = true;
     } else {
@@ -107,8 +116,22 @@ void FrmMap::User_Load() {
         MapFile = MapValue;
         IsNewMap = false;
     }
+    const QString print = QStringLiteral("인쇄");
+    CustName = GetSetting(print, QStringLiteral("Cust"));
+    CustPhone = GetSetting(print, QStringLiteral("Phone"));
+    CustAddr = GetSetting(print, QStringLiteral("Addr"));
     SaveSettings({{kEnv, QStringLiteral("Plandra"), QStringLiteral("0")},
                   {kEnv, QStringLiteral("MapChange"), QStringLiteral("0")}});
+}
+
+void FrmMap::Customer_Lock() {
+    // Beside the customer's database, hidden; held until the program ends.
+    m_customerLock =
+        FileLock::TryLock(DbFolder + QLatin1Char('.') + CustCode + QStringLiteral(".lock"));
+    if (!m_customerLock) {
+        m_refused = true;
+        RaiseError(ErrNo::CustomerInUse, CustCode);
+    }
 }
 
 void FrmMap::DB_Check(const QString& code) {

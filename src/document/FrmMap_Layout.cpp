@@ -3,6 +3,7 @@
 #include "Fonts.h"
 #include "FrmMap.h"
 #include "GobalMod.h"
+#include "MainStack.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -100,6 +101,8 @@ FrmMap::FrmMap(DialogService* dialogs)
     : QWidget(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                            Qt::WindowSystemMenuHint | Qt::MSWindowsFixedSizeDialogHint |
                            Qt::WindowStaysOnTopHint) {
+    // Before the first paint of a map with tens of thousands of boxes.
+    ReserveMainStack();
     if (!dialogs) {
         m_ownDialogs = std::make_unique<QtDialogService>(this);
         dialogs = m_ownDialogs.get();
@@ -126,7 +129,7 @@ FrmMap::~FrmMap() {
 
 MsgResult FrmMap::Msg(const QString& text, MsgButtons buttons, MsgIcon icon, const QString& title,
                       std::optional<MsgResult> defaultButton) {
-    return m_dialogs->MsgBox({text, title, buttons, icon, defaultButton});
+    return m_dialogs->MsgBox({text, title, buttons, icon, defaultButton, std::nullopt});
 }
 
 void FrmMap::Layout_Create() {

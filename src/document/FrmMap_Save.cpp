@@ -26,8 +26,10 @@ public:
 } // namespace
 
 void FrmMap::Map_Save() {
-    // A start-up that ended before the store was opened may not know the customer's code, folder
-    // or rows: saving then would write pictures under a wrong name over a blank canvas.
+    // A start-up that ended before the map was drawn may not know the customer's code, folder
+    // or rows: saving then would write pictures under a wrong name, or the blank canvas over
+    // the map's pictures.
+    if (!MapShown) RaiseError(ErrNo::MapNotShown);
     if (!MapData) RaiseError(ErrNo::DatabaseNotOpen);
     const QString backFile = MapFolder + CustCode + QStringLiteral("_Back.jpg");
     const QString mapFile = MapFolder + CustCode + QStringLiteral(".jpg");

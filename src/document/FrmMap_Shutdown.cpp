@@ -14,8 +14,10 @@ void FrmMap::btnExit_Click() {
 void FrmMap::Form_Unload() {
     if (m_unloaded) return;
     m_unloaded = true;
+    // Another editor owns this customer's files and the run's settings.
+    if (m_refused) return;
     ErrorConvention([&] {
-        if (IsCleared && MapData) MapData->Delete_Check(true, false);
+        // An unsaved clear is undone in Save_Check, unless its answer saves the map.
         Save_Check(IsChanged, MapFile);
         Env_Save();
         if (MapData) MapData->Delete_ChkDelete_Entity();
@@ -23,29 +25,57 @@ void FrmMap::Form_Unload() {
         CloseDB(MapDb);
         MapData.reset();
     });
-    // Whatever failed above, the files are released before the program ends.
+    // Whatever failed above, the files are released before the program ends, the customer's
+    // lock last: every write of this run is done.
     MapRs.reset();
     MapData.reset();
     CloseDB(MapDb);
+    m_customerLock.reset();
+}
+
+void FrmMap::Clear_Undo() {
+    if (IsCleared && MapData) MapData->Delete_Check(true, false);
 }
 
 void FrmMap::Save_Check(bool changed, const QString& file) {
-    if (!changed) {
+    // Without a store (a start-up that failed before it) there is nothing to keep or discard;
+    // a failing question would skip storing the preferences and the normal end.
+    if (!changed || !MapData) {
+        Clear_Undo();
         Screen_Clear();
         return;
     }
     const qsizetype slash = file.lastIndexOf('/');
     if (slash < 0) RaiseError(ErrNo::InvalidCall, file);
     const QString name = file.mid(slash + 1);
-    if (Msg(name + QStringLiteral("를 저장하시겠습니까?"), MsgButtons::YesNo) == MsgResult::Yes) {
+    // Nobody to ask (the session ends, a signal): the work is kept.
+    const MsgBoxRequest question{name + QStringLiteral("를 저장하시겠습니까?"),
+                                 QStringLiteral("Plandra"),
+                                 MsgButtons::YesNo,
+                                 MsgIcon::None,
+                                 std::nullopt,
+                                 MsgResult::Yes};
+    if (Dialogs().MsgBox(question) == MsgResult::Yes) {
+        // The map is saved as the save button saves it, without the notification. A save that
+        // fails is reported and the shut-down goes on: the rows stay, a clear is undone, and
+        // the old pictures are still in place.
+        const bool saved = ErrorConvention([&] {
+            Map_Save();
+            IsNewMap = false;
+            IsChanged = false;
+            IsSaved = true;
+        });
+        if (!saved) Clear_Undo();
         SaveSetting(QStringLiteral("환경설정"), QStringLiteral("MapChange"), QStringLiteral("1"));
         return;
     }
+    Clear_Undo();
     if (!IsSaved)
         SaveSetting(QStringLiteral("환경설정"), QStringLiteral("MapChange"), QStringLiteral("0"));
-    if (!MapData) RaiseError(ErrNo::DatabaseNotOpen);
     const std::int32_t count = MapData->Map_Disp(0, 0, 0, 0) ? MapRs->RecordCount() : 0;
-    if (IsNewMap) {
+    // Every row goes only when the untitled map was drawn from an empty start: after a start-up
+    // that failed, the rows stored before this run are not known to be its own.
+    if (IsNewMap && MapShown) {
         if (IsPasted) {
             DeleteFile(BackFile);
             DeleteFile(MapFile);

@@ -18,13 +18,16 @@ constexpr int kFirstFrameWaitMs = 1000;
 
 void FrmMap::Form_Load(MapBuild build) {
     m_mapPending = false;
-    ErrorConvention([&] {
+    const bool loaded = ErrorConvention([&] {
         IsLoading = true;
         Folder_Check();
         Font_Init();
         Env_Load();
         DB_Check(CustCode);
         MapData = std::make_unique<clsMapInfo>();
+        // A clear left pending by a run that did not end normally is undone, as its shut-down
+        // would have done.
+        MapData->Clear_Recover();
         // Canvas and item boxes measure in pixels already.
         for (int i = 1; i <= 7; ++i) {
             shpDot.Load(i);
@@ -37,11 +40,11 @@ void FrmMap::Form_Load(MapBuild build) {
         // third connection to the same file.
         const QString db = DbPathOf(DbFolder, CustCode);
         if (!MapDb || MapDb->Name() != QFileInfo(db).absoluteFilePath()) OpenDB(db, false);
+        Paste_Recover();
         Picture1->Draw().SetPicture(LoadPictureFile(BackFile));
         Picture1->Refresh();
-        if (MapData->Map_Disp(0, 0, 0, 0)) {
-            BaseCount = MapRs->RecordCount();
-            BaseSeq = MapData->LastSeq();
+        Baseline_Set();
+        if (BaseCount > 0) {
             CurSeq = 0;
             if (build == MapBuild::AfterFirstFrame) {
                 m_mapPending = true;
@@ -51,6 +54,17 @@ void FrmMap::Form_Load(MapBuild build) {
         }
         Load_Finish();
     });
+    // The map is not on screen, but what this run adds must still take keys above the stored
+    // ones, and the exit prompt must know which rows were there before it.
+    if (!loaded && MapData) SkipOnError([&] { Baseline_Set(); });
+}
+
+void FrmMap::Baseline_Set() {
+    BaseCount = MapData->Map_Disp(0, 0, 0, 0) ? MapRs->RecordCount() : 0;
+    // Marked rows count: a key they hold is not free until the purge.
+    BaseSeq = MapData->LastSeq();
+    CurSeq = BaseSeq;
+    CurPicIndex = MapData->LastPicIndex();
 }
 
 bool FrmMap::Form_Shown() {
@@ -80,6 +94,7 @@ void FrmMap::paintEvent(QPaintEvent* e) {
 }
 
 void FrmMap::Load_Finish() {
+    MapShown = true;
     IsLoading = false;
     CanvasHwnd = Picture1;
 }

@@ -1,5 +1,6 @@
 // plandra-launch: writes the launch values for one customer into the settings store, runs the
 // editor, waits for it to end and reports what it left in the store.
+#include "PlandraError.h"
 #include "Settings.h"
 #include "TermSignals.h"
 
@@ -43,8 +44,9 @@ User (복사). A value may contain any character; use --json to read it unambigu
 Exit status:
   0   the editor shut down normally and reported no error
   1   the editor shut down normally but reported an error (OccurErr = 1)
-  2   the editor did not shut down normally: it could not be started, it crashed, or it
-      left Plandra at 0
+  2   the editor did not shut down normally: the launch values could not be written (the
+      editor is then not started), it could not be started, it crashed, or it left
+      Plandra at 0
   64  bad arguments; nothing was written and nothing was started
 SIGTERM, SIGINT and SIGHUP sent to the launcher are passed on to the editor, which then
 closes through its normal shut-down; the launcher still reports.)";
@@ -192,7 +194,13 @@ int main(int argc, char** argv) {
 
     Options o;
     if (const auto status = Parse(QCoreApplication::arguments(), o)) return *status;
-    WriteLaunchValues(o);
+    try {
+        WriteLaunchValues(o);
+    } catch (const PlandraError& e) {
+        // An editor started now would open whatever customer the store still names.
+        PrintErr(QStringLiteral("cannot write the launch values: ") + e.Description());
+        return NotShutDown;
+    }
 
     QProcess editor;
     editor.setProgram(o.editor);

@@ -14,6 +14,11 @@ MsgResult DefaultAnswer(const MsgBoxRequest& r) {
 }
 } // namespace
 
+MsgResult UnattendedAnswer(const MsgBoxRequest& r) {
+    if (r.unattendedAnswer) return *r.unattendedAnswer;
+    return r.buttons == MsgButtons::YesNo ? MsgResult::No : MsgResult::Ok;
+}
+
 DialogService* DialogService::Current() {
     return CurrentService();
 }
@@ -23,7 +28,7 @@ void DialogService::SetCurrent(DialogService* service) {
 
 MsgResult MsgBox(const QString& text, MsgButtons buttons, MsgIcon icon, const QString& title,
                  std::optional<MsgResult> defaultButton) {
-    MsgBoxRequest r{text, title, buttons, icon, defaultButton};
+    MsgBoxRequest r{text, title, buttons, icon, defaultButton, std::nullopt};
     if (DialogService* s = DialogService::Current()) return s->MsgBox(r);
     qWarning().noquote() << title << ":" << text;
     return DefaultAnswer(r);

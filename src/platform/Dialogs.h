@@ -18,7 +18,13 @@ struct MsgBoxRequest {
     MsgIcon icon = MsgIcon::None;
     // The button that Enter presses: the first one unless said otherwise.
     std::optional<MsgResult> defaultButton;
+    // The answer when nobody can be asked (the session ends, a signal): the one that changes
+    // nothing (No, or OK) unless the question says otherwise.
+    std::optional<MsgResult> unattendedAnswer;
 };
+
+// The answer given to a question that nobody can answer.
+MsgResult UnattendedAnswer(const MsgBoxRequest& request);
 
 class DialogService {
 public:

@@ -24,7 +24,9 @@ QString& Override() {
     return folder;
 }
 
-[[noreturn]] void RaiseFileError(const QFileDevice& f, const QString& path) {
+// err: errno as the failing call left it, taken before anything else could change it. Qt's own
+// text is often "Unknown error" for a failed write, or the text of a later cancel.
+[[noreturn]] void RaiseFileError(const QFileDevice& f, const QString& path, int err) {
     switch (f.error()) {
     case QFileDevice::PermissionsError: RaiseError(ErrNo::PermissionDenied, path);
     case QFileDevice::OpenError:
@@ -33,7 +35,9 @@ QString& Override() {
         if (QFileInfo(path).exists() && !QFileInfo(path).isWritable())
             RaiseError(ErrNo::PermissionDenied, path);
         throw PlandraError(static_cast<long>(ErrNo::PathNotFound), f.errorString() + ": " + path);
-    default: throw PlandraError(errno != 0 ? errno : 75, f.errorString() + ": " + path);
+    default:
+        if (err != 0) throw PlandraError::FromErrno(err, path);
+        throw PlandraError(75, f.errorString() + ": " + path);
     }
 }
 } // namespace
@@ -73,7 +77,8 @@ void MakeFolder(const QString& path) {
 void DeleteFile(const QString& path) {
     QFile f(path);
     if (!f.exists()) RaiseError(ErrNo::FileNotFound, path);
-    if (!f.remove()) RaiseFileError(f, path);
+    errno = 0;
+    if (!f.remove()) RaiseFileError(f, path, errno);
 }
 
 namespace {
@@ -113,6 +118,21 @@ public:
 private:
     int m_fd;
 };
+
+// Writes every byte and forces them to disk.
+void WriteAll(int fd, const QByteArray& bytes, const QString& path) {
+    const char* data = bytes.constData();
+    for (qsizetype left = bytes.size(); left > 0;) {
+        const ssize_t n = ::write(fd, data, std::size_t(left));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) RaiseErrno(n < 0 ? errno : EIO, path);
+        data += n;
+        left -= n;
+    }
+    if (::fsync(fd) != 0) RaiseErrno(errno, path);
+}
+
+constexpr int kCreateNew = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
 } // namespace
 
 void WriteFileAtomic(const QString& path, const QByteArray& bytes) {
@@ -127,8 +147,7 @@ void WriteFileAtomic(const QString& path, const QByteArray& bytes) {
     int fd = -1;
     for (int attempt = 0; fd < 0; ++attempt) {
         temp = QFile::encodeName(TemporaryName(name));
-        fd = ::openat(dir.get(), temp.constData(),
-                      O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
+        fd = ::openat(dir.get(), temp.constData(), kCreateNew, 0666);
         if (fd < 0 && (errno != EEXIST || attempt == 8)) RaiseErrno(errno, path);
     }
     Fd out(fd);
@@ -142,15 +161,7 @@ void WriteFileAtomic(const QString& path, const QByteArray& bytes) {
         S_ISREG(old.st_mode))
         ::fchmod(out.get(), old.st_mode & 07777);
 
-    const char* data = bytes.constData();
-    for (qsizetype left = bytes.size(); left > 0;) {
-        const ssize_t n = ::write(out.get(), data, std::size_t(left));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) RaiseErrno(n < 0 ? errno : EIO, path);
-        data += n;
-        left -= n;
-    }
-    if (::fsync(out.get()) != 0) RaiseErrno(errno, path);
+    WriteAll(out.get(), bytes, path);
     if (::close(out.release()) != 0) RaiseErrno(errno, path);
     // The rename replaces whatever has the name, a link included, never what a link points to.
     if (::renameat(dir.get(), temp.constData(), dir.get(), QFile::encodeName(name).constData()) !=
@@ -174,11 +185,31 @@ void RemoveStaleTemporaries(const QString& path) {
             ::unlink(QFile::encodeName(dir.filePath(name)).constData());
 }
 
-void CopyFileAtomic(const QString& source, const QString& dest) {
+void MoveFileOver(const QString& from, const QString& to) {
+    CheckReplaceable(to);
+    if (::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0)
+        RaiseErrno(errno, to);
+    const Fd dir(::open(QFile::encodeName(QFileInfo(to).absolutePath()).constData(),
+                        O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dir.get() >= 0) ::fsync(dir.get());
+}
+
+void CheckReplaceable(const QString& path) {
+    struct stat st {};
+    if (::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISDIR(st.st_mode))
+        throw PlandraError::FromErrno(EISDIR, path);
+}
+
+void CopyToNewFile(const QString& source, const QString& dest) {
     QFile in(source);
     if (!in.exists()) RaiseError(ErrNo::FileNotFound, source);
-    if (!in.open(QIODevice::ReadOnly)) RaiseFileError(in, source);
-    WriteFileAtomic(dest, in.readAll());
+    errno = 0;
+    if (!in.open(QIODevice::ReadOnly)) RaiseFileError(in, source, errno);
+    const QByteArray bytes = in.readAll();
+    Fd out(::open(QFile::encodeName(dest).constData(), kCreateNew, 0666));
+    if (out.get() < 0) RaiseErrno(errno, dest);
+    WriteAll(out.get(), bytes, dest);
+    if (::close(out.release()) != 0) RaiseErrno(errno, dest);
 }
 
 QString FileNameOf(const QString& path) {

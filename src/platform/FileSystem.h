@@ -20,7 +20,12 @@ void WriteFileAtomic(const QString& path, const QByteArray& bytes);
 // Removes the temporaries that a WriteFileAtomic of this path left beside it when the process
 // was killed before the rename, and nothing else.
 void RemoveStaleTemporaries(const QString& path);
-// Copies with the same atomic replacement of the destination.
-void CopyFileAtomic(const QString& source, const QString& dest);
+// Renames a file over another of the same folder, durably: whatever stands at the new name (a
+// file, a link) is replaced, never written through. A folder at the new name raises.
+void MoveFileOver(const QString& from, const QString& to);
+// Raises the error a MoveFileOver to this name would meet at once (a folder stands there).
+void CheckReplaceable(const QString& path);
+// Copies into a file created for it (never an existing file, link or FIFO), flushed to disk.
+void CopyToNewFile(const QString& source, const QString& dest);
 // The characters after the last separator.
 QString FileNameOf(const QString& path);

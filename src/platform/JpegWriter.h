@@ -12,7 +12,9 @@
 std::optional<QImage> DecodeJpeg(const QByteArray& bytes);
 
 // The JPEG decodes to its last row without a warning of missing or corrupt data (a file cut
-// short by an interrupted copy decodes to a grey remainder with only a warning).
+// short by an interrupted copy decodes to a grey remainder with only a warning). A header
+// that declares a size beyond the toolkit's image allocation limit (far above any real
+// background) is refused before anything is allocated.
 bool JpegIsWhole(const QByteArray& bytes);
 
 class Jpeg32 {

@@ -39,6 +39,13 @@ QString ErrDescription(ErrNo number) {
     case ErrNo::BadCustomerCode: return QStringLiteral("고객 코드가 올바르지 않습니다.");
     case ErrNo::NoDotInMapValue: return QStringLiteral("약도 파일 이름에 확장자가 없습니다.");
     case ErrNo::JpegWrite: return QStringLiteral("JPEG 파일을 만들 수 없습니다.");
+    case ErrNo::MapNotShown:
+        return QStringLiteral("약도를 불러오지 못해 저장하거나 인쇄할 수 없습니다.");
+    case ErrNo::SettingsWrite: return QStringLiteral("설정 파일에 쓸 수 없습니다.");
+    case ErrNo::CustomerInUse:
+        return QStringLiteral(
+            "이 고객의 약도를 다른 약도 편집기에서 편집하고 있습니다. 그 편집기를 "
+            "닫은 뒤 다시 여십시오.");
     case ErrNo::DatabaseNotOpen: return QStringLiteral("데이터베이스가 열려 있지 않습니다.");
     }
     return QStringLiteral("알 수 없는 오류입니다.");

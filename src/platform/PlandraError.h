@@ -21,6 +21,9 @@ enum class ErrNo : long {
     BadCustomerCode = 1001,
     NoDotInMapValue = 1002,
     JpegWrite = 1003,
+    MapNotShown = 1004, // a start-up that did not draw the map: nothing to save
+    SettingsWrite = 1005,
+    CustomerInUse = 1006, // another editor has the customer's map open
     DatabaseNotOpen = 3420,
 };
 

@@ -58,7 +58,7 @@ MsgResult FrmPreView::Msg(const QString& text, MsgButtons buttons, MsgIcon icon,
                           const QString& title) {
     // The owner's service when the owner is the editor, else the one the program installed.
     if (auto* editor = qobject_cast<FrmMap*>(m_owner))
-        return editor->Dialogs().MsgBox({text, title, buttons, icon, std::nullopt});
+        return editor->Dialogs().MsgBox({text, title, buttons, icon, std::nullopt, std::nullopt});
     return MsgBox(text, buttons, icon, title);
 }
 
@@ -70,10 +70,19 @@ QString FrmPreView::StatusLine() const {
 bool FrmPreView::Form_Load() {
     const bool loaded = ErrorConvention([&] {
         move(3135 / 15, 3105 / 15);
-        strCust = GetSetting(kPrint, QStringLiteral("Cust"));
-        strPhone = GetSetting(kPrint, QStringLiteral("Phone"));
-        strAddr = GetSetting(kPrint, QStringLiteral("Addr"));
-        strMapPath = GetSetting(kPrint, QStringLiteral("MapPath"));
+        if (const auto* editor = qobject_cast<const FrmMap*>(m_owner)) {
+            // The editor's own customer and picture: the store is shared with every other
+            // run, which may have written another customer's since this one started.
+            strCust = editor->CustName;
+            strPhone = editor->CustPhone;
+            strAddr = editor->CustAddr;
+            strMapPath = editor->MapFile;
+        } else {
+            strCust = GetSetting(kPrint, QStringLiteral("Cust"));
+            strPhone = GetSetting(kPrint, QStringLiteral("Phone"));
+            strAddr = GetSetting(kPrint, QStringLiteral("Addr"));
+            strMapPath = GetSetting(kPrint, QStringLiteral("MapPath"));
+        }
         // A preview without its picture would print a page without the map.
         if (strMapPath.isEmpty()) RaiseError(ErrNo::FileNotFound, strMapPath);
         m_picture = LoadPictureFile(strMapPath);

@@ -6,6 +6,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <array>
 
 namespace {
@@ -19,17 +20,48 @@ Database& Shared() {
     return *MapDb;
 }
 
-// Appends the rows to the destination's MapInfo, column by column in the table's order.
-void AppendRows(Recordset& rows, Database& dest) {
+// Appends the rows to the destination's MapInfo, column by column in the table's order; box
+// numbers above 0 are moved up by picOffset.
+void AppendRows(Recordset& rows, Database& dest, long picOffset = 0) {
     if (rows.RecordCount() == 0) return;
     std::unique_ptr<UpdatableRecordset> out = dest.OpenTable(QStringLiteral("MapInfo"));
     for (rows.MoveFirst(); !rows.EOF_(); rows.MoveNext()) {
         out->AddNew();
         for (const char* c : kColumns)
             out->SetField(c, rows.Fields(c));
+        if (picOffset != 0) {
+            const long n = rows.Fields(QStringLiteral("picIndex")).toLongLong();
+            if (n > 0) {
+                if (n + picOffset > 32767) RaiseError(ErrNo::Overflow);
+                out->SetField("picIndex", QVariant::fromValue(int(n + picOffset)));
+            }
+        }
         out->Update();
     }
 }
+
+// Runs the statements of body as one transaction: all of them or, on any error, none.
+template <class F> void Transaction(Database& db, F&& body) {
+    db.Execute(QStringLiteral("BEGIN IMMEDIATE"));
+    try {
+        body();
+        db.Execute(QStringLiteral("COMMIT"));
+    } catch (...) {
+        try {
+            db.Execute(QStringLiteral("ROLLBACK"));
+        } catch (const PlandraError&) {
+            // The engine may have rolled back on its own already.
+        }
+        throw;
+    }
+}
+
+// A clear that is not yet saved is recorded in the file, beside its marks and in the same
+// transaction: a run that ends without its shut-down (killed, crashed, a shut-down that
+// failed) leaves it to be undone by the next start-up instead of purged.
+const QString kCreateClear =
+    QStringLiteral("CREATE TABLE IF NOT EXISTS ClearPending (Cleared INTEGER)");
+const QString kDropClear = QStringLiteral("DROP TABLE IF EXISTS ClearPending");
 
 // Every column by name, so a file of another kind fails at the first read.
 QString SelectColumns() {
@@ -144,17 +176,33 @@ void clsMapInfo::Delete_Value(bool bGubun, std::int16_t StartIdx, std::int16_t E
 }
 
 void clsMapInfo::Delete_ChkDelete_Entity() {
-    m_MDb->Execute(QStringLiteral("DELETE FROM MapInfo WHERE IsDelete = ?"), {true});
+    // Once the marked rows are gone, a pending clear is permanent.
+    Transaction(*m_MDb, [&] {
+        m_MDb->Execute(QStringLiteral("DELETE FROM MapInfo WHERE IsDelete = ?"), {true});
+        m_MDb->Execute(kDropClear);
+    });
 }
 
 void clsMapInfo::Delete_Check(bool bAll, bool bReDraw) {
     if (bAll) {
         // All rows marked for a clear, or unmarked again when the clear is not kept.
-        m_MDb->Execute(QStringLiteral("UPDATE MapInfo SET IsDelete = ?"), {bReDraw});
+        Transaction(*m_MDb, [&] {
+            m_MDb->Execute(QStringLiteral("UPDATE MapInfo SET IsDelete = ?"), {bReDraw});
+            m_MDb->Execute(bReDraw ? kCreateClear : kDropClear);
+        });
     } else {
         m_MDb->Execute(QStringLiteral("UPDATE MapInfo SET IsDelete = ? WHERE picIndex = ?"),
                        {true, MpicIndex});
     }
+}
+
+bool clsMapInfo::Clear_Recover() {
+    auto rs = Shared().OpenRecordset(
+        QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?"),
+        {QStringLiteral("ClearPending")});
+    if (rs->RecordCount() == 0) return false;
+    Delete_Check(true, false);
+    return true;
 }
 
 void clsMapInfo::Data_Copy(const QString& SourcePath, const QString& DestPath) {
@@ -183,11 +231,18 @@ void clsMapInfo::Data_Paste(const QString& SourcePath, bool bGubun,
         rows = source->OpenRecordset(select + QStringLiteral(" ORDER BY MSeq"));
         CloseDB(source);
     }
-    m_MDb->Execute(QStringLiteral("BEGIN IMMEDIATE"));
-    try {
-        if (bGubun) m_MDb->Execute(QStringLiteral("DELETE FROM MapInfo"));
+    Transaction(*m_MDb, [&] {
+        // Rows kept beside the pasted ones keep their box numbers; the pasted ones go after them,
+        // so no two rows share a box.
+        long picOffset = 0;
+        if (bGubun) {
+            m_MDb->Execute(QStringLiteral("DELETE FROM MapInfo"));
+        } else {
+            auto top = m_MDb->OpenRecordset(QStringLiteral("SELECT max(picIndex) FROM MapInfo"));
+            picOffset = std::max(0LL, top->Fields(0).toLongLong());
+        }
         try {
-            AppendRows(*rows, *m_MDb);
+            AppendRows(*rows, *m_MDb, picOffset);
         } catch (const PlandraError& e) {
             // The walk stops on the row that failed: name its number.
             if (e.Number() != SQLITE_CONSTRAINT_PRIMARYKEY) throw;
@@ -196,13 +251,22 @@ void clsMapInfo::Data_Paste(const QString& SourcePath, bool bGubun,
                                    .arg(rows->Fields(QStringLiteral("MSeq")).toLongLong()));
         }
         if (BeforeCommit) BeforeCommit();
-        m_MDb->Execute(QStringLiteral("COMMIT"));
-    } catch (...) {
-        try {
-            m_MDb->Execute(QStringLiteral("ROLLBACK"));
-        } catch (const PlandraError&) {
-            // The engine may have rolled back on its own already.
-        }
-        throw;
-    }
+    });
+}
+
+std::int64_t clsMapInfo::PasteMark() {
+    // No table before the first paste; any other failure is raised, so a database that cannot
+    // be read never passes for one without a paste.
+    auto table = Shared().OpenRecordset(
+        QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = ?"),
+        {QStringLiteral("PasteState")});
+    if (table->Fields(0).toLongLong() == 0) return 0;
+    auto rs = Shared().OpenRecordset(QStringLiteral("SELECT Id FROM PasteState"));
+    return rs->RecordCount() > 0 ? rs->Fields(0).toLongLong() : 0;
+}
+
+void clsMapInfo::Paste_SetMark(std::int64_t id) {
+    m_MDb->Execute(QStringLiteral("CREATE TABLE IF NOT EXISTS PasteState (Id INTEGER)"));
+    m_MDb->Execute(QStringLiteral("DELETE FROM PasteState"));
+    m_MDb->Execute(QStringLiteral("INSERT INTO PasteState (Id) VALUES (?)"), {qint64(id)});
 }

@@ -41,14 +41,26 @@ public:
     void Update_Value();
     void Delete_Value(bool bGubun, std::int16_t StartIdx, std::int16_t EndIdx);
     void Delete_ChkDelete_Entity();
+    // bAll: every row marked (bReDraw, a clear, recorded as pending in the file) or un-marked
+    // (the pending clear undone). Otherwise the rows of MpicIndex are marked.
     void Delete_Check(bool bAll, bool bReDraw);
+    // Un-marks every row when the file records a clear that no save or shut-down finished (the
+    // run was killed or its shut-down failed); true when it did.
+    bool Clear_Recover();
     void Data_Copy(const QString& SourcePath, const QString& DestPath);
     // Data_Copy into this store's own file as one transaction on MDb: every row is deleted first
     // when bGubun, the source's rows are appended, then BeforeCommit runs. Any error, its own or
     // BeforeCommit's, rolls it all back. A missing source file or one of another kind fails
-    // before anything is written; so does a copied MSeq that is already stored.
+    // before anything is written; so does a copied MSeq that is already stored. Without
+    // bGubun the appended rows get box numbers (picIndex) after the highest one stored.
     void Data_Paste(const QString& SourcePath, bool bGubun,
                     const std::function<void()>& BeforeCommit);
+
+    // The number the last committed paste stored with its rows (0 before the first paste), and
+    // storing it inside a paste's transaction (from BeforeCommit): the pictures a paste stages
+    // carry the same number, so a paste cut off by a crash can be told finished or not.
+    std::int64_t PasteMark();
+    void Paste_SetMark(std::int64_t id);
 
     Database& MDb() { return *m_MDb; }
 

@@ -78,11 +78,11 @@ void FrmMap::Picture1_MouseDown(int Button, int, double X, double Y) {
 
 void FrmMap::Picture1_MouseMove(int Button, int Shift, double X, double Y) {
     ErrorConvention([&] {
+        // A held box deleted meanwhile ends its drag: the canvas draws again.
+        if (IsDragging && !Picture2->Exists(DragPicIndex)) IsDragging = false;
         if (IsDragging) {
-            // The held box may have been deleted meanwhile: then there is nothing to move.
-            if (!Picture2->Exists(DragPicIndex)) return;
             ItemBox& B = (*Picture2)(DragPicIndex);
-            B.Move(X - B.ScaleWidth() / 2, Y - B.ScaleHeight() / 2);
+            B.Move(X - Held.GrabX, Y - Held.GrabY);
             Item_Drag(B);
             Held_Store();
             return;
@@ -126,6 +126,8 @@ void FrmMap::Picture1_MouseUp(int Button, int, double X, double Y) {
         StrokeOk = false;
         if (!IsArmed || !pressed) return;
         CurSeq = Increment16(CurSeq);
+        // A figure painted into the canvas: the background picture is behind it now.
+        if (CurTool >= 1 && CurTool <= 6) IsChanged = true;
         Surface& s = Picture1->Draw();
         s.Mode = DrawMode::CopyPen;
         const QPointF A(StartX, StartY), C(X, Y);

@@ -175,6 +175,7 @@ void FrmMap::Text1_LostFocus() {
             store.MFontType = Combo1[1]->currentText();
             store.MFontKind = Combo1[0]->currentText();
             Elem_Insert();
+            IsChanged = true;
             Text1->clear();
         }
         Text1->hide();

@@ -124,7 +124,7 @@ void FrmMap::tbrTool_ButtonClick(int Index) {
             ItemBox& box = Picture2->Load(n);
             box.Move(Picture1->ScaleWidth() / 2, Picture1->ScaleHeight() / 2);
             box.show();
-            box.ToFront();
+            box.BringToFront();
             DoEvents();
 
             // Whatever ran during the yield, the box is looked up again by its number.
