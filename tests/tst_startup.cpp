@@ -2,6 +2,7 @@
 // failures that end start-up under the error convention with the window still usable.
 #include "EditorFixture.h"
 #include "FileLock.h"
+#include "Fonts.h"
 #include "GobalMod.h"
 #include "Settings.h"
 
@@ -452,6 +453,47 @@ private slots:
                  qPrintable(left.name()));
         QVERIFY2(right.red() > 230 && right.green() > 230 && right.blue() > 230,
                  qPrintable(right.name()));
+    }
+
+    // The program's start-up: the window paints its first frame before the boxes are built;
+    // when Form_Shown returns the map is complete and the load's last steps have run.
+    void mapBuiltAfterTheFirstFrame() {
+        TestEnv env;
+        SeedDatabase(
+            env, "00001",
+            {{.MSeq = 1, .MPriority = 9, .L = 10, .T = 20, .R = 35, .B = 45, .picIndex = 1},
+             {.MSeq = 2, .MPriority = 10, .L = 50, .T = 20, .R = 75, .B = 45, .picIndex = 2}});
+        EditorRun run(env);
+        RegisterFontSubstitutes();
+        run.w = std::make_unique<FrmMap>(&run.dialogs);
+        FrmMap& w = *run.w;
+        w.Form_Load(FrmMap::MapBuild::AfterFirstFrame);
+        QVERIFY(w.IsLoading);
+        QVERIFY(w.Picture2->Indexes().empty());
+        // The boxes there are at the window's first paint.
+        class FirstPaint : public QObject {
+        public:
+            explicit FirstPaint(const ItemBoxArray& boxes) : m_boxes(boxes) {}
+            bool eventFilter(QObject*, QEvent* e) override {
+                if (e->type() == QEvent::Paint && boxes < 0) boxes = int(m_boxes.Indexes().size());
+                return false;
+            }
+            int boxes = -1;
+
+        private:
+            const ItemBoxArray& m_boxes;
+        } first(*w.Picture2);
+        w.installEventFilter(&first);
+        w.show();
+        QVERIFY(w.Form_Shown());
+        w.removeEventFilter(&first);
+        QCOMPARE(first.boxes, 0);
+        QCOMPARE(w.Picture2->Indexes(), (std::vector<int>{1, 2}));
+        QVERIFY(!w.IsLoading);
+        QCOMPARE(w.CurSeq, std::int16_t(2));
+        QCOMPARE(w.CurPicIndex, std::int16_t(2));
+        QVERIFY(run.dialogs.shown.empty());
+        QVERIFY(!w.Form_Shown()); // nothing left to build
     }
 
     void existingMapIsOpened() {

@@ -18,7 +18,7 @@
 
 namespace {
 // Item boxes far larger than the canvas would only exhaust memory.
-constexpr long kMaxBoxSide = 4096;
+constexpr unsigned long long kMaxBoxSide = 4096;
 
 void ApplyStyle(QFont& f, const QString& type) {
     if (type == QStringLiteral("보통")) {
@@ -34,6 +34,11 @@ void ApplyStyle(QFont& f, const QString& type) {
         f.setBold(true);
         f.setItalic(true);
     }
+}
+
+// b - a of stored edges, which may be any 64-bit value: wraps instead of overflowing.
+unsigned long long Span(long a, long b) {
+    return static_cast<unsigned long long>(b) - static_cast<unsigned long long>(a);
 }
 
 // A field of the current row; nothing when it cannot be read.
@@ -85,7 +90,7 @@ struct FrmMap::ItemRow {
     bool HasBox() const { return kind < 0 || kind > 6; }
     // Everything of the row the box's look depends on, apart from its place.
     std::size_t Look(const QColor& canvasBack) const {
-        std::size_t look = qHashMulti(0, kind, R - L, B - T, canvasBack.rgb());
+        std::size_t look = qHashMulti(0, kind, Span(L, R), Span(T, B), canvasBack.rgb());
         for (const auto* v : {&fontKind, &fontType, &fontWidth, &text})
             look = !*v              ? qHashMulti(look, 0)
                    : (*v)->isNull() ? qHashMulti(look, 1)
@@ -135,7 +140,7 @@ void FrmMap::Item_Build(const ItemRow& row) {
             DoEvents();
         });
         SkipOnError([&] {
-            if (R < L || B < T || R - L > kMaxBoxSide || B - T > kMaxBoxSide)
+            if (R < L || B < T || Span(L, R) > kMaxBoxSide || Span(T, B) > kMaxBoxSide)
                 RaiseError(ErrNo::InvalidProperty);
             box().Move(L, T, R - L, B - T);
             DoEvents();
