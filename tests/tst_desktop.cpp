@@ -212,6 +212,9 @@ private slots:
                 QVERIFY(WaitUntil([&] { return desktop.ActiveWindow() == question; }));
                 editor.Key("y");
                 QVERIFY(WaitUntil([&] { return editor.Setting("복사", "User") == "00001"; }));
+                // The "copied" popup follows the setting; a click while it shows is lost.
+                WaitUntil([&] { return !Boxes(desktop).empty(); }, 2000);
+                QVERIFY(WaitUntil([&] { return Boxes(desktop).empty(); }));
                 QVERIFY(WaitUntil([&] { return desktop.ActiveWindow() == editor.Window(); }));
             }
             editor.Click(DesktopEditor::ExitButton().x(), DesktopEditor::ExitButton().y());
