@@ -110,6 +110,8 @@ private slots:
         QVERIFY(WaitUntil([&] { return TextRow(editor, "first").has_value(); }));
         editor.Click(202, 373); // 복 사
         QVERIFY(WaitUntil([&] { return !desktop.Windows(QStringLiteral("^약도복사$")).empty(); }));
+        const qulonglong question = desktop.Windows(QStringLiteral("^약도복사$")).front();
+        QVERIFY(WaitUntil([&] { return desktop.ActiveWindow() == question; }));
         editor.Key("n"); // 아니요
         QVERIFY(WaitUntil([&] { return desktop.Windows(QStringLiteral("^약도복사$")).empty(); }));
         QVERIFY(WaitUntil([&] { return desktop.ActiveWindow() == editor.Window(); }));
@@ -205,13 +207,21 @@ private slots:
                 editor.Click(202, 373); // 복 사
                 QVERIFY(WaitUntil(
                     [&] { return !desktop.Windows(QStringLiteral("^약도복사$")).empty(); }));
+                // Keys go to the question only once it has the keyboard.
+                const qulonglong question = desktop.Windows(QStringLiteral("^약도복사$")).front();
+                QVERIFY(WaitUntil([&] { return desktop.ActiveWindow() == question; }));
                 editor.Key("y");
                 QVERIFY(WaitUntil([&] { return editor.Setting("복사", "User") == "00001"; }));
+                // The "copied" popup follows the setting; a click while it shows is lost.
+                WaitUntil([&] { return !Boxes(desktop).empty(); }, 2000);
+                QVERIFY(WaitUntil([&] { return Boxes(desktop).empty(); }));
                 QVERIFY(WaitUntil([&] { return desktop.ActiveWindow() == editor.Window(); }));
             }
             editor.Click(DesktopEditor::ExitButton().x(), DesktopEditor::ExitButton().y());
             if (QString(code) == "2") {
                 QVERIFY(WaitUntil([&] { return !Boxes(desktop).empty(); }));
+                const qulonglong prompt = Boxes(desktop).front();
+                QVERIFY(WaitUntil([&] { return desktop.ActiveWindow() == prompt; }));
                 editor.Key("Return");
             }
             QVERIFY(editor.WaitForExit(10000));
