@@ -11,6 +11,7 @@
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QPalette>
 #include <QScreen>
 #include <QScrollBar>
 
@@ -158,12 +159,18 @@ void FrmMap::Layout_Create() {
     tbrTool = new QToolBar(this);
     tbrTool->setObjectName("tbrTool");
     tbrTool->setGeometry(495, 24, 62, 266);
-    Line1 = new QFrame(this);
-    Line1->setGeometry(496, 292, 61, 1);
-    Line1->setStyleSheet("background: grey");
-    Line2 = new QFrame(this);
-    Line2->setGeometry(496, 293, 61, 1);
-    Line2->setStyleSheet("background: white");
+    // Filled from a palette: a style sheet would put these widgets under the costly sheet style.
+    const auto line = [this](QRect r, QColor c) {
+        auto* f = new QFrame(this);
+        f->setGeometry(r);
+        QPalette p = f->palette();
+        p.setColor(QPalette::Window, c);
+        f->setPalette(p);
+        f->setAutoFillBackground(true);
+        return f;
+    };
+    Line1 = line(QRect(496, 292, 61, 1), QColor(128, 128, 128)); // the sheet's "grey"
+    Line2 = line(QRect(496, 293, 61, 1), Qt::white);
     picFore = new Swatch(this);
     picFore->setObjectName("picFore");
     picFore->setGeometry(502, 299, 22, 21);
