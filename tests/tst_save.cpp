@@ -202,13 +202,19 @@ private slots:
     }
 
     // The caption names the map picture the save wrote, as the exit prompt does.
+    void captionFollowsTheSave_data() {
+        QTest::addColumn<QString>("button");
+        QTest::newRow("save") << "btnSave";
+        QTest::newRow("print preview, which saves") << "btnPrint";
+    }
     void captionFollowsTheSave() {
+        QFETCH(QString, button);
         TestEnv env;
         EditorRun run(env);
         run.Launch("42"); // untitled
         FrmMap& w = run.Open();
         QCOMPARE(w.windowTitle(), "Plandra - " + env.MapsDir() + "Utitle.jpg");
-        QTest::mouseClick(w.btnSave, Qt::LeftButton);
+        QTest::mouseClick(w.findChild<QPushButton*>(button), Qt::LeftButton);
         QVERIFY2(run.dialogs.shown.empty(), qPrintable(run.dialogs.LastText()));
         QCOMPARE(w.windowTitle(), "Plandra - " + env.MapsDir() + "00042.jpg");
         w.IsChanged = true;

@@ -64,6 +64,9 @@ void FrmMap::Map_Save() {
     // Both pictures are written: from here on the map has its canonical names.
     BackFile = backFile;
     MapFile = mapFile;
+    // The caption names the picture now written, as the exit prompt and the launcher do, also
+    // after the save of a print preview.
+    Caption_Set(MapFile);
     if (IsCleared) {
         // Purged only now, so that a failed save leaves the clear undoable at shut-down.
         MapData->Delete_ChkDelete_Entity();
@@ -97,8 +100,6 @@ void FrmMap::btnSave_Click() {
         shpPointer->Move(435, 331);
         HideHandles();
         Map_Save();
-        // The caption names the picture now written, as the exit prompt and the launcher do.
-        Caption_Set(MapFile);
         SetFormPos(false, WinLeft, WinTop);
         // Modal: returns when the popup has closed itself; the editor's activation then puts
         // it back on top.
