@@ -28,10 +28,15 @@ void FrmMap::Toolbar_Create() {
     auto* grid = new QWidget(tbrTool);
     grid->setObjectName("tbrTool_grid");
     // The style's own checked look is faint on an auto-raised button: the armed tool gets a
-    // clear frame in the selection colour.
-    grid->setStyleSheet(QStringLiteral(
-        "QToolButton:checked { border: 1px solid palette(highlight); border-radius: 3px;"
-        " background: palette(alternate-base); }"));
+    // clear frame in the selection colour. The sheet is set when a tool is first armed: until
+    // then the buttons look the same without it, and the sheet style's polish and paint of
+    // every button would cost the start-up about a tenth of its work.
+    const auto armedLook = [grid](bool armed) {
+        if (armed && grid->styleSheet().isEmpty())
+            grid->setStyleSheet(QStringLiteral(
+                "QToolButton:checked { border: 1px solid palette(highlight); border-radius: 3px;"
+                " background: palette(alternate-base); }"));
+    };
     auto* layout = new QGridLayout(grid);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -43,6 +48,7 @@ void FrmMap::Toolbar_Create() {
         if (i <= 8) {
             action->setCheckable(true);
             tools->addAction(action);
+            connect(action, &QAction::toggled, grid, armedLook);
         }
         auto* button = new QToolButton(grid);
         if (i <= 19) {
