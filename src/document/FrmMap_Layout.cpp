@@ -69,11 +69,13 @@ Swatch::Swatch(QWidget* parent) : QFrame(parent) {
 }
 
 void Swatch::SetBackColor(std::int32_t color) {
+    // The same colour again changes nothing: the tool icons filled with it are not made anew.
+    const bool changed = color != m_color;
     m_color = color;
     QPalette pal = palette();
     pal.setColor(QPalette::Window, ToQColor(color));
     setPalette(pal);
-    emit ColorChanged();
+    if (changed) emit ColorChanged();
 }
 
 void Swatch::mouseReleaseEvent(QMouseEvent* e) {
