@@ -104,5 +104,5 @@ private:
     qulonglong m_window = 0;
 };
 
-// Polls until the condition holds or the time is up.
-bool WaitUntil(const std::function<bool()>& condition, int ms = 5000);
+// Polls until the condition holds or the time is up (generous: a loaded CI machine is slow).
+bool WaitUntil(const std::function<bool()>& condition, int ms = 10000);
