@@ -53,7 +53,10 @@ void FrmMap::Toolbar_Create() {
         auto* button = new QToolButton(grid);
         if (i <= 19) {
             const QString tip = QString::fromUtf8(tips[i - 1]);
-            action->setIcon(ReadPngIcon(QString(":/icons/tool%1.png").arg(i, 2, 10, QChar('0'))));
+            // The filled shapes' icons are made by Icon_Fill below, in the fill colour.
+            if (i != 5 && i != 6)
+                action->setIcon(
+                    ReadPngIcon(QString(":/icons/tool%1.png").arg(i, 2, 10, QChar('0'))));
             action->setToolTip(tip);
             action->setText(tip);
             button->setAccessibleName(tip);
