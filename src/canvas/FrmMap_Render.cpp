@@ -19,6 +19,8 @@
 namespace {
 // Item boxes far larger than the canvas would only exhaust memory.
 constexpr unsigned long long kMaxBoxSide = 4096;
+// Below this many rows starting the text workers costs more than they save.
+constexpr int kThreadedPrintRows = 32;
 
 void ApplyStyle(QFont& f, const QString& type) {
     if (type == QStringLiteral("보통")) {
@@ -116,12 +118,17 @@ void FrmMap::Map_Redraw() {
     }
 
     HiddenCanvas building(Picture1, QPixmap::fromImage(Picture1->Image()));
+    // The texts are drawn beside the building of the boxes; all of them are in place before
+    // the canvas is shown again.
+    std::optional<ItemBoxArray::ThreadedPrinting> printing;
+    if (MapRs->RecordCount() >= kThreadedPrintRows) printing.emplace(*Picture2);
     const ItemRow::Columns columns(*MapRs);
     for (; MapRs && !MapRs->EOF_(); MapRs->MoveNext()) {
         const ItemRow row(*MapRs, columns);
         if (row.HasBox()) Item_Build(row);
         DoEvents();
     }
+    printing.reset();
     building.Finish();
     SkipOnError([&] { CurPicIndex = MapData->LastPicIndex(); });
     SkipOnError([&] { CurSeq = MapData->LastSeq(); });
