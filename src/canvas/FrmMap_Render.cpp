@@ -101,7 +101,7 @@ struct FrmMap::ItemRow {
     }
 };
 
-void FrmMap::Map_Redraw() {
+void FrmMap::Map_Redraw(std::unique_ptr<Recordset> rows) {
     SkipOnError([&] {
         Picture1->Draw().SetPicture(LoadPictureFile(BackFile));
         Picture1->Refresh();
@@ -109,7 +109,14 @@ void FrmMap::Map_Redraw() {
     CurPicIndex = 0;
     if (!MapData) return;
     bool found = false;
-    SkipOnError([&] { found = MapData->Map_Disp(0, 0, 0, 0); });
+    if (rows && rows->RecordCount() > 0) {
+        // As Map_Disp leaves them.
+        rows->MoveFirst();
+        MapRs = std::move(rows);
+        found = true;
+    } else {
+        SkipOnError([&] { found = MapData->Map_Disp(0, 0, 0, 0); });
+    }
     if (!found) {
         // No live row, but marked ones hold their keys until the purge: the next item's key
         // must lie above them.
@@ -130,6 +137,8 @@ void FrmMap::Map_Redraw() {
     }
     printing.reset();
     building.Finish();
+    // The copy of the rows has been walked; every later use queries again.
+    MapRs.reset();
     SkipOnError([&] { CurPicIndex = MapData->LastPicIndex(); });
     SkipOnError([&] { CurSeq = MapData->LastSeq(); });
 }

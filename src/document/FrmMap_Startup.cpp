@@ -48,6 +48,10 @@ void FrmMap::Form_Load(MapBuild build) {
             CurSeq = 0;
             if (build == MapBuild::AfterFirstFrame) {
                 m_mapPending = true;
+                SkipOnError([&] {
+                    m_mapRowsStamp = MapDb->ChangeStamp();
+                    m_mapRows = std::move(MapRs);
+                });
                 return;
             }
             Map_Redraw();
@@ -79,8 +83,13 @@ bool FrmMap::Form_Shown() {
         frame.exec(QEventLoop::ExcludeUserInputEvents);
         m_firstFrame = nullptr;
     }
+    // The rows Form_Load read serve unless something was written since; else they are read again.
+    std::unique_ptr<Recordset> rows = std::move(m_mapRows);
+    bool current = false;
+    if (rows) SkipOnError([&] { current = MapDb && MapDb->ChangeStamp() == m_mapRowsStamp; });
+    if (!current) rows.reset();
     ErrorConvention([&] {
-        Map_Redraw();
+        Map_Redraw(std::move(rows));
         Load_Finish();
     });
     return true;
