@@ -10,6 +10,10 @@
 #include <QPainter>
 #include <QThread>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -633,8 +637,8 @@ void ItemBox::CopyPropertiesFrom(const ItemBox& t) {
     m_surface.BackColor = t.m_surface.BackColor;
     m_surface.ForeColor = t.m_surface.ForeColor;
     setFont(t.font());
-    Land();
-    m_surface.Resize(QSize(ScaleWidth(), ScaleHeight()));
+    // The image follows the size when it is next drawn on or shown: a box moved to its own size
+    // at once never fills one of the template's size first.
 }
 
 void ItemBox::Repaint() {
@@ -739,6 +743,11 @@ ItemBoxArray::ThreadedPrinting::~ThreadedPrinting() {
     for (const auto& [n, box] : m_boxes.m_boxes)
         if (box) box->Land();
     m_boxes.m_printer.reset();
+#ifdef __GLIBC__
+    // The workers' font engines and caches are freed with them; the allocator keeps what they
+    // held unless asked to give it back.
+    malloc_trim(0);
+#endif
 }
 
 ItemBox& ItemBoxArray::Load(int n) {

@@ -90,6 +90,9 @@ bool HeaderSaysWal(const QString& path) {
 
 sqlite3* OpenHandle(const QString& path, int flags, bool exclusive, const QString& probe) {
     sqlite3* db = nullptr;
+    // A connection is used by one thread at a time: without its own mutex every value read from
+    // a result costs no lock, and a result of thousands of rows is read value by value.
+    flags |= SQLITE_OPEN_NOMUTEX;
     if (sqlite3_open_v2(path.toUtf8().constData(), &db, flags, nullptr) != SQLITE_OK) {
         PlandraError e = db ? EngineError(db, path) : PlandraError(SQLITE_NOMEM, "out of memory");
         sqlite3_close(db);
