@@ -10,10 +10,6 @@
 #include <QPainter>
 #include <QThread>
 
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
-
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -743,11 +739,6 @@ ItemBoxArray::ThreadedPrinting::~ThreadedPrinting() {
     for (const auto& [n, box] : m_boxes.m_boxes)
         if (box) box->Land();
     m_boxes.m_printer.reset();
-#ifdef __GLIBC__
-    // The workers' font engines and caches are freed with them; the allocator keeps what they
-    // held unless asked to give it back.
-    malloc_trim(0);
-#endif
 }
 
 ItemBox& ItemBoxArray::Load(int n) {
