@@ -19,8 +19,8 @@
 namespace {
 // Item boxes far larger than the canvas would only exhaust memory.
 constexpr unsigned long long kMaxBoxSide = 4096;
-// Below this many rows starting the text workers costs more than they save.
-constexpr int kThreadedPrintRows = 32;
+// Below this many rows the boxes are built before the text workers have loaded their fonts.
+constexpr int kThreadedPrintRows = 200;
 
 void ApplyStyle(QFont& f, const QString& type) {
     if (type == QStringLiteral("보통")) {
