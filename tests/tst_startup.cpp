@@ -15,6 +15,17 @@
 #include <vector>
 
 namespace {
+// A map of two stamps, loaded as the program loads it: the boxes wait for the first frame.
+FrmMap& LoadTwoStampsForFirstFrame(const TestEnv& env, EditorRun& run) {
+    SeedDatabase(env, "00001",
+                 {{.MSeq = 1, .MPriority = 9, .L = 10, .T = 20, .R = 35, .B = 45, .picIndex = 1},
+                  {.MSeq = 2, .MPriority = 10, .L = 50, .T = 20, .R = 75, .B = 45, .picIndex = 2}});
+    RegisterFontSubstitutes();
+    run.w = std::make_unique<FrmMap>(&run.dialogs);
+    run.w->Form_Load(FrmMap::MapBuild::AfterFirstFrame);
+    return *run.w;
+}
+
 // Every value of the settings store but the error flag, and every file with its bytes.
 QMap<QString, QString> Everything(const TestEnv& env) {
     QMap<QString, QString> out;
@@ -459,15 +470,8 @@ private slots:
     // when Form_Shown returns the map is complete and the load's last steps have run.
     void mapBuiltAfterTheFirstFrame() {
         TestEnv env;
-        SeedDatabase(
-            env, "00001",
-            {{.MSeq = 1, .MPriority = 9, .L = 10, .T = 20, .R = 35, .B = 45, .picIndex = 1},
-             {.MSeq = 2, .MPriority = 10, .L = 50, .T = 20, .R = 75, .B = 45, .picIndex = 2}});
         EditorRun run(env);
-        RegisterFontSubstitutes();
-        run.w = std::make_unique<FrmMap>(&run.dialogs);
-        FrmMap& w = *run.w;
-        w.Form_Load(FrmMap::MapBuild::AfterFirstFrame);
+        FrmMap& w = LoadTwoStampsForFirstFrame(env, run);
         QVERIFY(w.IsLoading);
         QVERIFY(w.Picture2->Indexes().empty());
         // The boxes there are at the window's first paint.
@@ -507,15 +511,8 @@ private slots:
     void rowsWrittenBeforeTheBuildAreRead() {
         QFETCH(int, via);
         TestEnv env;
-        SeedDatabase(
-            env, "00001",
-            {{.MSeq = 1, .MPriority = 9, .L = 10, .T = 20, .R = 35, .B = 45, .picIndex = 1},
-             {.MSeq = 2, .MPriority = 10, .L = 50, .T = 20, .R = 75, .B = 45, .picIndex = 2}});
         EditorRun run(env);
-        RegisterFontSubstitutes();
-        run.w = std::make_unique<FrmMap>(&run.dialogs);
-        FrmMap& w = *run.w;
-        w.Form_Load(FrmMap::MapBuild::AfterFirstFrame);
+        FrmMap& w = LoadTwoStampsForFirstFrame(env, run);
         const QString move = "UPDATE MapInfo SET MLeft = 200 WHERE MSeq = 2";
         const QString add = "INSERT INTO MapInfo (MSeq, MPriority, MLeft, MTop, picIndex, "
                             "IsDelete) VALUES (3, 11, 300, 100, 3, 0)";
