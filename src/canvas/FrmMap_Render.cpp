@@ -11,6 +11,7 @@
 #include <QPixmap>
 
 #include <algorithm>
+#include <limits>
 #include <optional>
 #include <unordered_map>
 #include <unordered_set>
@@ -196,7 +197,13 @@ void FrmMap::Item_Build(const ItemRow& row) {
             box().setVisible(true);
             DoEvents();
         });
-        SkipOnError([&] { box().SetResPicture(int(row.kind) + 1000); });
+        SkipOnError([&] {
+            // A kind near the top of the range names no stamp; its number must not overflow.
+            const long long id = static_cast<long long>(int(row.kind)) + 1000;
+            if (id > std::numeric_limits<int>::max())
+                RaiseError(ErrNo::ResourceNotFound, QString::number(id));
+            box().SetResPicture(int(id));
+        });
         SkipOnError([&] { box().Move(L, T); });
         SkipOnError([&] { box().BringToFront(); });
     }
