@@ -104,6 +104,7 @@ public:
 };
 
 class QEventLoop;
+class SettingsStore;
 class QPainter;
 
 class FrmMap : public QWidget {
@@ -210,7 +211,7 @@ public:
     void Folder_Check();
     void Font_Init();
     void Env_Load();
-    void User_Load();
+    void User_Load(SettingsStore& store);
     void DB_Check(const QString& code);
     // Takes the customer's lock for the whole run; raises CustomerInUse when another editor
     // holds it.
