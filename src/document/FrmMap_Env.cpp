@@ -9,7 +9,8 @@
 #include "Settings.h"
 
 #include <QFontDatabase>
-#include <QRegularExpression>
+
+#include <algorithm>
 
 namespace {
 const QString kEnv = QStringLiteral("환경설정");
@@ -89,8 +90,13 @@ void FrmMap::Env_Load() {
 
 QString Code_Format(const QString& code) {
     const QString trimmed = code.trimmed();
-    static const QRegularExpression digits(QStringLiteral("^[0-9]+$"));
-    if (!digits.match(trimmed).hasMatch()) RaiseError(ErrNo::BadCustomerCode, trimmed);
+    // Plain ASCII digits; checked by hand, as a regular expression would load and compile PCRE at
+    // every start-up for it.
+    const bool digits =
+        !trimmed.isEmpty() && std::all_of(trimmed.begin(), trimmed.end(), [](QChar c) {
+            return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+        });
+    if (!digits) RaiseError(ErrNo::BadCustomerCode, trimmed);
     QString v = trimmed;
     while (v.size() > 1 && v.startsWith('0'))
         v.remove(0, 1);
