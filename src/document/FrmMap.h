@@ -330,6 +330,7 @@ private:
     bool m_inActivate = false;
     bool m_mapPending = false;
     bool m_painted = false;
+    bool m_trimPending = false;
     QEventLoop* m_firstFrame = nullptr;
     // The item texts the last save laid out, in the canvas font they were laid out in.
     std::unordered_map<QString, QStaticText> m_flattenTexts;
