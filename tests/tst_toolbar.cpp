@@ -8,6 +8,7 @@
 #include <QAccessible>
 #include <QDirIterator>
 #include <QImageReader>
+#include <QResource>
 #include <QtTest>
 
 namespace {
@@ -299,7 +300,10 @@ private slots:
             reader.setAutoDetectImageFormat(false);
             const QImage decoded = reader.read();
             QVERIFY2(!decoded.isNull(), qPrintable(path));
-            QVERIFY2(QFile::exists(":/packed/" + path.mid(2)), qPrintable(path));
+            // Kept uncompressed, so that it is read in place and not decoded.
+            const QResource packedFile(":/packed/" + path.mid(2));
+            QVERIFY2(packedFile.isValid(), qPrintable(path));
+            QCOMPARE(packedFile.compressionAlgorithm(), QResource::NoCompression);
             const QImage ready = ReadImageAs(path, "png");
             QCOMPARE(ready.format(), decoded.format());
             QCOMPARE(ready, decoded);
