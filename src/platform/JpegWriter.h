@@ -5,7 +5,10 @@
 #include <QImage>
 #include <QString>
 
+#include <memory>
 #include <optional>
+
+class StagedFile;
 
 // The JPEG decoded whole into a 32-bit image, or nothing when it is not a whole JPEG (cut short,
 // corrupt, or a colour space without an RGB form).
@@ -25,6 +28,11 @@ public:
     // Converts the image into the JPEG file, replacing the JPEG atomically; returns the bytes
     // written.
     QByteArray Convert(const QImage& image, const QString& jpgPath) const;
+    // Convert up to the rename: the JPEG is flushed beside the file, in place once committed.
+    std::unique_ptr<StagedFile> Stage(const QImage& image, const QString& jpgPath) const;
     // Encodes an image in memory (used by Convert and by benchmarks).
     QByteArray Encode(const QImage& image) const;
+
+private:
+    QByteArray EncodePicture(const QImage& image, const QString& jpgPath) const;
 };
