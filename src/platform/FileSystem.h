@@ -34,6 +34,7 @@ private:
     QByteArray m_name, m_temp;
     int m_dir = -1;
 };
+
 // Removes the temporaries that a WriteFileAtomic of this path left beside it when the process
 // was killed before the rename, and nothing else.
 void RemoveStaleTemporaries(const QString& path);

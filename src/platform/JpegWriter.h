@@ -1,14 +1,14 @@
 #pragma once
 // The JPEG writer: encodes an image from memory at the writer's quality setting, chroma 4:4:4
 // so thin coloured lines and small stamps keep their colours.
+#include "FileSystem.h"
+
 #include <QByteArray>
 #include <QImage>
 #include <QString>
 
 #include <memory>
 #include <optional>
-
-class StagedFile;
 
 // The JPEG decoded whole into a 32-bit image, or nothing when it is not a whole JPEG (cut short,
 // corrupt, or a colour space without an RGB form).
