@@ -239,6 +239,30 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(PlandraError, WriteFileAtomic(env.Root() + "/missing/x", "x"));
     }
 
+    // A staged file stays beside the target, out of sight, until committed; one never committed
+    // leaves the old content and nothing else.
+    void stagedFileReplacesOnlyWhenCommitted() {
+        TestEnv env;
+        const QString path = env.Root() + "/a.bin";
+        WriteFileAtomic(path, "old");
+        auto content = [&] {
+            QFile f(path);
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        };
+        const QStringList alone{"a.bin"};
+        {
+            StagedFile staged(path, "dropped");
+            QCOMPARE(content(), QByteArray("old"));
+            QCOMPARE(QDir(env.Root()).entryList(QDir::Files | QDir::Hidden).size(), 2);
+        }
+        QCOMPARE(content(), QByteArray("old"));
+        QCOMPARE(QDir(env.Root()).entryList(QDir::Files | QDir::Hidden), alone);
+        StagedFile staged(path, "new");
+        staged.Commit();
+        QCOMPARE(content(), QByteArray("new"));
+        QCOMPARE(QDir(env.Root()).entryList(QDir::Files | QDir::Hidden), alone);
+    }
+
     // A write cut short by the system (here the file size limit, as a full disk would) names
     // the system's reason and the file, and leaves the old content and no temporary.
     void failedWriteGivesTheSystemsReason() {

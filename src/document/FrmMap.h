@@ -27,6 +27,7 @@
 
 #include <array>
 #include <cstdint>
+#include <exception>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -249,8 +250,9 @@ public:
     // `rows`: the live rows, when the caller has them already.
     void Map_Resync(std::unique_ptr<Recordset> rows = nullptr);
     // Draws every text item and stamp into the picture (a copy of the canvas image); the boxes
-    // stay as they are. Returns the live rows it read, for the boxes after it.
-    std::unique_ptr<Recordset> Map_Flatten(QImage& picture);
+    // stay as they are. Returns the live rows it read, for the boxes after it. An error ends
+    // the drawing and is handed back in `failed`, for the save to report.
+    std::unique_ptr<Recordset> Map_Flatten(QImage& picture, std::exception_ptr& failed);
     void Pic_Copy(ItemBox& source, QPainter& picture, std::int32_t x, std::int32_t y);
     void Picture2_MouseDown(int Index, int Button, int Shift, double X, double Y);
     void Picture2_MouseMove(int Index, int Button, int Shift, double X, double Y);
