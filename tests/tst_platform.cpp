@@ -17,6 +17,7 @@
 #include <cstring>
 #include <optional>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 class TstPlatform : public QObject {
     Q_OBJECT
@@ -147,6 +148,35 @@ private slots:
         const QByteArray text = f.readAll();
         QVERIFY(text.contains("[인쇄]\n"));
         if (!stored.isEmpty()) QVERIFY2(text.contains(stored + '\n'), text.constData());
+    }
+
+    // A write of what the store holds already leaves the file as it is (no new copy of it, no
+    // lock, no flush); a write that changes one of its values writes them all.
+    void settingsUnchangedAreNotWritten() {
+        TestEnv env;
+        const std::vector<SettingValue> launch{{"환경설정", "Plandra", "0"},
+                                               {"환경설정", "MapChange", "0"}};
+        SaveSettings(launch);
+        const auto inode = [] {
+            struct stat st {};
+            return ::stat(QFile::encodeName(SettingsFilePath()).constData(), &st) == 0 ? st.st_ino
+                                                                                       : ino_t(0);
+        };
+        const ino_t written = inode();
+        QVERIFY(written != 0);
+        SaveSettings(launch);
+        SettingsStore store;
+        store.Save(launch);
+        QCOMPARE(inode(), written);
+        // An absent key is a change, even to the empty text it reads as.
+        SaveSettings({{"환경설정", "Plandra", "0"}, {"인쇄", "Cust", ""}});
+        QVERIFY(inode() != written);
+        const ino_t second = inode();
+        SaveSettings({{"환경설정", "Plandra", "0"}, {"환경설정", "MapChange", "1"}});
+        QVERIFY(inode() != second);
+        QCOMPARE(GetSetting("환경설정", "MapChange"), QString("1"));
+        QCOMPARE(GetSetting("환경설정", "Plandra"), QString("0"));
+        QCOMPARE(SettingsStore().Get("인쇄", "Cust"), QString());
     }
 
     // A store that cannot be written (its folder is a file): the write raises with the file's

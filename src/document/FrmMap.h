@@ -105,6 +105,7 @@ public:
 };
 
 class QEventLoop;
+class SettingsStore;
 class QPainter;
 
 class FrmMap : public QWidget {
@@ -211,7 +212,7 @@ public:
     void Folder_Check();
     void Font_Init();
     void Env_Load();
-    void User_Load();
+    void User_Load(SettingsStore& store);
     void DB_Check(const QString& code);
     // Takes the customer's lock for the whole run; raises CustomerInUse when another editor
     // holds it.
@@ -331,6 +332,7 @@ private:
     bool m_inActivate = false;
     bool m_mapPending = false;
     bool m_painted = false;
+    bool m_trimPending = false;
     QEventLoop* m_firstFrame = nullptr;
     // The item texts the last save laid out, in the canvas font they were laid out in.
     std::unordered_map<QString, QStaticText> m_flattenTexts;
