@@ -2,8 +2,8 @@
 // window painted again), against its floor: what any save of the two pictures must do, two bare
 // TurboJPEG encodes of the canvas picture at quality 100, each written to a temporary file,
 // flushed to disk and renamed over the picture with its folder flushed, and the query of the
-// map's live rows. The JPEG
-// writer alone beside Qt's own writer.
+// map's live rows, all on one thread. The editor's save writes the background picture on a
+// second thread while it draws the items in. The JPEG writer alone beside Qt's own writer.
 #include "BenchSupport.h"
 
 #include "GobalMod.h"

@@ -30,8 +30,17 @@ double StartAndWait(QProcess& p, const QString& program, const QStringList& args
     env.insert("PLANDRA_BENCH_SHOWN", mode);
     if (!env.contains("QT_QPA_PLATFORM")) env.insert("QT_QPA_PLATFORM", "offscreen");
     if (map) {
-        // As a launcher does: each run opens the untitled map again.
-        SaveSetting("사용자", "MapVal", QString());
+        // As the launcher starts the editor: its values written first, each run on the untitled
+        // map of customer 00001, with no map folder or customer details given.
+        SaveSettings({{"환경설정", "OccurErr", "0"},
+                      {"환경설정", "Plandra", "0"},
+                      {"환경설정", "MapChange", "0"},
+                      {"사용자", "Code", "00001"},
+                      {"사용자", "MapVal", QString()},
+                      {"경로설정", "Map경로", QString()},
+                      {"인쇄", "Cust", QString()},
+                      {"인쇄", "Phone", QString()},
+                      {"인쇄", "Addr", QString()}});
         env.insert("PLANDRA_APP_DIR", map->AppDir());
         env.insert("XDG_CONFIG_HOME", map->ConfigDir());
     }

@@ -195,6 +195,7 @@ private:
 
 int main(int argc, char** argv) {
     TermSignals::Install();
+    FontConfigPreload fonts;
     EditorApp app(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("Plandra"));
     QCoreApplication::setApplicationName(QStringLiteral("약도"));
@@ -210,6 +211,8 @@ int main(int argc, char** argv) {
     app.setFont(QFont(SubstituteFamily(QStringLiteral("굴림")), 9));
 
     SessionDialogs dialogs;
+    // The window's first control lays out its text.
+    fonts.Wait();
     FrmMap window(&dialogs);
     dialogs.SetInner(std::make_unique<QtDialogService>(&window));
     window.setAttribute(Qt::WA_DeleteOnClose, false);

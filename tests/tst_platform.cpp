@@ -17,6 +17,7 @@
 #include <cstring>
 #include <optional>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 class TstPlatform : public QObject {
     Q_OBJECT
@@ -149,6 +150,35 @@ private slots:
         if (!stored.isEmpty()) QVERIFY2(text.contains(stored + '\n'), text.constData());
     }
 
+    // A write of what the store holds already leaves the file as it is (no new copy of it, no
+    // lock, no flush); a write that changes one of its values writes them all.
+    void settingsUnchangedAreNotWritten() {
+        TestEnv env;
+        const std::vector<SettingValue> launch{{"환경설정", "Plandra", "0"},
+                                               {"환경설정", "MapChange", "0"}};
+        SaveSettings(launch);
+        const auto inode = [] {
+            struct stat st {};
+            return ::stat(QFile::encodeName(SettingsFilePath()).constData(), &st) == 0 ? st.st_ino
+                                                                                       : ino_t(0);
+        };
+        const ino_t written = inode();
+        QVERIFY(written != 0);
+        SaveSettings(launch);
+        SettingsStore store;
+        store.Save(launch);
+        QCOMPARE(inode(), written);
+        // An absent key is a change, even to the empty text it reads as.
+        SaveSettings({{"환경설정", "Plandra", "0"}, {"인쇄", "Cust", ""}});
+        QVERIFY(inode() != written);
+        const ino_t second = inode();
+        SaveSettings({{"환경설정", "Plandra", "0"}, {"환경설정", "MapChange", "1"}});
+        QVERIFY(inode() != second);
+        QCOMPARE(GetSetting("환경설정", "MapChange"), QString("1"));
+        QCOMPARE(GetSetting("환경설정", "Plandra"), QString("0"));
+        QCOMPARE(SettingsStore().Get("인쇄", "Cust"), QString());
+    }
+
     // A store that cannot be written (its folder is a file): the write raises with the file's
     // path, and the error convention reports both failures without failing itself.
     void settingsWriteFailureIsReported() {
@@ -207,6 +237,30 @@ private slots:
         QCOMPARE(f.readAll(), QByteArray("new"));
         QCOMPARE(QDir(env.Root()).entryList(QDir::Files | QDir::Hidden), QStringList{"a.bin"});
         QVERIFY_THROWS_EXCEPTION(PlandraError, WriteFileAtomic(env.Root() + "/missing/x", "x"));
+    }
+
+    // A staged file stays beside the target, out of sight, until committed; one never committed
+    // leaves the old content and nothing else.
+    void stagedFileReplacesOnlyWhenCommitted() {
+        TestEnv env;
+        const QString path = env.Root() + "/a.bin";
+        WriteFileAtomic(path, "old");
+        auto content = [&] {
+            QFile f(path);
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        };
+        const QStringList alone{"a.bin"};
+        {
+            StagedFile staged(path, "dropped");
+            QCOMPARE(content(), QByteArray("old"));
+            QCOMPARE(QDir(env.Root()).entryList(QDir::Files | QDir::Hidden).size(), 2);
+        }
+        QCOMPARE(content(), QByteArray("old"));
+        QCOMPARE(QDir(env.Root()).entryList(QDir::Files | QDir::Hidden), alone);
+        StagedFile staged(path, "new");
+        staged.Commit();
+        QCOMPARE(content(), QByteArray("new"));
+        QCOMPARE(QDir(env.Root()).entryList(QDir::Files | QDir::Hidden), alone);
     }
 
     // A write cut short by the system (here the file size limit, as a full disk would) names

@@ -559,6 +559,49 @@ private slots:
             QVERIFY(w.Picture2->Exists(n) && (*w.Picture2)(n).isVisible());
         QVERIFY(w.Picture1->Image() == canvasBefore);
     }
+
+    // An item whose box is gone ends the drawing of the items with its error, and the save goes
+    // on; when the background picture cannot be written either, that error alone is reported,
+    // as the save ends before the items are drawn, and the map picture is not touched.
+    void failedFlattening_data() {
+        QTest::addColumn<bool>("backgroundFails");
+        QTest::newRow("background written") << false;
+        QTest::newRow("background not writable") << true;
+    }
+
+    void failedFlattening() {
+        QFETCH(bool, backgroundFails);
+        TestEnv env;
+        SeedDatabase(env, "00042", {kText, kStamp});
+        MakePicture(env.MapsDir() + "00042.jpg", QSize(490, 325), Qt::green);
+        const QByteArray previousMap = Bytes(env.MapsDir() + "00042.jpg");
+        if (backgroundFails) {
+            QFile::remove(env.MapsDir() + "00042_Back.jpg");
+            QVERIFY(QDir().mkpath(env.MapsDir() + "00042_Back.jpg"));
+        }
+        EditorRun run(env);
+        run.Launch("42");
+        FrmMap& w = run.Open();
+        w.Picture2->Unload(2);
+
+        QTest::mouseClick(w.btnSave, Qt::LeftButton);
+        QCOMPARE(run.dialogs.shown.size(), std::size_t(1));
+        const QString missingBox = "오류 번호 : 340\n\r";
+        QCOMPARE(run.dialogs.LastText().startsWith(missingBox), !backgroundFails);
+        QCOMPARE(Entries(env.MapsDir()), (QStringList{"00042.jpg", "00042_Back.jpg"}));
+        if (backgroundFails) {
+            QCOMPARE(Bytes(env.MapsDir() + "00042.jpg"), previousMap);
+            QVERIFY(!w.IsSaved);
+            QVERIFY(!w.Picture2->Exists(2));
+        } else {
+            // The text before the stamp is drawn in; the stamp's box is built again.
+            const QImage map = ReadPicture(env.MapsDir() + "00042.jpg");
+            QVERIFY(HasColour(map, QRect(20, 20, 180, 30), Qt::black));
+            QVERIFY(AllColour(map, QRect(300, 100, 25, 25), Qt::white));
+            QVERIFY(w.IsSaved);
+            QVERIFY(w.Picture2->Exists(2) && (*w.Picture2)(2).isVisible());
+        }
+    }
 };
 
 QTEST_MAIN(TstSave)

@@ -1,10 +1,14 @@
 // The tool palette: its buttons, the tools they choose, the stamps they place and the overflow
 // of the counters, all through clicks on the real toolbar buttons.
 #include "EditorFixture.h"
+#include "Images.h"
 #include "PlandraError.h"
 #include "Settings.h"
 
 #include <QAccessible>
+#include <QDirIterator>
+#include <QImageReader>
+#include <QResource>
 #include <QtTest>
 
 namespace {
@@ -280,6 +284,38 @@ private slots:
         QCOMPARE(int(w.CurPicIndex), pic);
         QCOMPARE(w.Picture2->Indexes(), std::vector<int>{pic});
         QCOMPARE(ReadRows(env, "00001").size(), std::size_t(1));
+    }
+
+    // The pictures compiled in as ready pixels read as the same images as their files do, with
+    // the same format, colours, resolution and density; each one the editor reads is packed.
+    void packedPicturesAreTheirFiles() {
+        int packed = 0;
+        for (QDirIterator it(":/", {"*.png", "*.bmp"}, QDir::Files, QDirIterator::Subdirectories);
+             it.hasNext();) {
+            const QString path = it.next();
+            if (path.startsWith(":/packed/") || path.startsWith(":/qt-project.org/") ||
+                path.endsWith("plandra-256.png"))
+                continue;
+            QImageReader reader(path, path.endsWith(".bmp") ? "bmp" : "png");
+            reader.setAutoDetectImageFormat(false);
+            const QImage decoded = reader.read();
+            QVERIFY2(!decoded.isNull(), qPrintable(path));
+            // Kept uncompressed, so that it is read in place and not decoded.
+            const QResource packedFile(":/packed/" + path.mid(2));
+            QVERIFY2(packedFile.isValid(), qPrintable(path));
+            QCOMPARE(packedFile.compressionAlgorithm(), QResource::NoCompression);
+            const QImage ready = ReadImageAs(path, "png");
+            QCOMPARE(ready.format(), decoded.format());
+            QCOMPARE(ready, decoded);
+            QCOMPARE(ready.colorTable(), decoded.colorTable());
+            QCOMPARE(ready.dotsPerMeterX(), decoded.dotsPerMeterX());
+            QCOMPARE(ready.dotsPerMeterY(), decoded.dotsPerMeterY());
+            QCOMPARE(ready.devicePixelRatio(), decoded.devicePixelRatio());
+            ++packed;
+        }
+        QCOMPARE(packed, 2 * 19 + 4 + 2 * 11 + 1);
+        // What is not a packed picture is not taken for one.
+        QVERIFY(PackedImage(QByteArrayView("PLP1 too short")).isNull());
     }
 };
 

@@ -1,5 +1,4 @@
 // Drawing the placed items into the canvas image before the map picture is written.
-#include "ErrorConvention.h"
 #include "Fonts.h"
 #include "FrmMap.h"
 #include "GobalMod.h"
@@ -54,15 +53,16 @@ bool IsOneLine(const QString& text) {
 }
 } // namespace
 
-std::unique_ptr<Recordset> FrmMap::Map_Flatten(QImage& picture) {
+std::unique_ptr<Recordset> FrmMap::Map_Flatten(QImage& picture, std::exception_ptr& failed) {
     std::unique_ptr<Recordset> live;
-    ErrorConvention([&] {
+    failed = nullptr;
+    try {
         const auto buttons = std::count_if(tbrButton.begin() + 1, tbrButton.end(),
                                            [](const QAction* a) { return a != nullptr; });
         const std::int16_t lastKind = Narrow16(buttons);
         // All live rows are read, once for the save: the boxes are brought up to date from
         // them afterwards. The rows drawn are those numbered 1 to CurSeq of kinds 3 to N.
-        if (!MapData->Map_Disp(0, 0, 0, 0)) return;
+        if (!MapData->Map_Disp(0, 0, 0, 0)) return live;
         // The rows are this loop's own: a handler run by a yield may query again.
         live = std::move(MapRs);
         const Recordset* rows = live.get();
@@ -128,7 +128,9 @@ std::unique_ptr<Recordset> FrmMap::Map_Flatten(QImage& picture) {
             DoEvents();
         }
         m_flattenTexts = std::move(used);
-    });
+    } catch (...) {
+        failed = std::current_exception();
+    }
     if (live) live->MoveFirst();
     return live;
 }

@@ -27,6 +27,7 @@
 
 #include <array>
 #include <cstdint>
+#include <exception>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -104,6 +105,7 @@ public:
 };
 
 class QEventLoop;
+class SettingsStore;
 class QPainter;
 
 class FrmMap : public QWidget {
@@ -210,7 +212,7 @@ public:
     void Folder_Check();
     void Font_Init();
     void Env_Load();
-    void User_Load();
+    void User_Load(SettingsStore& store);
     void DB_Check(const QString& code);
     // Takes the customer's lock for the whole run; raises CustomerInUse when another editor
     // holds it.
@@ -249,8 +251,9 @@ public:
     // `rows`: the live rows, when the caller has them already.
     void Map_Resync(std::unique_ptr<Recordset> rows = nullptr);
     // Draws every text item and stamp into the picture (a copy of the canvas image); the boxes
-    // stay as they are. Returns the live rows it read, for the boxes after it.
-    std::unique_ptr<Recordset> Map_Flatten(QImage& picture);
+    // stay as they are. Returns the live rows it read, for the boxes after it. An error ends
+    // the drawing and is handed back in `failed`, for the save to report.
+    std::unique_ptr<Recordset> Map_Flatten(QImage& picture, std::exception_ptr& failed);
     void Pic_Copy(ItemBox& source, QPainter& picture, std::int32_t x, std::int32_t y);
     void Picture2_MouseDown(int Index, int Button, int Shift, double X, double Y);
     void Picture2_MouseMove(int Index, int Button, int Shift, double X, double Y);
@@ -334,6 +337,7 @@ private:
     std::unique_ptr<Recordset> m_mapRows;
     std::int64_t m_mapRowsStamp = 0;
     bool m_painted = false;
+    bool m_trimPending = false;
     QEventLoop* m_firstFrame = nullptr;
     // The item texts the last save laid out, in the canvas font they were laid out in.
     std::unordered_map<QString, QStaticText> m_flattenTexts;

@@ -9,7 +9,8 @@
 #include "Settings.h"
 
 #include <QFontDatabase>
-#include <QRegularExpression>
+
+#include <algorithm>
 
 namespace {
 const QString kEnv = QStringLiteral("환경설정");
@@ -68,11 +69,13 @@ void FrmMap::Font_Init() {
 }
 
 void FrmMap::Env_Load() {
-    const QString font = GetSetting(kEnv, QStringLiteral("글꼴"));
-    const QString style = GetSetting(kEnv, QStringLiteral("글꼴유형"));
-    const QString size = GetSetting(kEnv, QStringLiteral("글꼴크기"));
-    const QString fore = GetSetting(kEnv, QStringLiteral("Fore"));
-    const QString back = GetSetting(kEnv, QStringLiteral("Back"));
+    // One look-up of the store for all that the start-up reads and writes.
+    SettingsStore store;
+    const QString font = store.Get(kEnv, QStringLiteral("글꼴"));
+    const QString style = store.Get(kEnv, QStringLiteral("글꼴유형"));
+    const QString size = store.Get(kEnv, QStringLiteral("글꼴크기"));
+    const QString fore = store.Get(kEnv, QStringLiteral("Fore"));
+    const QString back = store.Get(kEnv, QStringLiteral("Back"));
 
     SetListIndex(Combo1[0], IsStored(font) ? ToLong(font) : DefFontIndex);
     SetListIndex(Combo1[1], IsStored(style) ? ToLong(style) : 0);
@@ -80,28 +83,33 @@ void FrmMap::Env_Load() {
     picFore->SetBackColor(IsStored(fore) ? ToColor(fore) : 0);
     picBack->SetBackColor(IsStored(back) ? ToColor(back) : 16777215);
 
-    MapFolder = GetSetting(QStringLiteral("경로설정"), QStringLiteral("Map경로"));
+    MapFolder = store.Get(QStringLiteral("경로설정"), QStringLiteral("Map경로"));
     if (MapFolder.isEmpty()) MapFolder = DefMapFolder;
-    User_Load();
+    User_Load(store);
 }
 
 QString Code_Format(const QString& code) {
     const QString trimmed = code.trimmed();
-    static const QRegularExpression digits(QStringLiteral("^[0-9]+$"));
-    if (!digits.match(trimmed).hasMatch()) RaiseError(ErrNo::BadCustomerCode, trimmed);
+    // Plain ASCII digits; checked by hand, as a regular expression would load and compile PCRE at
+    // every start-up for it.
+    const bool digits =
+        !trimmed.isEmpty() && std::all_of(trimmed.begin(), trimmed.end(), [](QChar c) {
+            return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+        });
+    if (!digits) RaiseError(ErrNo::BadCustomerCode, trimmed);
     QString v = trimmed;
     while (v.size() > 1 && v.startsWith('0'))
         v.remove(0, 1);
     return v.rightJustified(5, '0');
 }
 
-void FrmMap::User_Load() {
-    const QString code = GetSetting(kUser, QStringLiteral("Code")).trimmed();
+void FrmMap::User_Load(SettingsStore& store) {
+    const QString code = store.Get(kUser, QStringLiteral("Code")).trimmed();
     CustCode = code.isEmpty() ? QStringLiteral("00001") : Code_Format(code);
     // Before anything is written: a second editor on this customer touches nothing.
     Customer_Lock();
 
-    MapValue = GetSetting(kUser, QStringLiteral("MapVal"));
+    MapValue = store.Get(kUser, QStringLiteral("MapVal"));
     // The untitled picture's name is what a run of an untitled map writes back at shut-down; it
     // names no picture, so it opens an untitled map again.
     if (MapValue.isEmpty() || FileNameOf(MapValue) == QStringLiteral("Utitle.jpg")) {
@@ -117,11 +125,12 @@ void FrmMap::User_Load() {
         IsNewMap = false;
     }
     const QString print = QStringLiteral("인쇄");
-    CustName = GetSetting(print, QStringLiteral("Cust"));
-    CustPhone = GetSetting(print, QStringLiteral("Phone"));
-    CustAddr = GetSetting(print, QStringLiteral("Addr"));
-    SaveSettings({{kEnv, QStringLiteral("Plandra"), QStringLiteral("0")},
-                  {kEnv, QStringLiteral("MapChange"), QStringLiteral("0")}});
+    CustName = store.Get(print, QStringLiteral("Cust"));
+    CustPhone = store.Get(print, QStringLiteral("Phone"));
+    CustAddr = store.Get(print, QStringLiteral("Addr"));
+    // The launcher has written these already: then the store is not written again.
+    store.Save({{kEnv, QStringLiteral("Plandra"), QStringLiteral("0")},
+                {kEnv, QStringLiteral("MapChange"), QStringLiteral("0")}});
 }
 
 void FrmMap::Customer_Lock() {

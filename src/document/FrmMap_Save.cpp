@@ -13,6 +13,9 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 
+#include <exception>
+#include <future>
+#include <memory>
 #include <optional>
 
 namespace {
@@ -40,9 +43,17 @@ void FrmMap::Map_Save() {
     DoEvents();
 
     // The canvas image is encoded from memory; each conversion replaces its JPEG atomically,
-    // so the old pictures are not deleted first.
+    // so the old pictures are not deleted first. The background picture is encoded, written
+    // and decoded again on a worker thread while the items are drawn in and the map picture
+    // is encoded here. The worker has its own reference to the canvas image (a drawing on the
+    // canvas would copy it first) and touches no widget and none of the window's state. When
+    // no thread can be started, the work is done here when its result is asked for.
     Jpeg321.Quality = 100;
-    const QByteArray back = Jpeg321.Convert(Picture1->Image(), backFile);
+    std::future<std::optional<QImage>> background =
+        std::async(std::launch::async | std::launch::deferred,
+                   [writer = Jpeg321, image = Picture1->Image(), backFile] {
+                       return DecodeJpeg(writer.Convert(image, backFile));
+                   });
     DoEvents();
 
     // The items are drawn into a copy of the canvas image: the canvas and its boxes stay up.
@@ -50,10 +61,22 @@ void FrmMap::Map_Save() {
     const bool focusOnCanvas = Picture1->isAncestorOf(QApplication::focusWidget()) ||
                                QApplication::focusWidget() == Picture1;
     std::unique_ptr<Recordset> live;
+    std::exception_ptr flattenFailed, mapFailed;
+    std::unique_ptr<StagedFile> mapStaged;
     try {
-        live = Map_Flatten(map);
-        Jpeg321.Quality = 100;
-        Jpeg321.Convert(map, mapFile);
+        live = Map_Flatten(map, flattenFailed);
+        // Flushed beside the map picture while the background may still be flushing.
+        mapStaged = Jpeg321.Stage(map, mapFile);
+    } catch (...) {
+        mapFailed = std::current_exception();
+    }
+    // The background is written first: when it fails, the save ends there, with nothing
+    // reported of the items and the map picture untouched (its staged file is removed).
+    std::optional<QImage> shown = background.get();
+    try {
+        if (flattenFailed) ErrorConvention([&] { std::rethrow_exception(flattenFailed); });
+        if (mapFailed) std::rethrow_exception(mapFailed);
+        mapStaged->Commit();
     } catch (...) {
         // The map stays on screen as it was drawn, its boxes as the rows build them.
         Map_Resync(std::move(live));
@@ -75,7 +98,7 @@ void FrmMap::Map_Save() {
     // The map as a redraw from the new pictures shows it: the background as its JPEG decodes
     // (from the bytes just written, not read back), and each box as its row builds it, built
     // anew only where it differs.
-    if (std::optional<QImage> shown = DecodeJpeg(back)) {
+    if (shown) {
         Picture1->ReplacePicture(*shown);
     } else {
         Picture1->Draw().Cls();

@@ -11,9 +11,24 @@
 #include <QTimer>
 #include <QWindow>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 namespace {
 // A window that is never exposed (minimised, on another desktop) gets its map without waiting.
 constexpr int kFirstFrameWaitMs = 1000;
+
+// The start-up's passing allocations (the rows read twice, pictures, font set-up) leave free
+// pages inside the heap that the allocator keeps: they go back to the system once, from the
+// event loop after the complete window has been painted.
+void ReturnFreedMemory(QObject* context) {
+#ifdef __GLIBC__
+    QTimer::singleShot(0, context, [] { malloc_trim(0); });
+#else
+    Q_UNUSED(context);
+#endif
+}
 } // namespace
 
 void FrmMap::Form_Load(MapBuild build) {
@@ -65,6 +80,8 @@ void FrmMap::Form_Load(MapBuild build) {
 
 void FrmMap::Baseline_Set() {
     BaseCount = MapData->Map_Disp(0, 0, 0, 0) ? MapRs->RecordCount() : 0;
+    // Only counted: the redraw reads the rows again itself.
+    MapRs.reset();
     // Marked rows count: a key they hold is not free until the purge.
     BaseSeq = MapData->LastSeq();
     CurSeq = BaseSeq;
@@ -100,9 +117,22 @@ void FrmMap::paintEvent(QPaintEvent* e) {
     m_painted = true;
     // After the paint itself, so the frame reaches the screen before the map is built.
     if (m_firstFrame) QTimer::singleShot(0, m_firstFrame, &QEventLoop::quit);
+    if (m_trimPending) {
+        m_trimPending = false;
+        ReturnFreedMemory(this);
+    }
 }
 
 void FrmMap::Load_Finish() {
+    // The redraw has walked the rows; every later reader queries its own, so the copy of the
+    // whole map is not kept for the rest of the run.
+    MapRs.reset();
+    // Posted now when the window is on screen (the map's paint is queued before it), else at
+    // the first paint.
+    if (m_painted)
+        ReturnFreedMemory(this);
+    else
+        m_trimPending = true;
     MapShown = true;
     IsLoading = false;
     CanvasHwnd = Picture1;

@@ -135,40 +135,54 @@ void WriteAll(int fd, const QByteArray& bytes, const QString& path) {
 constexpr int kCreateNew = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
 } // namespace
 
-void WriteFileAtomic(const QString& path, const QByteArray& bytes) {
+StagedFile::StagedFile(const QString& path, const QByteArray& bytes) : m_path(path) {
     const QFileInfo target(path);
     const QString name = target.fileName();
-    const QByteArray folder = QFile::encodeName(target.absolutePath());
-    const Fd dir(::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (dir.get() < 0) RaiseErrno(errno, path);
+    m_name = QFile::encodeName(name);
+    m_dir = ::open(QFile::encodeName(target.absolutePath()).constData(),
+                   O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (m_dir < 0) RaiseErrno(errno, path);
+    // The destructor does not run for a constructor that raises.
+    auto undo = qScopeGuard([&] {
+        if (!m_temp.isEmpty()) ::unlinkat(m_dir, m_temp.constData(), 0);
+        ::close(m_dir);
+    });
 
     // A new name of our own, created here: never an existing file, link or FIFO.
-    QByteArray temp;
     int fd = -1;
     for (int attempt = 0; fd < 0; ++attempt) {
-        temp = QFile::encodeName(TemporaryName(name));
-        fd = ::openat(dir.get(), temp.constData(), kCreateNew, 0666);
+        const QByteArray temp = QFile::encodeName(TemporaryName(name));
+        fd = ::openat(m_dir, temp.constData(), kCreateNew, 0666);
         if (fd < 0 && (errno != EEXIST || attempt == 8)) RaiseErrno(errno, path);
+        if (fd >= 0) m_temp = temp;
     }
     Fd out(fd);
-    bool done = false;
-    const auto removeTemp = qScopeGuard([&] {
-        if (!done) ::unlinkat(dir.get(), temp.constData(), 0);
-    });
     // A picture that is replaced keeps its permissions; a link at the name is not followed.
     struct stat old {};
-    if (::fstatat(dir.get(), QFile::encodeName(name).constData(), &old, AT_SYMLINK_NOFOLLOW) == 0 &&
+    if (::fstatat(m_dir, m_name.constData(), &old, AT_SYMLINK_NOFOLLOW) == 0 &&
         S_ISREG(old.st_mode))
         ::fchmod(out.get(), old.st_mode & 07777);
 
     WriteAll(out.get(), bytes, path);
     if (::close(out.release()) != 0) RaiseErrno(errno, path);
+    undo.dismiss();
+}
+
+StagedFile::~StagedFile() {
+    if (!m_temp.isEmpty()) ::unlinkat(m_dir, m_temp.constData(), 0);
+    ::close(m_dir);
+}
+
+void StagedFile::Commit() {
     // The rename replaces whatever has the name, a link included, never what a link points to.
-    if (::renameat(dir.get(), temp.constData(), dir.get(), QFile::encodeName(name).constData()) !=
-        0)
-        RaiseErrno(errno, path);
-    done = true;
-    ::fsync(dir.get());
+    if (::renameat(m_dir, m_temp.constData(), m_dir, m_name.constData()) != 0)
+        RaiseErrno(errno, m_path);
+    m_temp.clear();
+    ::fsync(m_dir);
+}
+
+void WriteFileAtomic(const QString& path, const QByteArray& bytes) {
+    StagedFile(path, bytes).Commit();
 }
 
 void RemoveStaleTemporaries(const QString& path) {

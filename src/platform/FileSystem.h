@@ -17,6 +17,24 @@ void DeleteFile(const QString& path);
 // the target: the target is always the old or the new content, whole. Whatever stands at the
 // name (a link, a FIFO) is replaced, never written through or waited on.
 void WriteFileAtomic(const QString& path, const QByteArray& bytes);
+
+// WriteFileAtomic in its two steps, so that a caller can flush a file while it still decides
+// whether to put it in place: the constructor writes and flushes the temporary, Commit renames
+// it over the target. Until then the target is untouched; a file never committed is removed.
+class StagedFile {
+public:
+    StagedFile(const QString& path, const QByteArray& bytes);
+    ~StagedFile();
+    StagedFile(const StagedFile&) = delete;
+    StagedFile& operator=(const StagedFile&) = delete;
+    void Commit();
+
+private:
+    QString m_path;
+    QByteArray m_name, m_temp;
+    int m_dir = -1;
+};
+
 // Removes the temporaries that a WriteFileAtomic of this path left beside it when the process
 // was killed before the rename, and nothing else.
 void RemoveStaleTemporaries(const QString& path);

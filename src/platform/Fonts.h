@@ -4,4 +4,23 @@
 void RegisterFontSubstitutes();
 // The family that stands in for a face name, or the name itself.
 #include <QString>
+
+#include <thread>
+
 QString SubstituteFamily(const QString& family);
+
+// Fontconfig's set-up (its configuration files and the font list, a good part of the start-up's
+// work) done on a worker thread while the program sets up Qt. Qt asks fontconfig for the same
+// default configuration when it first needs a font, and finds it loaded; Wait() must return
+// before that first font use, so that the two never load it side by side.
+class FontConfigPreload {
+public:
+    FontConfigPreload();
+    ~FontConfigPreload() { Wait(); }
+    FontConfigPreload(const FontConfigPreload&) = delete;
+    FontConfigPreload& operator=(const FontConfigPreload&) = delete;
+    void Wait();
+
+private:
+    std::thread m_thread;
+};

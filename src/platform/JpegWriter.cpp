@@ -59,11 +59,19 @@ QByteArray Jpeg32::Encode(const QImage& image) const {
                     Quality, QStringLiteral("image"));
 }
 
-QByteArray Jpeg32::Convert(const QImage& image, const QString& jpgPath) const {
+QByteArray Jpeg32::EncodePicture(const QImage& image, const QString& jpgPath) const {
     if (image.isNull()) RaiseError(ErrNo::InvalidPicture, jpgPath);
-    QByteArray bytes = Encode(image);
+    return Encode(image);
+}
+
+QByteArray Jpeg32::Convert(const QImage& image, const QString& jpgPath) const {
+    QByteArray bytes = EncodePicture(image, jpgPath);
     WriteFileAtomic(jpgPath, bytes);
     return bytes;
+}
+
+std::unique_ptr<StagedFile> Jpeg32::Stage(const QImage& image, const QString& jpgPath) const {
+    return std::make_unique<StagedFile>(jpgPath, EncodePicture(image, jpgPath));
 }
 
 namespace {

@@ -1,10 +1,13 @@
 #pragma once
 // The JPEG writer: encodes an image from memory at the writer's quality setting, chroma 4:4:4
 // so thin coloured lines and small stamps keep their colours.
+#include "FileSystem.h"
+
 #include <QByteArray>
 #include <QImage>
 #include <QString>
 
+#include <memory>
 #include <optional>
 
 // The JPEG decoded whole into a 32-bit image, or nothing when it is not a whole JPEG (cut short,
@@ -25,6 +28,11 @@ public:
     // Converts the image into the JPEG file, replacing the JPEG atomically; returns the bytes
     // written.
     QByteArray Convert(const QImage& image, const QString& jpgPath) const;
+    // Convert up to the rename: the JPEG is flushed beside the file, in place once committed.
+    std::unique_ptr<StagedFile> Stage(const QImage& image, const QString& jpgPath) const;
     // Encodes an image in memory (used by Convert and by benchmarks).
     QByteArray Encode(const QImage& image) const;
+
+private:
+    QByteArray EncodePicture(const QImage& image, const QString& jpgPath) const;
 };

@@ -2,6 +2,7 @@
 
 #include "PlandraError.h"
 
+#include <QFileInfo>
 #include <QIODevice>
 #include <QSettings>
 
@@ -133,15 +134,50 @@ QSettings::Format StoreFormat() {
 }
 
 // A custom format has the INI format's folder (also as QSettings::setPath sets it) and file.
-QSettings OpenStore() {
-    return QSettings(StoreFormat(), QSettings::UserScope, QStringLiteral("Plandra"),
-                     QStringLiteral("약도"));
+std::unique_ptr<QSettings> OpenStore() {
+    return std::make_unique<QSettings>(StoreFormat(), QSettings::UserScope,
+                                       QStringLiteral("Plandra"), QStringLiteral("약도"));
+}
+
+QString KeyOf(const QString& section, const QString& key) {
+    return section + '/' + key;
+}
+
+// What a write would need: the file (when there is one) and its folder, for the lock file and
+// the new copy.
+bool Writable(const QString& file) {
+    const QFileInfo info(file);
+    return (!info.exists() || info.isWritable()) && QFileInfo(info.absolutePath()).isWritable();
 }
 } // namespace
 
+SettingsStore::SettingsStore() : m_settings(OpenStore()) {}
+
+SettingsStore::~SettingsStore() = default;
+
+QString SettingsStore::Get(const QString& section, const QString& key) const {
+    return m_settings->value(KeyOf(section, key)).toString();
+}
+
+void SettingsStore::Save(const std::vector<SettingValue>& values) {
+    QSettings& s = *m_settings;
+    bool changes = false;
+    for (const SettingValue& v : values) {
+        const QString key = KeyOf(v.section, v.key);
+        if (!s.contains(key) || s.value(key).toString() != v.value) changes = true;
+    }
+    if (!changes) {
+        if (!Writable(s.fileName())) RaiseError(ErrNo::SettingsWrite, s.fileName());
+        return;
+    }
+    for (const SettingValue& v : values)
+        s.setValue(KeyOf(v.section, v.key), v.value);
+    s.sync();
+    if (s.status() != QSettings::NoError) RaiseError(ErrNo::SettingsWrite, s.fileName());
+}
+
 QString GetSetting(const QString& section, const QString& key) {
-    QSettings s = OpenStore();
-    return s.value(section + '/' + key).toString();
+    return SettingsStore().Get(section, key);
 }
 
 void SaveSetting(const QString& section, const QString& key, const QString& value) {
@@ -149,13 +185,9 @@ void SaveSetting(const QString& section, const QString& key, const QString& valu
 }
 
 void SaveSettings(const std::vector<SettingValue>& values) {
-    QSettings s = OpenStore();
-    for (const SettingValue& v : values)
-        s.setValue(v.section + '/' + v.key, v.value);
-    s.sync();
-    if (s.status() != QSettings::NoError) RaiseError(ErrNo::SettingsWrite, s.fileName());
+    SettingsStore().Save(values);
 }
 
 QString SettingsFilePath() {
-    return OpenStore().fileName();
+    return OpenStore()->fileName();
 }

@@ -3,17 +3,37 @@
 // the whole text after "=", commas and semicolons included, as another program wrote it.
 #include <QString>
 
+#include <memory>
 #include <vector>
+
+class QSettings;
 
 // Absent keys read as the empty text.
 QString GetSetting(const QString& section, const QString& key);
 // Written through at once, so a launcher in another process sees the value. A store that
 // cannot be written raises SettingsWrite naming its file.
 void SaveSetting(const QString& section, const QString& key, const QString& value);
-// Several values written through together: one write of the file, flushed once.
+// Several values written through together: one write of the file, flushed once. When the store
+// holds every value already, nothing is written (a write costs a lock file and two flushes), but
+// a store that could not be written still raises SettingsWrite.
 struct SettingValue {
     QString section, key, value;
 };
 void SaveSettings(const std::vector<SettingValue>& values);
+// The store opened once for several reads and a write, as the start-up does: every GetSetting
+// and SaveSettings opens it anew, which looks the file up again each time.
+class SettingsStore {
+public:
+    SettingsStore();
+    ~SettingsStore();
+    SettingsStore(const SettingsStore&) = delete;
+    SettingsStore& operator=(const SettingsStore&) = delete;
+    QString Get(const QString& section, const QString& key) const;
+    // As SaveSettings.
+    void Save(const std::vector<SettingValue>& values);
+
+private:
+    std::unique_ptr<QSettings> m_settings;
+};
 // Full path of the store's file (for messages and tests).
 QString SettingsFilePath();

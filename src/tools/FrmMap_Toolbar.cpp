@@ -72,11 +72,13 @@ void FrmMap::Toolbar_Create() {
         button->setObjectName(QString("tbrTool_%1").arg(i));
         layout->addWidget(button, (i - 1) / 2, (i - 1) % 2);
     }
+    // The filled shapes' icons before the palette is measured: a button without its icon is
+    // measured by its text, which would lay out Korean glyphs that the palette never shows.
+    connect(picBack, &Swatch::ColorChanged, this, &FrmMap::Icon_Fill);
+    Icon_Fill();
     grid->setFixedSize(layout->sizeHint());
     tbrTool->addWidget(grid);
     tbrTool->show();
-    connect(picBack, &Swatch::ColorChanged, this, &FrmMap::Icon_Fill);
-    Icon_Fill();
 }
 
 void FrmMap::Icon_Fill() {
