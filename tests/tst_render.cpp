@@ -193,7 +193,7 @@ private slots:
             text(10, 10, 100, "끝", 8, 16, "없음", "없는 글꼴"),
         };
         std::vector<std::map<int, QImage>> seen;
-        for (int fillers : {0, 250}) {
+        for (int fillers : {0, 2000}) {
             TestEnv env;
             std::vector<SeedRow> map = rows;
             for (int i = 0; i < fillers; ++i)

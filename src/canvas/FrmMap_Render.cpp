@@ -20,8 +20,9 @@
 namespace {
 // Item boxes far larger than the canvas would only exhaust memory.
 constexpr unsigned long long kMaxBoxSide = 4096;
-// Below this many rows the boxes are built before the text workers have loaded their fonts.
-constexpr int kThreadedPrintRows = 200;
+// Below this many rows the text workers save too little to measure: their start and their own
+// font loading cost about what drawing the texts here does, and their memory stays.
+constexpr int kThreadedPrintRows = 2000;
 
 void ApplyStyle(QFont& f, const QString& type) {
     if (type == QStringLiteral("보통")) {

@@ -8,7 +8,6 @@
 #include <QStringList>
 #include <QVariant>
 
-#include <deque>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -82,9 +81,8 @@ public:
 private:
     friend class Database;
     QStringList m_columns;
-    // The rows one after the other, each as many values as there are columns. In blocks, so
-    // that a result of many rows is never moved while it is read.
-    std::deque<QVariant> m_values;
+    // The rows one after the other, each as many values as there are columns.
+    std::vector<QVariant> m_values;
     std::size_t m_count = 0;
     std::size_t m_pos = 0;
 };
