@@ -363,18 +363,29 @@ private slots:
     // A paste cut off by a crash, as the next start of the customer finds it: pictures staged
     // under the paste's number, and the number the database holds.
     void cutOffPasteAtNextStart_data() {
+        QTest::addColumn<QString>("number");
         QTest::addColumn<QString>("staged");
         QTest::addColumn<bool>("committed");
         QTest::addColumn<bool>("kept");
         QTest::addColumn<QColor>("shown");
         QTest::newRow("rows committed: the pictures are put in place")
+            << "0000abcd"
             << "00022" << true << false << QColor(Qt::red);
         QTest::newRow("rows not committed: the staged pictures are dropped")
+            << "0000abcd"
             << "00022" << false << false << QColor(Qt::blue);
         QTest::newRow("another customer's paste is left alone")
+            << "0000abcd"
             << "00033" << true << true << QColor(Qt::blue);
+        // Names a paste never writes are no staged pictures.
+        QTest::newRow("upper-case number: left alone")
+            << "0000ABCD"
+            << "00022" << true << true << QColor(Qt::blue);
+        QTest::newRow("short number: left alone") << "abcd"
+                                                  << "00022" << true << true << QColor(Qt::blue);
     }
     void cutOffPasteAtNextStart() {
+        QFETCH(QString, number);
         QFETCH(QString, staged);
         QFETCH(bool, committed);
         QFETCH(bool, kept);
@@ -383,8 +394,8 @@ private slots:
         SeedDatabase(env, kB, {});
         MakePicture(env.MapsDir() + kB + "_Back.jpg", QSize(490, 325), Qt::blue);
         MakePicture(env.MapsDir() + kB + ".jpg", QSize(490, 325), Qt::blue);
-        const QStringList names{".plandra-paste.0000abcd." + staged + "_Back.jpg",
-                                ".plandra-paste.0000abcd." + staged + ".jpg"};
+        const QStringList names{".plandra-paste." + number + "." + staged + "_Back.jpg",
+                                ".plandra-paste." + number + "." + staged + ".jpg"};
         for (const QString& name : names)
             MakePicture(env.MapsDir() + name, QSize(490, 325), Qt::red);
         {

@@ -9,11 +9,13 @@
 #include "Settings.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QRandomGenerator>
-#include <QRegularExpression>
 
 #include <exception>
+#include <optional>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -24,6 +26,24 @@ const QString kStagePrefix = QStringLiteral(".plandra-paste.");
 
 QString StagedName(const QString& folder, quint32 id, const QString& name) {
     return folder + kStagePrefix + QStringLiteral("%1.").arg(id, 8, 16, QLatin1Char('0')) + name;
+}
+
+// A staged picture's name read back: the paste's number and the picture it stands for, or
+// nothing when the name is not one of this customer's staged pictures. Read by hand: a
+// regular expression here would load PCRE into every start-up.
+std::optional<std::pair<qint64, QString>> ReadStagedName(const QString& name, const QString& code) {
+    if (!name.startsWith(kStagePrefix)) return std::nullopt;
+    const QStringView rest = QStringView(name).mid(kStagePrefix.size());
+    constexpr qsizetype kDigits = 8;
+    if (rest.size() <= kDigits || rest[kDigits] != u'.') return std::nullopt;
+    const QStringView number = rest.left(kDigits);
+    for (const QChar c : number)
+        if (!((c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f'))) return std::nullopt;
+    const QStringView picture = rest.mid(kDigits + 1);
+    if (picture != QString(code + QStringLiteral(".jpg")) &&
+        picture != QString(code + QStringLiteral("_Back.jpg")))
+        return std::nullopt;
+    return std::pair{number.toLongLong(nullptr, 16), picture.toString()};
 }
 
 // Removes the staged pictures unless the paste got as far as its commit.
@@ -51,19 +71,18 @@ void FrmMap::Paste_Recover() {
     // Without a readable database nothing can be told: the staged pictures wait.
     if (!MapData || !MapDb || !MapDb->IsOpen()) return;
     const qint64 committed = MapData->PasteMark();
-    const QRegularExpression staged(
-        QStringLiteral("^%1([0-9a-f]{8})\\.(%2(?:_Back)?\\.jpg)$")
-            .arg(QRegularExpression::escape(kStagePrefix), QRegularExpression::escape(CustCode)));
-    const QDir dir(MapFolder);
-    const QStringList names = dir.entryList({kStagePrefix + QStringLiteral("*.jpg")},
-                                            QDir::Files | QDir::Hidden | QDir::System);
-    for (const QString& name : names) {
-        const QRegularExpressionMatch m = staged.match(name);
-        if (!m.hasMatch()) continue;
-        if (m.captured(1).toLongLong(nullptr, 16) == committed)
-            MoveFileOver(dir.filePath(name), MapFolder + m.captured(2));
+    // Listed without a name filter: Qt turns a wildcard into a regular expression.
+    std::vector<std::pair<QString, std::pair<qint64, QString>>> found;
+    for (QDirIterator it(MapFolder, QDir::Files | QDir::Hidden | QDir::System); it.hasNext();) {
+        it.next();
+        if (auto staged = ReadStagedName(it.fileName(), CustCode))
+            found.emplace_back(it.filePath(), std::move(*staged));
+    }
+    for (const auto& [path, staged] : found) {
+        if (staged.first == committed)
+            MoveFileOver(path, MapFolder + staged.second);
         else
-            QFile::remove(dir.filePath(name));
+            QFile::remove(path);
     }
 }
 
