@@ -6,6 +6,8 @@
 
 #include <QtTest>
 
+#include <map>
+
 namespace {
 bool SameImage(const QImage& a, const QImage& b) {
     return a.convertToFormat(QImage::Format_RGB32) == b.convertToFormat(QImage::Format_RGB32);
@@ -155,6 +157,76 @@ private slots:
         QVERIFY(!inverted.font().bold());
         QVERIFY(!inverted.font().italic());
         QCOMPARE(w.CurSeq, std::int16_t(4));
+    }
+
+    // On a map of many rows the texts are drawn on worker threads while the boxes are built: the
+    // boxes come out as on a small map, drawn in place, the failing and repeated rows included.
+    void textsDrawnBesideTheBuildMatchThoseDrawnInPlace() {
+        const auto text = [](std::int16_t seq, std::int32_t L, std::int32_t R, QString s,
+                             std::int16_t n, std::int16_t size, QString type, QString face) {
+            return SeedRow{.MSeq = seq,
+                           .MPriority = 7,
+                           .L = L,
+                           .T = 10 + 20 * seq,
+                           .R = R,
+                           .B = 26 + 20 * seq,
+                           .MString = std::move(s),
+                           .picIndex = n,
+                           .FontWidth = size,
+                           .FontType = std::move(type),
+                           .FontKind = std::move(face)};
+        };
+        const std::vector<SeedRow> rows{
+            text(1, 10, 80, "가나다 123", 1, 9, "보통", "NanumGothic"),
+            text(2, 10, 200, "굵게 기울임 abc", 2, 14, "굵게 기울임꼴", "NanumGothic"),
+            text(3, 10, 40, "a box too small for its text", 3, 12, "기울임꼴", "DejaVu Sans"),
+            text(4, 10, 90, "tab\there\nnew line", 4, 9, "굵게", "굴림체"),
+            text(5, 10, 90, "", 5, 9, "보통", "NanumGothic"),
+            // drawn over the first row's text in the same box
+            text(6, 30, 120, "덧씀", 1, 11, "굵게", "NanumGothic"),
+            // inverted: the template's size
+            text(7, 90, 10, "뒤집힘", 6, 9, "보통", "NanumGothic"),
+            // no size: the template's font size
+            text(8, 10, 90, "크기 없음", 7, 0, "보통", "DejaVu Sans"),
+            // a stamp over a text box
+            {.MSeq = 9, .MPriority = 12, .L = 5, .T = 5, .picIndex = 2},
+            text(10, 10, 100, "끝", 8, 16, "없음", "없는 글꼴"),
+        };
+        std::vector<std::map<int, QImage>> seen;
+        for (int fillers : {0, 2000}) {
+            TestEnv env;
+            std::vector<SeedRow> map = rows;
+            for (int i = 0; i < fillers; ++i)
+                map.push_back({.MSeq = std::int16_t(100 + i),
+                               .MPriority = std::int16_t(9 + i % 11),
+                               .L = 300 + i % 7 * 25,
+                               .T = i % 9 * 30,
+                               .picIndex = std::int16_t(100 + i)});
+            SeedDatabase(env, "00001", map);
+            EditorRun run(env);
+            FrmMap& w = run.Open();
+            QVERIFY(run.dialogs.shown.empty());
+            QCOMPARE(w.Picture2->Count(), 9 + fillers);
+            std::map<int, QImage>& images = seen.emplace_back();
+            for (int n = 1; n <= 8; ++n) {
+                const ItemBox& box = (*w.Picture2)(n);
+                images[n] = box.Image();
+                // the place and size go into the comparison too
+                images[n].setText("geometry", QString("%1 %2 %3 %4")
+                                                  .arg(box.x())
+                                                  .arg(box.y())
+                                                  .arg(box.width())
+                                                  .arg(box.height()));
+            }
+        }
+        for (int n = 1; n <= 8; ++n) {
+            QCOMPARE(seen[1][n].text("geometry"), seen[0][n].text("geometry"));
+            QVERIFY2(seen[1][n] == seen[0][n], qPrintable(QString("box %1").arg(n)));
+        }
+        // The texts are there, not blank boxes.
+        QImage blank = seen[1][2].copy();
+        blank.fill(blank.pixel(blank.width() - 1, blank.height() - 1));
+        QVERIFY(seen[1][2] != blank);
     }
 
     void nullFontValues() {

@@ -15,6 +15,17 @@
 #include <vector>
 
 namespace {
+// A map of two stamps, loaded as the program loads it: the boxes wait for the first frame.
+FrmMap& LoadTwoStampsForFirstFrame(const TestEnv& env, EditorRun& run) {
+    SeedDatabase(env, "00001",
+                 {{.MSeq = 1, .MPriority = 9, .L = 10, .T = 20, .R = 35, .B = 45, .picIndex = 1},
+                  {.MSeq = 2, .MPriority = 10, .L = 50, .T = 20, .R = 75, .B = 45, .picIndex = 2}});
+    RegisterFontSubstitutes();
+    run.w = std::make_unique<FrmMap>(&run.dialogs);
+    run.w->Form_Load(FrmMap::MapBuild::AfterFirstFrame);
+    return *run.w;
+}
+
 // Every value of the settings store but the error flag, and every file with its bytes.
 QMap<QString, QString> Everything(const TestEnv& env) {
     QMap<QString, QString> out;
@@ -459,15 +470,8 @@ private slots:
     // when Form_Shown returns the map is complete and the load's last steps have run.
     void mapBuiltAfterTheFirstFrame() {
         TestEnv env;
-        SeedDatabase(
-            env, "00001",
-            {{.MSeq = 1, .MPriority = 9, .L = 10, .T = 20, .R = 35, .B = 45, .picIndex = 1},
-             {.MSeq = 2, .MPriority = 10, .L = 50, .T = 20, .R = 75, .B = 45, .picIndex = 2}});
         EditorRun run(env);
-        RegisterFontSubstitutes();
-        run.w = std::make_unique<FrmMap>(&run.dialogs);
-        FrmMap& w = *run.w;
-        w.Form_Load(FrmMap::MapBuild::AfterFirstFrame);
+        FrmMap& w = LoadTwoStampsForFirstFrame(env, run);
         QVERIFY(w.IsLoading);
         QVERIFY(w.Picture2->Indexes().empty());
         // The boxes there are at the window's first paint.
@@ -494,6 +498,40 @@ private slots:
         QCOMPARE(w.CurPicIndex, std::int16_t(2));
         QVERIFY(run.dialogs.shown.empty());
         QVERIFY(!w.Form_Shown()); // nothing left to build
+    }
+
+    // The build after the first frame uses the rows the load read, unless something was
+    // written to the map in between, through any connection: then the rows are read again.
+    void rowsWrittenBeforeTheBuildAreRead_data() {
+        QTest::addColumn<int>("via");
+        QTest::newRow("another connection") << 0;
+        QTest::newRow("the store's own") << 1;
+        QTest::newRow("the shared one") << 2;
+    }
+    void rowsWrittenBeforeTheBuildAreRead() {
+        QFETCH(int, via);
+        TestEnv env;
+        EditorRun run(env);
+        FrmMap& w = LoadTwoStampsForFirstFrame(env, run);
+        const QString move = "UPDATE MapInfo SET MLeft = 200 WHERE MSeq = 2";
+        const QString add = "INSERT INTO MapInfo (MSeq, MPriority, MLeft, MTop, picIndex, "
+                            "IsDelete) VALUES (3, 11, 300, 100, 3, 0)";
+        if (via == 0) {
+            auto db = Workspace::Default().OpenDatabase(DbPathOf(env.DbDir(), "00001"));
+            db->Execute(move);
+            db->Execute(add);
+        } else {
+            Database& db = via == 1 ? w.MapData->MDb() : *MapDb;
+            db.Execute(move);
+            db.Execute(add);
+        }
+        w.show();
+        QVERIFY(w.Form_Shown());
+        QCOMPARE(w.Picture2->Indexes(), (std::vector<int>{1, 2, 3}));
+        QCOMPARE((*w.Picture2)(2).pos(), QPoint(200, 20));
+        QCOMPARE((*w.Picture2)(3).pos(), QPoint(300, 100));
+        QCOMPARE(w.CurSeq, std::int16_t(3));
+        QVERIFY(run.dialogs.shown.empty());
     }
 
     void existingMapIsOpened() {

@@ -11,6 +11,7 @@
 #include <QPixmap>
 
 #include <algorithm>
+#include <limits>
 #include <optional>
 #include <unordered_map>
 #include <unordered_set>
@@ -19,6 +20,9 @@
 namespace {
 // Item boxes far larger than the canvas would only exhaust memory.
 constexpr unsigned long long kMaxBoxSide = 4096;
+// Below this many rows the text workers save too little to measure: their start and their own
+// font loading cost about what drawing the texts here does, and their memory stays.
+constexpr int kThreadedPrintRows = 2000;
 
 void ApplyStyle(QFont& f, const QString& type) {
     if (type == QStringLiteral("보통")) {
@@ -99,7 +103,7 @@ struct FrmMap::ItemRow {
     }
 };
 
-void FrmMap::Map_Redraw() {
+void FrmMap::Map_Redraw(std::unique_ptr<Recordset> rows) {
     SkipOnError([&] {
         Picture1->Draw().SetPicture(LoadPictureFile(BackFile));
         Picture1->Refresh();
@@ -107,7 +111,14 @@ void FrmMap::Map_Redraw() {
     CurPicIndex = 0;
     if (!MapData) return;
     bool found = false;
-    SkipOnError([&] { found = MapData->Map_Disp(0, 0, 0, 0); });
+    if (rows && rows->RecordCount() > 0) {
+        // As Map_Disp leaves them.
+        rows->MoveFirst();
+        MapRs = std::move(rows);
+        found = true;
+    } else {
+        SkipOnError([&] { found = MapData->Map_Disp(0, 0, 0, 0); });
+    }
     if (!found) {
         // No live row, but marked ones hold their keys until the purge: the next item's key
         // must lie above them.
@@ -116,13 +127,20 @@ void FrmMap::Map_Redraw() {
     }
 
     HiddenCanvas building(Picture1, QPixmap::fromImage(Picture1->Image()));
+    // The texts are drawn beside the building of the boxes; all of them are in place before
+    // the canvas is shown again.
+    std::optional<ItemBoxArray::ThreadedPrinting> printing;
+    if (MapRs->RecordCount() >= kThreadedPrintRows) printing.emplace(*Picture2);
     const ItemRow::Columns columns(*MapRs);
     for (; MapRs && !MapRs->EOF_(); MapRs->MoveNext()) {
         const ItemRow row(*MapRs, columns);
         if (row.HasBox()) Item_Build(row);
         DoEvents();
     }
+    printing.reset();
     building.Finish();
+    // The copy of the rows has been walked; every later use queries again.
+    MapRs.reset();
     SkipOnError([&] { CurPicIndex = MapData->LastPicIndex(); });
     SkipOnError([&] { CurSeq = MapData->LastSeq(); });
 }
@@ -180,7 +198,13 @@ void FrmMap::Item_Build(const ItemRow& row) {
             box().setVisible(true);
             DoEvents();
         });
-        SkipOnError([&] { box().SetResPicture(int(row.kind) + 1000); });
+        SkipOnError([&] {
+            // A kind near the top of the range names no stamp; its number must not overflow.
+            const long long id = static_cast<long long>(int(row.kind)) + 1000;
+            if (id > std::numeric_limits<int>::max())
+                RaiseError(ErrNo::ResourceNotFound, QString::number(id));
+            box().SetResPicture(int(id));
+        });
         SkipOnError([&] { box().Move(L, T); });
         SkipOnError([&] { box().BringToFront(); });
     }

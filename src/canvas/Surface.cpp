@@ -8,10 +8,16 @@
 #include <QFileInfo>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QThread>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
+#include <mutex>
+#include <utility>
 
 int ButtonCode(Qt::MouseButtons buttons) {
     int code = 0;
@@ -415,6 +421,129 @@ void CanvasBox::leaveEvent(QEvent*) {
 
 // ---------------------------------------------------------------------------------------------
 
+namespace {
+// The one way a box's text is drawn into its image, on the GUI thread or a worker.
+void PrintText(QImage& img, const QFont& font, QColor fore, const QString& s) {
+    QPainter p(&img);
+    p.setFont(font);
+    p.setPen(fore);
+    p.drawText(QRect(0, 0, img.width(), img.height()),
+               Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, s);
+}
+
+// A copy of the font that shares no data with it: a font fills in a cache of its engine when
+// first drawn with, and a worker must not fill in one the GUI thread also reads.
+QFont Unshared(const QFont& font) {
+    QFont copy = font;
+    copy.setResolveMask(0);
+    copy.setStyleStrategy(font.styleStrategy()); // a change on an unset attribute detaches
+    copy.setResolveMask(font.resolveMask());
+    return copy;
+}
+
+// Beside the GUI thread, which builds the boxes: a few workers keep up with it, and each
+// worker loads the font faces once more.
+constexpr int kMaxPrintThreads = 3;
+} // namespace
+
+// One text to draw: the image it is drawn into travels with it and comes back to its box.
+struct PrintJob {
+    enum State { Queued, Drawing, Done };
+    QImage image;
+    QFont font;
+    QColor fore;
+    QString text;
+    std::atomic<int> state{Queued};
+
+    // Draws it unless another thread has taken it.
+    void TryRun() {
+        int expected = Queued;
+        if (!state.compare_exchange_strong(expected, Drawing, std::memory_order_acquire)) return;
+        PrintText(image, font, fore, text);
+        state.store(Done, std::memory_order_release);
+        state.notify_all();
+    }
+    // Drawn here when no worker has started it, else waited for.
+    void Finish() {
+        TryRun();
+        for (int s = state.load(std::memory_order_acquire); s != Done;
+             s = state.load(std::memory_order_acquire))
+            state.wait(s, std::memory_order_acquire);
+    }
+};
+
+class TextPrinter {
+public:
+    explicit TextPrinter(int threads) {
+        for (int i = 0; i < threads; ++i) {
+            m_threads.emplace_back(QThread::create([this] { Work(); }));
+            m_threads.back()->start();
+        }
+    }
+    ~TextPrinter() {
+        {
+            std::lock_guard lock(m_mutex);
+            m_stop = true;
+        }
+        m_wake.notify_all();
+        for (const auto& t : m_threads)
+            t->wait();
+    }
+    TextPrinter(const TextPrinter&) = delete;
+    TextPrinter& operator=(const TextPrinter&) = delete;
+
+    std::shared_ptr<PrintJob> Queue(QImage image, const QFont& font, QColor fore,
+                                    const QString& text) {
+        auto job = std::make_shared<PrintJob>();
+        job->image = std::move(image);
+        job->font = Unshared(font);
+        job->fore = fore;
+        job->text = text;
+        m_gathered.push_back(job);
+        if (m_gathered.size() >= kBatch) Hand();
+        return job;
+    }
+    // What is gathered goes to the workers now.
+    void Hand() {
+        if (m_gathered.empty()) return;
+        {
+            std::lock_guard lock(m_mutex);
+            m_queue.push_back(std::move(m_gathered));
+        }
+        m_gathered.clear();
+        m_wake.notify_one();
+    }
+
+private:
+    // Texts go to the workers in batches: waking a thread for each one would cost more than
+    // drawing it.
+    static constexpr std::size_t kBatch = 16;
+    using Batch = std::vector<std::shared_ptr<PrintJob>>;
+
+    void Work() {
+        for (;;) {
+            Batch batch;
+            {
+                std::unique_lock lock(m_mutex);
+                m_wake.wait(lock, [&] { return m_stop || !m_queue.empty(); });
+                if (m_stop) return;
+                batch = std::move(m_queue.front());
+                m_queue.pop_front();
+            }
+            for (const auto& job : batch)
+                job->TryRun();
+        }
+    }
+    Batch m_gathered; // the GUI thread's own, not yet handed over
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::deque<Batch> m_queue;
+    bool m_stop = false;
+    std::vector<std::unique_ptr<QThread>> m_threads;
+};
+
+// ---------------------------------------------------------------------------------------------
+
 ItemBox::ItemBox(QWidget* parent, int index) : QWidget(parent), m_index(index), m_surface(QSize()) {
     setMouseTracking(true);
     setFocusPolicy(Qt::ClickFocus);
@@ -430,6 +559,7 @@ void ItemBox::SetBorderStyle(int style) {
 }
 
 void ItemBox::SetBackColor(QColor c) {
+    Land();
     m_surface.BackColor = c;
     m_surface.Cls();
     Repaint();
@@ -452,11 +582,11 @@ int ItemBox::TextHeight(const QString&) const {
 void ItemBox::Print(const QString& s) {
     QImage& img = Draw().Image();
     if (img.isNull()) return;
-    QPainter p(&img);
-    p.setFont(font());
-    p.setPen(m_surface.ForeColor);
-    p.drawText(QRect(0, 0, img.width(), img.height()),
-               Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, s);
+    if (m_array && m_array->m_printer)
+        m_printing =
+            m_array->m_printer->Queue(std::exchange(img, QImage()), font(), m_surface.ForeColor, s);
+    else
+        PrintText(img, font(), m_surface.ForeColor, s);
     Repaint();
 }
 
@@ -503,7 +633,8 @@ void ItemBox::CopyPropertiesFrom(const ItemBox& t) {
     m_surface.BackColor = t.m_surface.BackColor;
     m_surface.ForeColor = t.m_surface.ForeColor;
     setFont(t.font());
-    m_surface.Resize(QSize(ScaleWidth(), ScaleHeight()));
+    // The image follows the size when it is next drawn on or shown: a box moved to its own size
+    // at once never fills one of the template's size first.
 }
 
 void ItemBox::Repaint() {
@@ -540,7 +671,15 @@ void ItemBox::paintEvent(QPaintEvent*) {
     }
 }
 
+void ItemBox::Land() const {
+    if (!m_printing) return;
+    const std::shared_ptr<PrintJob> job = std::move(m_printing);
+    job->Finish();
+    m_surface.Image() = std::move(job->image);
+}
+
 void ItemBox::SyncSurface() const {
+    Land();
     const QSize inner(ScaleWidth(), ScaleHeight());
     if (m_surface.Image().size() != inner) m_surface.Resize(inner);
 }
@@ -583,6 +722,23 @@ ItemBoxArray::ItemBoxArray(CanvasBox* canvas, QSize templateSize)
     auto* t = new ItemBox(canvas, 0);
     t->resize(templateSize);
     m_boxes[0] = t;
+}
+
+ItemBoxArray::~ItemBoxArray() = default;
+
+ItemBoxArray::ThreadedPrinting::ThreadedPrinting(ItemBoxArray& boxes) : m_boxes(boxes) {
+    const int threads = std::min(QThread::idealThreadCount() - 1, kMaxPrintThreads);
+    if (threads < 1 || boxes.m_printer) return; // one core, or printing so already
+    boxes.m_printer = std::make_unique<TextPrinter>(threads);
+    m_started = true;
+}
+
+ItemBoxArray::ThreadedPrinting::~ThreadedPrinting() {
+    if (!m_started) return;
+    m_boxes.m_printer->Hand();
+    for (const auto& [n, box] : m_boxes.m_boxes)
+        if (box) box->Land();
+    m_boxes.m_printer.reset();
 }
 
 ItemBox& ItemBoxArray::Load(int n) {

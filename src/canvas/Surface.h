@@ -156,6 +156,8 @@ private:
 };
 
 class ItemBoxArray;
+class TextPrinter;
+struct PrintJob;
 
 // An item box Picture2(n): a child widget showing its own persistent image. Its mouse and key
 // events are reported by the array that loaded it.
@@ -186,7 +188,8 @@ public:
     // Inside the border.
     int ScaleWidth() const;
     int ScaleHeight() const;
-    // Text measured and printed in the box's font.
+    // Text measured and printed in the box's font. While its array prints on worker threads
+    // the text is drawn there; the box's image is complete whenever anything looks at it.
     int TextWidth(const QString& s) const;
     int TextHeight(const QString& s) const;
     void Print(const QString& s);
@@ -216,6 +219,9 @@ private:
     // The persistent image follows the box's size, also when the size changed while the box
     // was not yet shown (no resize event has arrived then).
     void SyncSurface() const;
+    // The text being printed on a worker thread is in the image (waits for it when needed).
+    void Land() const;
+    mutable std::shared_ptr<PrintJob> m_printing;
     int m_index;
     int m_border = 0;
     mutable Surface m_surface;
@@ -231,6 +237,7 @@ class ItemBoxArray : public QObject {
     Q_OBJECT
 public:
     ItemBoxArray(CanvasBox* canvas, QSize templateSize);
+    ~ItemBoxArray() override;
     // Raises "already loaded" for an existing n.
     ItemBox& Load(int n);
     // Raises "element missing" for a missing n (and for the template).
@@ -243,6 +250,20 @@ public:
     std::vector<int> Indexes() const;
     int Count() const { return int(m_boxes.size()); }
 
+    // While one lives, the boxes' texts are drawn on worker threads as they are printed; when it
+    // ends every box has its text. Only plain images, fonts and strings cross to the workers.
+    class ThreadedPrinting {
+    public:
+        explicit ThreadedPrinting(ItemBoxArray& boxes);
+        ~ThreadedPrinting();
+        ThreadedPrinting(const ThreadedPrinting&) = delete;
+        ThreadedPrinting& operator=(const ThreadedPrinting&) = delete;
+
+    private:
+        ItemBoxArray& m_boxes;
+        bool m_started = false;
+    };
+
 signals:
     // Re-emitted events of every box.
     void MouseDown(int index, int button, int shift, double x, double y);
@@ -251,8 +272,10 @@ signals:
     void KeyDown(int index, int keyCode, int shift);
 
 private:
+    friend class ItemBox;
     CanvasBox* m_canvas;
     std::map<int, QPointer<ItemBox>> m_boxes;
+    std::unique_ptr<TextPrinter> m_printer;
 };
 
 // Showing or hiding thousands of item boxes one by one on a visible canvas costs a dirty-region

@@ -242,7 +242,8 @@ public:
     void btnClear_Click();
 
     // ---- Rendering and placed items (canvas/) ---------------------------------------------
-    void Map_Redraw();
+    // `rows`: the live rows of the map, when they are read already and nothing changed since.
+    void Map_Redraw(std::unique_ptr<Recordset> rows = nullptr);
     void Screen_Clear();
     // Brings the item boxes to the look Map_Redraw gives them from the rows, building anew only
     // the boxes that differ, and sets CurPicIndex and CurSeq as it does. The save leaves the
@@ -331,6 +332,10 @@ private:
     bool m_unloaded = false;
     bool m_inActivate = false;
     bool m_mapPending = false;
+    // The rows Form_Load read, kept for the build after the first frame, and the store's
+    // change stamp when they were read.
+    std::unique_ptr<Recordset> m_mapRows;
+    std::int64_t m_mapRowsStamp = 0;
     bool m_painted = false;
     bool m_trimPending = false;
     QEventLoop* m_firstFrame = nullptr;

@@ -65,10 +65,12 @@ void FrmMap::Form_Load(MapBuild build) {
                 m_mapPending = true;
                 return;
             }
-            Map_Redraw();
+            Map_Redraw(std::move(m_mapRows));
         }
         Load_Finish();
     });
+    // Kept only for the build after the first frame.
+    if (!m_mapPending) m_mapRows.reset();
     // The map is not on screen, but what this run adds must still take keys above the stored
     // ones, and the exit prompt must know which rows were there before it.
     if (!loaded && MapData) SkipOnError([&] { Baseline_Set(); });
@@ -76,7 +78,13 @@ void FrmMap::Form_Load(MapBuild build) {
 
 void FrmMap::Baseline_Set() {
     BaseCount = MapData->Map_Disp(0, 0, 0, 0) ? MapRs->RecordCount() : 0;
-    // Only counted: the redraw reads the rows again itself.
+    // The redraw builds from these rows while nothing has been written since; they are not
+    // left in MapRs.
+    m_mapRows.reset();
+    SkipOnError([&] {
+        m_mapRowsStamp = MapDb->ChangeStamp();
+        m_mapRows = std::move(MapRs);
+    });
     MapRs.reset();
     // Marked rows count: a key they hold is not free until the purge.
     BaseSeq = MapData->LastSeq();
@@ -96,8 +104,13 @@ bool FrmMap::Form_Shown() {
         frame.exec(QEventLoop::ExcludeUserInputEvents);
         m_firstFrame = nullptr;
     }
+    // The rows the load read serve unless something was written since; else they are read again.
+    std::unique_ptr<Recordset> rows = std::move(m_mapRows);
+    bool current = false;
+    if (rows) SkipOnError([&] { current = MapDb && MapDb->ChangeStamp() == m_mapRowsStamp; });
+    if (!current) rows.reset();
     ErrorConvention([&] {
-        Map_Redraw();
+        Map_Redraw(std::move(rows));
         Load_Finish();
     });
     return true;

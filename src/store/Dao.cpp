@@ -90,6 +90,9 @@ bool HeaderSaysWal(const QString& path) {
 
 sqlite3* OpenHandle(const QString& path, int flags, bool exclusive, const QString& probe) {
     sqlite3* db = nullptr;
+    // A connection is used by one thread at a time: without its own mutex every value read from
+    // a result costs no lock, and a result of thousands of rows is read value by value.
+    flags |= SQLITE_OPEN_NOMUTEX;
     if (sqlite3_open_v2(path.toUtf8().constData(), &db, flags, nullptr) != SQLITE_OK) {
         PlandraError e = db ? EngineError(db, path) : PlandraError(SQLITE_NOMEM, "out of memory");
         sqlite3_close(db);
@@ -228,6 +231,13 @@ std::unique_ptr<Recordset> Database::OpenRecordset(const QString& sql, const Par
     }
     if (rc != SQLITE_DONE) Raise();
     return rs;
+}
+
+std::int64_t Database::ChangeStamp() {
+    // data_version moves with the commits of other connections, total_changes with this one's.
+    auto rs = OpenRecordset(QStringLiteral("PRAGMA data_version"));
+    const std::int64_t others = rs->RecordCount() > 0 ? rs->Fields(0).toLongLong() : 0;
+    return (others << 32) ^ std::int64_t(sqlite3_total_changes64(m_db));
 }
 
 std::unique_ptr<UpdatableRecordset> Database::OpenTable(const QString& table) {
