@@ -424,11 +424,16 @@ void CanvasBox::leaveEvent(QEvent*) {
 namespace {
 // The one way a box's text is drawn into its image, on the GUI thread or a worker.
 void PrintText(QImage& img, const QFont& font, QColor fore, const QString& s) {
-    QPainter p(&img);
-    p.setFont(font);
-    p.setPen(fore);
-    p.drawText(QRect(0, 0, img.width(), img.height()),
-               Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, s);
+    {
+        QPainter p(&img);
+        p.setFont(font);
+        p.setPen(fore);
+        p.drawText(QRect(0, 0, img.width(), img.height()),
+                   Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, s);
+    }
+    // An image once painted on keeps its paint engine, about 2 KB, as long as it lives; a
+    // box's text is seldom drawn again, so the box keeps a copy without one.
+    img = img.copy();
 }
 
 // A copy of the font that shares no data with it: a font fills in a cache of its engine when
