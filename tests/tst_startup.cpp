@@ -534,6 +534,31 @@ private slots:
         QVERIFY(run.dialogs.shown.empty());
     }
 
+    // The build after the first frame keeps the background the load decoded: the canvas
+    // shows it, and it is not decoded (and put in place) a second time.
+    void backgroundDecodedOnceAtStartUp() {
+        TestEnv env;
+        MakePicture(env.MapsDir() + "00042_Back.jpg", QSize(490, 325), QColor(0, 0, 255));
+        SeedDatabase(
+            env, "00042",
+            {{.MSeq = 3, .MPriority = 9, .L = 10, .T = 20, .R = 35, .B = 45, .picIndex = 1}});
+        EditorRun run(env);
+        run.Launch("42", env.MapsDir() + "00042.jpg");
+        RegisterFontSubstitutes();
+        run.w = std::make_unique<FrmMap>(&run.dialogs);
+        FrmMap& w = *run.w;
+        w.Form_Load(FrmMap::MapBuild::AfterFirstFrame);
+        // Every decode of the background puts a new image on the canvas.
+        const qint64 loaded = w.Picture1->Image().cacheKey();
+        w.show();
+        QVERIFY(w.Form_Shown());
+        QVERIFY(run.dialogs.shown.empty());
+        QCOMPARE(w.Picture2->Indexes(), (std::vector<int>{1}));
+        QCOMPARE(w.Picture1->Image().cacheKey(), loaded);
+        const QColor c = w.Picture1->Image().pixelColor(200, 200);
+        QVERIFY(c.blue() > 240 && c.red() < 20);
+    }
+
     void existingMapIsOpened() {
         TestEnv env;
         MakePicture(env.MapsDir() + "00042_Back.jpg", QSize(490, 325), QColor(0, 0, 255));

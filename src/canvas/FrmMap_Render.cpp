@@ -103,11 +103,13 @@ struct FrmMap::ItemRow {
     }
 };
 
-void FrmMap::Map_Redraw(std::unique_ptr<Recordset> rows) {
-    SkipOnError([&] {
-        Picture1->Draw().SetPicture(LoadPictureFile(BackFile));
-        Picture1->Refresh();
-    });
+void FrmMap::Map_Redraw(std::unique_ptr<Recordset> rows, Background background) {
+    if (background == Background::Load) {
+        SkipOnError([&] {
+            Picture1->Draw().SetPicture(LoadPictureFile(BackFile));
+            Picture1->Refresh();
+        });
+    }
     CurPicIndex = 0;
     if (!MapData) return;
     bool found = false;

@@ -243,7 +243,11 @@ public:
 
     // ---- Rendering and placed items (canvas/) ---------------------------------------------
     // `rows`: the live rows of the map, when they are read already and nothing changed since.
-    void Map_Redraw(std::unique_ptr<Recordset> rows = nullptr);
+    // `background`: Shown when the canvas holds the background picture as just read (the
+    // start-up), so it is not decoded a second time.
+    enum class Background { Load, Shown };
+    void Map_Redraw(std::unique_ptr<Recordset> rows = nullptr,
+                    Background background = Background::Load);
     void Screen_Clear();
     // Brings the item boxes to the look Map_Redraw gives them from the rows, building anew only
     // the boxes that differ, and sets CurPicIndex and CurSeq as it does. The save leaves the

@@ -65,7 +65,7 @@ void FrmMap::Form_Load(MapBuild build) {
                 m_mapPending = true;
                 return;
             }
-            Map_Redraw(std::move(m_mapRows));
+            Map_Redraw(std::move(m_mapRows), Background::Shown);
         }
         Load_Finish();
     });
@@ -110,7 +110,8 @@ bool FrmMap::Form_Shown() {
     if (rows) SkipOnError([&] { current = MapDb && MapDb->ChangeStamp() == m_mapRowsStamp; });
     if (!current) rows.reset();
     ErrorConvention([&] {
-        Map_Redraw(std::move(rows));
+        // Nothing has drawn on the canvas since the load put the background there.
+        Map_Redraw(std::move(rows), Background::Shown);
         Load_Finish();
     });
     return true;
