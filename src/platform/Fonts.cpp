@@ -5,6 +5,8 @@
 
 #include <dlfcn.h>
 
+#include <system_error>
+
 void RegisterFontSubstitutes() {
     QFont::insertSubstitutions(QStringLiteral("굴림체"), {QStringLiteral("NanumGothicCoding"),
                                                           QStringLiteral("DejaVu Sans Mono")});
@@ -22,7 +24,12 @@ FontConfigPreload::FontConfigPreload() {
     // to do when this Qt has no fontconfig.
     using Init = int (*)();
     const auto init = reinterpret_cast<Init>(::dlsym(RTLD_DEFAULT, "FcInit"));
-    if (init) m_thread = std::thread(init);
+    if (!init) return;
+    try {
+        m_thread = std::thread(init);
+    } catch (const std::system_error&) {
+        // No thread to spare: Qt sets fontconfig up itself when it first needs it.
+    }
 }
 
 void FontConfigPreload::Wait() {
