@@ -19,9 +19,9 @@ namespace {
 // A window that is never exposed (minimised, on another desktop) gets its map without waiting.
 constexpr int kFirstFrameWaitMs = 1000;
 
-// The start-up's passing allocations (the rows read twice, pictures, font set-up) leave free
-// pages inside the heap that the allocator keeps: they go back to the system once, from the
-// event loop after the complete window has been painted.
+// The start-up's passing allocations (the rows read for the build, pictures, font set-up)
+// leave free pages inside the heap that the allocator keeps: they go back to the system once,
+// from the event loop after the complete window has been painted.
 void ReturnFreedMemory(QObject* context) {
 #ifdef __GLIBC__
     QTimer::singleShot(0, context, [] { malloc_trim(0); });
