@@ -311,6 +311,26 @@ private slots:
                      qPrintable(shown.request.text));
     }
 
+    // The clicks are watched whenever the text box is on screen: also for the second text, after
+    // the first one was committed and the box hidden.
+    void clicksWatchedWhileTyping() {
+        TestEnv env;
+        EditorRun run(env);
+        FrmMap& w = run.Open();
+        auto* lineTool = w.findChild<QWidget*>("tbrTool_1");
+        QVERIFY(lineTool);
+        OpenBox(run, {40, 50}, {200, 70});
+        QTest::keyClicks(w.Text1, "AB");
+        QTest::mouseClick(lineTool, Qt::LeftButton, Qt::NoModifier, lineTool->rect().center());
+        QCOMPARE(ReadRows(env, "00001").size(), std::size_t(1));
+        OpenBox(run, {40, 150}, {200, 170});
+        QTest::keyClicks(w.Text1, "CD");
+        QTest::mouseClick(lineTool, Qt::LeftButton, Qt::NoModifier, lineTool->rect().center());
+        const auto rows = ReadRows(env, "00001");
+        QCOMPARE(rows.size(), std::size_t(2));
+        QCOMPARE(rows.back().MString, QString("CD"));
+    }
+
     // Only committed input-method text is text; the composition is shown, not stored.
     void inputMethodCommit() {
         TestEnv env;

@@ -49,11 +49,15 @@ public:
 signals:
     void KeyDown(int keyCode, int shift);
     void LostFocus();
+    // Shown on the screen, or no longer (also when its canvas is hidden or shown).
+    void VisibleChanged(bool visible);
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;
     void paintEvent(QPaintEvent* e) override;
     void focusOutEvent(QFocusEvent* e) override;
+    void showEvent(QShowEvent* e) override;
+    void hideEvent(QHideEvent* e) override;
 };
 
 // A drop-down list whose open list is wide enough for its longest entry, however narrow the

@@ -44,6 +44,16 @@ void TextBox::focusOutEvent(QFocusEvent* e) {
         emit LostFocus();
 }
 
+void TextBox::showEvent(QShowEvent* e) {
+    QLineEdit::showEvent(e);
+    emit VisibleChanged(true);
+}
+
+void TextBox::hideEvent(QHideEvent* e) {
+    QLineEdit::hideEvent(e);
+    emit VisibleChanged(false);
+}
+
 void DropList::showPopup() {
     // Some styles open the list only as wide as the box: measure the entries, with room for the
     // item margins, the frame and the scroll bar.
@@ -116,7 +126,6 @@ FrmMap::FrmMap(DialogService* dialogs)
     Layout_Create();
     Toolbar_Create();
     Events_Connect();
-    qApp->installEventFilter(this);
 }
 
 FrmMap::~FrmMap() {
@@ -262,6 +271,14 @@ void FrmMap::Events_Connect() {
     connect(Picture2, &ItemBoxArray::KeyDown, this, &FrmMap::Picture2_KeyDown);
     connect(Text1, &TextBox::KeyDown, this, &FrmMap::Text1_KeyDown);
     connect(Text1, &TextBox::LostFocus, this, &FrmMap::Text1_LostFocus);
+    // The clicks that commit the text are watched only while it is typed: every event of the
+    // program would pass the filter otherwise, tens of thousands while a large map is built.
+    connect(Text1, &TextBox::VisibleChanged, this, [this](bool visible) {
+        if (visible)
+            qApp->installEventFilter(this);
+        else
+            qApp->removeEventFilter(this);
+    });
     for (int i = 0; i < 3; ++i)
         connect(Combo1[i], &QComboBox::currentIndexChanged, this, [this, i] { Combo1_Click(i); });
     connect(Combo1[2], &QComboBox::editTextChanged, this, [this] { Combo1_Click(2); });
