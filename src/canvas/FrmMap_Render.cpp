@@ -149,7 +149,17 @@ void FrmMap::Map_Redraw(std::unique_ptr<Recordset> rows, Background background) 
 
 void FrmMap::Item_Build(const ItemRow& row) {
     const long L = row.L, T = row.T, R = row.R, B = row.B, n = row.n;
-    auto box = [&]() -> ItemBox& { return (*Picture2)(int(Narrow16(n))); };
+    // The box is looked up once and again after each yield, which may have run a handler that
+    // unloaded it; a missing box still fails every step that needs it.
+    ItemBox* found = nullptr;
+    auto box = [&]() -> ItemBox& {
+        if (!found) found = &(*Picture2)(int(Narrow16(n)));
+        return *found;
+    };
+    auto yield = [&] {
+        DoEvents();
+        found = nullptr;
+    };
     if (row.kind == 7) {
         SkipOnError([&] {
             CurPicIndex = Narrow16(n);
@@ -157,13 +167,13 @@ void FrmMap::Item_Build(const ItemRow& row) {
             box().setVisible(true);
             box().AutoRedraw = true;
             box().SetBackColor(Picture1->Draw().BackColor);
-            DoEvents();
+            yield();
         });
         SkipOnError([&] {
             if (R < L || B < T || Span(L, R) > kMaxBoxSide || Span(T, B) > kMaxBoxSide)
                 RaiseError(ErrNo::InvalidProperty);
             box().Move(L, T, R - L, B - T);
-            DoEvents();
+            yield();
         });
         // The face, the style and the size, each step skipped when it fails, are given to the
         // box at once: each setFont resolves the font and tells the box again.
@@ -198,7 +208,7 @@ void FrmMap::Item_Build(const ItemRow& row) {
             SkipOnError([&] { Picture2->Load(int(n)); });
             box().AutoRedraw = true;
             box().setVisible(true);
-            DoEvents();
+            yield();
         });
         SkipOnError([&] {
             // A kind near the top of the range names no stamp; its number must not overflow.
