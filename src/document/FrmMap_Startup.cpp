@@ -24,7 +24,10 @@ constexpr int kFirstFrameWaitMs = 1000;
 // from the event loop after the complete window has been painted.
 void ReturnFreedMemory(QObject* context) {
 #ifdef __GLIBC__
-    QTimer::singleShot(0, context, [] { malloc_trim(0); });
+    QTimer::singleShot(0, context, [] {
+        if (MapDb) MapDb->ReleaseMemory();
+        malloc_trim(0);
+    });
 #else
     Q_UNUSED(context);
 #endif
