@@ -185,7 +185,9 @@ void FrmMap::btnPaste_Click() {
         BaseCount = any ? MapRs->RecordCount() : 0;
         BaseSeq = MapData->LastSeq();
         CurSeq = 0;
-        if (any) Map_Redraw();
+        // The rows just counted are the map to show (nothing has written since), on the
+        // background already in place: neither is read a second time.
+        if (any) Map_Redraw(std::move(MapRs), Background::Shown);
         MapShown = true;
         IsPasted = true;
         if (moveError) std::rethrow_exception(moveError);
