@@ -4,6 +4,7 @@
 #include "GobalMod.h"
 #include "Surface.h"
 
+#include <QPainter>
 #include <QtTest>
 
 #include <map>
@@ -17,6 +18,88 @@ bool SameImage(const QImage& a, const QImage& b) {
 class TstRender : public QObject {
     Q_OBJECT
 private slots:
+    // A box keeps its printed text in 8 bits a pixel with the text's exact colours, and is
+    // drawn on, cleared and printed on again as a 32-bit one.
+    void printedTextKeptCompact() {
+        QWidget window;
+        window.resize(200, 100);
+        CanvasBox canvas(&window, QSize(200, 100));
+        ItemBoxArray boxes(&canvas, QSize(25, 25));
+        ItemBox& box = boxes.Load(1);
+        box.resize(120, 30);
+        box.SetBackColor(QColor(255, 255, 204));
+        box.SetForeColor(QColor(0, 0, 160));
+        box.setFont(QFont(SubstituteFamily(QStringLiteral("굴림")), 14));
+        box.Print(QStringLiteral("약도 Map 123"));
+        const QImage printed = box.Image();
+        QCOMPARE(printed.format(), QImage::Format_Indexed8);
+        QVERIFY(printed.colorCount() > 2);
+        bool ink = false;
+        for (int y = 0; y < printed.height(); ++y)
+            for (int x = 0; x < printed.width(); ++x)
+                ink = ink || printed.pixelColor(x, y) != QColor(255, 255, 204);
+        QVERIFY(ink);
+
+        // The same text printed into a 32-bit image of its own gives the same pixels.
+        QImage plain(box.ScaleWidth(), box.ScaleHeight(), QImage::Format_RGB32);
+        plain.fill(QColor(255, 255, 204));
+        {
+            QPainter p(&plain);
+            p.setFont(box.font());
+            p.setPen(QColor(0, 0, 160));
+            p.drawText(plain.rect(), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
+                       QStringLiteral("약도 Map 123"));
+        }
+        QCOMPARE(printed.convertToFormat(QImage::Format_RGB32), plain);
+
+        // Cleared: the back colour everywhere, not the table's first entry.
+        box.SetBackColor(QColor(200, 0, 0));
+        const QImage cleared = box.Image().convertToFormat(QImage::Format_RGB32);
+        for (int y = 0; y < cleared.height(); ++y)
+            for (int x = 0; x < cleared.width(); ++x)
+                QCOMPARE(cleared.pixelColor(x, y), QColor(200, 0, 0));
+
+        // Drawn on after a print: the line lands on the text's pixels, nothing else changes.
+        box.Print(QStringLiteral("AB"));
+        const QImage before = box.Image().convertToFormat(QImage::Format_RGB32);
+        box.Draw().Line(QPointF(0, 25), QPointF(119, 25), QColor(0, 200, 0));
+        const QImage after = box.Image().convertToFormat(QImage::Format_RGB32);
+        for (int x = 0; x < after.width(); ++x)
+            QCOMPARE(after.pixelColor(x, 25), QColor(0, 200, 0));
+        QCOMPARE(after.copy(0, 0, after.width(), 25), before.copy(0, 0, before.width(), 25));
+    }
+
+    // Only an opaque 32-bit picture of at most 256 colours is made compact, and exactly.
+    void compactImageKeepsEveryPixel_data() {
+        QTest::addColumn<QImage>("image");
+        QTest::addColumn<bool>("compact");
+        QImage few(64, 8, QImage::Format_RGB32);
+        for (int x = 0; x < 64; ++x)
+            for (int y = 0; y < 8; ++y)
+                few.setPixel(x, y, qRgb(x * 4, 255 - x * 4, (x * 7 + y) % 2 ? 0 : 255));
+        QTest::newRow("128 colours") << few << true;
+        QImage many(32, 9, QImage::Format_RGB32);
+        for (int x = 0; x < 32; ++x)
+            for (int y = 0; y < 9; ++y)
+                many.setPixel(x, y, qRgb(x, y, 7));
+        QTest::newRow("288 colours") << many << false;
+        QImage exactly(16, 16, QImage::Format_RGB32);
+        for (int i = 0; i < 256; ++i)
+            exactly.setPixel(i % 16, i / 16, qRgb(i, 255 - i, i / 2));
+        QTest::newRow("256 colours") << exactly << true;
+        QTest::newRow("with alpha") << few.convertToFormat(QImage::Format_ARGB32) << false;
+        QTest::newRow("null") << QImage() << false;
+    }
+    void compactImageKeepsEveryPixel() {
+        QFETCH(QImage, image);
+        QFETCH(bool, compact);
+        const QImage packed = CompactImage(image);
+        QCOMPARE(!packed.isNull(), compact);
+        if (!compact) return;
+        QCOMPARE(packed.format(), QImage::Format_Indexed8);
+        QCOMPARE(packed.convertToFormat(QImage::Format_RGB32), image);
+    }
+
     void boxesForLiveTextsAndStamps() {
         TestEnv env;
         SeedDatabase(

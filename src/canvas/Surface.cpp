@@ -11,9 +11,11 @@
 #include <QThread>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <condition_variable>
+#include <cstdint>
 #include <cstring>
 #include <deque>
 #include <mutex>
@@ -56,6 +58,10 @@ Surface::Surface(QSize size, QColor back) : BackColor(back) {
     Resize(size);
 }
 
+void Surface::Writable() {
+    if (m_image.format() == QImage::Format_Indexed8) m_image.convertTo(QImage::Format_RGB32);
+}
+
 void Surface::Resize(QSize size) {
     if (size.isEmpty()) {
         m_image = QImage();
@@ -82,6 +88,7 @@ void Surface::Resize(QSize size) {
 template <class Draw>
 void Surface::Render(QColor color, bool outline, bool fill, QRect bounds, Draw&& draw) {
     if (m_image.isNull()) return;
+    Writable();
     bounds &= m_image.rect();
     if (bounds.isEmpty()) return;
     QPen pen = outline ? QPen(color, DrawWidth <= 1 ? 0 : DrawWidth,
@@ -209,10 +216,15 @@ void Surface::PSet(QPointF pt, std::optional<QColor> color) {
 }
 
 void Surface::Cls() {
-    if (!m_image.isNull()) m_image.fill(BackColor);
+    if (m_image.isNull()) return;
+    // Every pixel is replaced: a kept 8-bit image is not converted first, only replaced.
+    if (m_image.format() == QImage::Format_Indexed8)
+        m_image = QImage(m_image.size(), QImage::Format_RGB32);
+    m_image.fill(BackColor);
 }
 
 void Surface::SetPicture(const QImage& picture) {
+    Writable();
     // A picture that covers the whole surface is shared, not copied: every stamp of a kind
     // then holds one image until it is drawn on.
     if (!m_image.isNull() && picture.size() == m_image.size() &&
@@ -228,6 +240,7 @@ void Surface::SetPicture(const QImage& picture) {
 
 void Surface::Blt(const QImage& source, int x, int y, int w, int h) {
     if (m_image.isNull() || w <= 0 || h <= 0) return;
+    Writable();
     QPainter p(&m_image);
     p.drawImage(QPoint(x, y), source, QRect(0, 0, w, h));
 }
@@ -421,6 +434,53 @@ void CanvasBox::leaveEvent(QEvent*) {
 
 // ---------------------------------------------------------------------------------------------
 
+QImage CompactImage(const QImage& image) {
+    if (image.format() != QImage::Format_RGB32 || image.isNull()) return QImage();
+    QImage out(image.size(), QImage::Format_Indexed8);
+    if (out.isNull()) return QImage();
+    // Colours found so far, looked up by hash: most pixels repeat the one before, and the rest
+    // are found in one or two probes.
+    constexpr std::size_t kSlots = 512;
+    std::array<std::int16_t, kSlots> buckets;
+    buckets.fill(-1);
+    std::array<QRgb, 256> colours;
+    int count = 0;
+    QRgb last = 0;
+    int lastIndex = -1;
+    const int width = image.width();
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* in = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        uchar* line = out.scanLine(y);
+        for (int x = 0; x < width; ++x) {
+            const QRgb c = in[x] | 0xff000000u; // opaque: the format's fourth byte is always set
+            if (c != last || lastIndex < 0) {
+                std::size_t h = (std::size_t(c) * 2654435761u >> 7) % kSlots;
+                for (;; h = (h + 1) % kSlots) {
+                    const int i = buckets[h];
+                    if (i < 0) {
+                        if (count == 256) return QImage();
+                        buckets[h] = std::int16_t(count);
+                        colours[std::size_t(count)] = c;
+                        lastIndex = count++;
+                        break;
+                    }
+                    if (colours[std::size_t(i)] == c) {
+                        lastIndex = i;
+                        break;
+                    }
+                }
+                last = c;
+            }
+            line[x] = uchar(lastIndex);
+        }
+    }
+    out.setColorTable(QList<QRgb>(colours.begin(), colours.begin() + count));
+    out.setDevicePixelRatio(image.devicePixelRatio());
+    out.setDotsPerMeterX(image.dotsPerMeterX());
+    out.setDotsPerMeterY(image.dotsPerMeterY());
+    return out;
+}
+
 namespace {
 // The one way a box's text is drawn into its image, on the GUI thread or a worker.
 void PrintText(QImage& img, const QFont& font, QColor fore, const QString& s) {
@@ -432,8 +492,12 @@ void PrintText(QImage& img, const QFont& font, QColor fore, const QString& s) {
                    Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, s);
     }
     // An image once painted on keeps its paint engine, about 2 KB, as long as it lives; a
-    // box's text is seldom drawn again, so the box keeps a copy without one.
-    img = img.copy();
+    // box's text is seldom drawn again, so the box keeps a copy without one, in 8 bits a pixel
+    // whenever its colours fit.
+    if (QImage compact = CompactImage(img); !compact.isNull())
+        img = std::move(compact);
+    else
+        img = img.copy();
 }
 
 // A copy of the font that shares no data with it: a font fills in a cache of its engine when
@@ -686,7 +750,7 @@ void ItemBox::Land() const {
 void ItemBox::SyncSurface() const {
     Land();
     const QSize inner(ScaleWidth(), ScaleHeight());
-    if (m_surface.Image().size() != inner) m_surface.Resize(inner);
+    if (std::as_const(m_surface).Image().size() != inner) m_surface.Resize(inner);
 }
 
 void ItemBox::resizeEvent(QResizeEvent*) {

@@ -14,6 +14,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 // Button codes: 1 left, 2 right, 4 middle (a set in move events). Shift state: 1 shift, 2 ctrl, 4
@@ -31,7 +32,12 @@ class Surface {
 public:
     explicit Surface(QSize size = {}, QColor back = Qt::white);
 
-    QImage& Image() { return m_image; }
+    // For drawing on: an image kept with 8 bits a pixel (see CompactImage) is made a 32-bit one
+    // again first. Reading needs no such step.
+    QImage& Image() {
+        Writable();
+        return m_image;
+    }
     const QImage& Image() const { return m_image; }
     void Resize(QSize size);
 
@@ -63,9 +69,15 @@ private:
     template <class Draw>
     void Render(QColor color, bool outline, bool fill, QRect bounds, Draw&& draw);
     QRect Bounds(QRect figure) const;
+    void Writable();
     QImage m_image;
     QImage m_mask;
 };
+
+// The same pixels with 8 bits each and a table of their exact colours, or a null image when the
+// 32-bit opaque picture has more than 256 colours. A box's printed text has a few dozen (the
+// fore and back colours and the edges between them): a quarter of the memory, the same picture.
+QImage CompactImage(const QImage& image);
 
 // Loads a picture file or a stamp resource; raises the toolkit's errors (missing file,
 // not a picture, missing resource).
@@ -173,7 +185,7 @@ public:
     }
     const QImage& Image() const {
         SyncSurface();
-        return m_surface.Image();
+        return std::as_const(m_surface).Image();
     }
     bool AutoRedraw = true;
     // A number its owner keeps with the box (the editor: what the box was built from).
