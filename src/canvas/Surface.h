@@ -75,8 +75,8 @@ private:
 };
 
 // The same pixels with 8 bits each and a table of their exact colours, or a null image when the
-// 32-bit opaque picture has more than 256 colours. A box's printed text has a few dozen (the
-// fore and back colours and the edges between them): a quarter of the memory, the same picture.
+// 32-bit opaque picture has more than 256 colours. A box's printed text has about a hundred (the
+// fore and back colours and the shades of its edges): under half the memory, the same picture.
 QImage CompactImage(const QImage& image);
 
 // Loads a picture file or a stamp resource; raises the toolkit's errors (missing file,
