@@ -143,10 +143,7 @@ StagedFile::StagedFile(const QString& path, const QByteArray& bytes) : m_path(pa
                    O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (m_dir < 0) RaiseErrno(errno, path);
     // The destructor does not run for a constructor that raises.
-    auto undo = qScopeGuard([&] {
-        if (!m_temp.isEmpty()) ::unlinkat(m_dir, m_temp.constData(), 0);
-        ::close(m_dir);
-    });
+    auto undo = qScopeGuard([this] { Release(); });
 
     // A new name of our own, created here: never an existing file, link or FIFO.
     int fd = -1;
@@ -169,6 +166,10 @@ StagedFile::StagedFile(const QString& path, const QByteArray& bytes) : m_path(pa
 }
 
 StagedFile::~StagedFile() {
+    Release();
+}
+
+void StagedFile::Release() noexcept {
     if (!m_temp.isEmpty()) ::unlinkat(m_dir, m_temp.constData(), 0);
     ::close(m_dir);
 }

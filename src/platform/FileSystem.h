@@ -30,6 +30,8 @@ public:
     void Commit();
 
 private:
+    // Removes the temporary file unless it was committed, and closes the folder.
+    void Release() noexcept;
     QString m_path;
     QByteArray m_name, m_temp;
     int m_dir = -1;
