@@ -33,6 +33,23 @@ bool Shows(const QImage& grab, const QImage& picture, int reach) {
     return false;
 }
 
+// Premultiplied pixels within a tolerance: the pixmap keeps its pixels premultiplied, and the
+// conversion's rounding of semi-transparent pixels differs between processors.
+bool SameWithin(const QImage& a, const QImage& b, int tolerance) {
+    if (a.size() != b.size()) return false;
+    const QImage pa = a.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const QImage pb = b.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    // The stored words, not pixel(), which would undo the premultiplication.
+    for (int y = 0; y < pa.height(); ++y) {
+        const auto* p = reinterpret_cast<const QRgb*>(pa.constScanLine(y));
+        const auto* q = reinterpret_cast<const QRgb*>(pb.constScanLine(y));
+        for (int x = 0; x < pa.width(); ++x)
+            if (Dist(p[x], q[x]) > tolerance || std::abs(qAlpha(p[x]) - qAlpha(q[x])) > tolerance)
+                return false;
+    }
+    return true;
+}
+
 QImage Grab(QWidget* w) {
     return w->grab().toImage().convertToFormat(QImage::Format_ARGB32);
 }
@@ -65,12 +82,7 @@ private slots:
         const QImage grab = Grab(Button(w, index));
         QCOMPARE(grab.size(), QSize(48, 48));
         QVERIFY(Shows(grab, sharp, 8));
-        QCOMPARE(Button(w, index)
-                     ->icon()
-                     .pixmap(QSize(20, 20), 2.0)
-                     .toImage()
-                     .convertToFormat(QImage::Format_ARGB32),
-                 sharp);
+        QVERIFY(SameWithin(Button(w, index)->icon().pixmap(QSize(20, 20), 2.0).toImage(), sharp, 2));
     }
 
     // A stamp shows its sharp drawing while its picture is untouched, placed or rebuilt; the
