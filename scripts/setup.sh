@@ -5,7 +5,7 @@ set -euo pipefail
 PLANDRA_PACKAGES=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins qt6-translations-l10n libgl-dev
-  libsqlite3-dev libturbojpeg0-dev libbenchmark-dev
+  libsqlite3-dev sqlite3 libturbojpeg0-dev libbenchmark-dev
   fonts-nanum fonts-dejavu-core
   poppler-utils desktop-file-utils xvfb xauth openbox xdotool x11-utils
   clang libclang-rt-14-dev

@@ -25,6 +25,16 @@ QRect RowRect(const QStringList& cols) {
                  QPoint(cols[5].toInt() - 1, cols[6].toInt() - 1));
 }
 
+// The sqlite3 shell on the file, as another program reads it: a read-write connection that
+// checkpoints and removes the WAL on its close when it believes it is the file's last user.
+QString Sqlite(const QString& db, const QString& sql) {
+    QProcess p;
+    p.start(QStringLiteral("sqlite3"), {db, sql});
+    if (!p.waitForFinished(10000) || p.exitCode() != 0)
+        return QStringLiteral("sqlite3 failed: ") + QString::fromUtf8(p.readAllStandardError());
+    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+}
+
 // The exit prompt, the popup and the error boxes are titled "Plandra" alone.
 std::vector<qulonglong> Boxes(const XDesktop& desktop) {
     return desktop.Windows(QStringLiteral("^Plandra$"));
@@ -302,6 +312,53 @@ private slots:
         QVERIFY(WaitUntil([&] { return Boxes(desktop).empty(); }));
         const qulonglong window = desktop.Windows(QStringLiteral("^Plandra - ")).front();
         QVERIFY(WaitUntil([&] { return desktop.ActiveWindow() == window; }));
+    }
+
+    // Other programs read the database while the editor runs, one of them inside a transaction
+    // held open across an edit; then the editor is killed. Every edit is in the file, whole.
+    void otherProgramsReadBetweenEditsThenKill() {
+        DesktopEditor editor(desktop);
+        QVERIFY2(editor.Start().isEmpty(), "start");
+        const QString db = editor.DbPath();
+        int placed = 0;
+        const auto placeStamp = [&](int button) {
+            QThread::msleep(500); // not a double click
+            const QPoint at = DesktopEditor::ToolButton(button);
+            editor.Click(at.x(), at.y());
+            ++placed;
+            return WaitUntil([&] { return editor.Rows().size() == placed; });
+        };
+        QVERIFY(placeStamp(9));
+        QCOMPARE(Sqlite(db, "SELECT count(*) FROM MapInfo"), QString("1"));
+        QVERIFY2(placeStamp(10), qPrintable(editor.Rows().join(", ")));
+
+        QProcess reader;
+        reader.start(QStringLiteral("sqlite3"), {db});
+        QVERIFY(reader.waitForStarted());
+        reader.write("BEGIN;\nSELECT count(*) FROM MapInfo;\n");
+        QVERIFY(WaitUntil([&] {
+            reader.waitForReadyRead(100);
+            return reader.readAllStandardOutput().trimmed() == "2";
+        }));
+        QVERIFY2(placeStamp(11), qPrintable(editor.Rows().join(", ")));
+        reader.write("COMMIT;\n.quit\n");
+        reader.closeWriteChannel();
+        QVERIFY(reader.waitForFinished(10000));
+
+        editor.TypeText(QRect(60, 40, 120, 20), "kept");
+        editor.Key("Return");
+        ++placed;
+        QVERIFY2(WaitUntil([&] { return TextRow(editor, "kept").has_value(); }),
+                 qPrintable(editor.Rows().join(", ")));
+        QCOMPARE(Sqlite(db, "SELECT count(*) FROM MapInfo"), QString("4"));
+        QVERIFY2(placeStamp(12), qPrintable(editor.Rows().join(", ")));
+
+        ::kill(pid_t(editor.Pid()), SIGKILL);
+        QVERIFY(editor.WaitForExit(10000));
+        QCOMPARE(Sqlite(db, "PRAGMA integrity_check"), QString("ok"));
+        QCOMPARE(Sqlite(db, "SELECT group_concat(MPriority) FROM "
+                            "(SELECT MPriority FROM MapInfo WHERE IsDelete = 0 ORDER BY MSeq)"),
+                 QString("9,10,11,7,12"));
     }
 
     // A second editor on the customer another editor has open: its refusal shows above the

@@ -1,6 +1,5 @@
 #include "Dao.h"
 
-#include <QFile>
 #include <QFileInfo>
 
 #include <sqlite3.h>
@@ -78,14 +77,19 @@ void SetupExec(sqlite3* db, const char* sql, const QString& path) {
     }
 }
 
-// The file's header says it is in WAL mode already (its format versions, bytes 18 and 19, are
-// 2): switching a connection to it again would cost a statement with the file's locks.
-bool HeaderSaysWal(const QString& path) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) return false;
-    const QByteArray header = f.read(20);
-    return header.size() == 20 && header.startsWith("SQLite format 3") && header[18] == 2 &&
-           header[19] == 2;
+// The file's journal mode as the engine reads it. Never ask the file itself: on Linux, closing
+// any descriptor of the file drops every POSIX lock this process holds on it, SQLite's
+// included, and another program's close would then remove the WAL still in use here.
+bool JournalIsWal(sqlite3* db) {
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, "PRAGMA journal_mode", -1, &st, nullptr) != SQLITE_OK) return false;
+    bool wal = false;
+    if (sqlite3_step(st) == SQLITE_ROW) {
+        const auto* mode = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+        wal = mode && sqlite3_stricmp(mode, "wal") == 0;
+    }
+    sqlite3_finalize(st);
+    return wal;
 }
 
 sqlite3* OpenHandle(const QString& path, int flags, bool exclusive, const QString& probe) {
@@ -114,7 +118,7 @@ sqlite3* OpenHandle(const QString& path, int flags, bool exclusive, const QStrin
     }
     // WAL with NORMAL sync keeps the single-row update of every drag move cheap; the mode is
     // stored in the file, and the last close checkpoints and removes the -wal file.
-    if (!HeaderSaysWal(path)) SetupExec(db, "PRAGMA journal_mode=WAL", path);
+    if (!JournalIsWal(db)) SetupExec(db, "PRAGMA journal_mode=WAL", path);
     SetupExec(db, "PRAGMA synchronous=NORMAL", path);
     return db;
 }
