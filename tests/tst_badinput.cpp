@@ -11,11 +11,13 @@
 #include <QCryptographicHash>
 #include <QDirIterator>
 #include <QFile>
+#include <QProcess>
 #include <QtTest>
 
 #include <map>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 // Rows compared by what the editor stores and shows.
 static bool operator==(const StoredRow& a, const StoredRow& b) {
@@ -325,6 +327,49 @@ private slots:
                      qPrintable("new or changed: " + path));
         for (const auto& [path, digest] : before)
             QVERIFY2(after.count(path), qPrintable("missing: " + path));
+    }
+
+    // Something other than a file at the settings store's name: the launcher and the editor
+    // report that the store cannot be written, at once; neither waits on it.
+    void settingsStoreIsNotAFile_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("folder") << "folder";
+        QTest::newRow("fifo") << "fifo";
+        QTest::newRow("link to a fifo") << "link";
+    }
+    void settingsStoreIsNotAFile() {
+        QFETCH(QString, kind);
+        TestEnv env;
+        const QString store = SettingsFilePath();
+        QVERIFY(QDir().mkpath(QFileInfo(store).absolutePath()));
+        const QString fifo = kind == "link" ? env.Root() + "/fifo" : store;
+        if (kind == "folder")
+            QVERIFY(QDir().mkpath(store));
+        else
+            QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+        if (kind == "link") QVERIFY(QFile::link(fifo, store));
+
+        QProcess launcher;
+        QProcessEnvironment penv = QProcessEnvironment::systemEnvironment();
+        penv.insert("XDG_CONFIG_HOME", env.Root() + "/config");
+        penv.insert("PLANDRA_APP_DIR", env.AppDir());
+        launcher.setProcessEnvironment(penv);
+        launcher.start(PLANDRA_LAUNCH_EXE, {"--code", "42"});
+        const bool ended = launcher.waitForFinished(20000);
+        if (!ended) launcher.kill();
+        QVERIFY2(ended, "the launcher waits on the store");
+        QCOMPARE(launcher.exitCode(), 2);
+        QVERIFY(QString::fromUtf8(launcher.readAllStandardError()).contains(store));
+        // No editor was started.
+        QVERIFY(!QFileInfo::exists(env.DbDir()));
+
+        EditorRun run(env);
+        run.Open();
+        QVERIFY(!run.dialogs.shown.empty());
+        const QString first = run.dialogs.shown.front().request.text;
+        QVERIFY2(first.startsWith("오류 번호 : 1005\n\r") && first.contains(store),
+                 qPrintable(first));
+        run.Close();
     }
 };
 

@@ -2,11 +2,14 @@
 
 #include "PlandraError.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QIODevice>
 #include <QSettings>
 
 #include <map>
+
+#include <sys/stat.h>
 
 namespace {
 // Qt's own INI format reads an unquoted "a, b" as a list and a ";" as the start of a comment,
@@ -134,9 +137,27 @@ QSettings::Format StoreFormat() {
 }
 
 // A custom format has the INI format's folder (also as QSettings::setPath sets it) and file.
-std::unique_ptr<QSettings> OpenStore() {
-    return std::make_unique<QSettings>(StoreFormat(), QSettings::UserScope,
-                                       QStringLiteral("Plandra"), QStringLiteral("약도"));
+std::unique_ptr<QSettings> OpenStore(QSettings::Format format = StoreFormat()) {
+    return std::make_unique<QSettings>(format, QSettings::UserScope, QStringLiteral("Plandra"),
+                                       QStringLiteral("약도"));
+}
+
+// The store's file, named without opening it: QSettings reads its file as it is constructed,
+// and the open of a FIFO there would wait for a writer forever. A store of an extension no
+// file has opens nothing and lies in the same folder under the same name.
+QString StorePath() {
+    static const QString kProbe = QStringLiteral("plandra-path-probe");
+    static const QSettings::Format probe = QSettings::registerFormat(kProbe, ReadStore, WriteStore);
+    QString path = OpenStore(probe)->fileName();
+    path.chop(kProbe.size());
+    return path + QStringLiteral("ini");
+}
+
+// Something other than a plain file (or nothing) at the store's name: a folder, a FIFO, a
+// device. It reads as an empty store and cannot be written.
+bool Unusable(const QString& path) {
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 && !S_ISREG(st.st_mode);
 }
 
 QString KeyOf(const QString& section, const QString& key) {
@@ -151,15 +172,23 @@ bool Writable(const QString& file) {
 }
 } // namespace
 
-SettingsStore::SettingsStore() : m_settings(OpenStore()) {}
+SettingsStore::SettingsStore() {
+    const QString path = StorePath();
+    if (Unusable(path))
+        m_unusable = path;
+    else
+        m_settings = OpenStore();
+}
 
 SettingsStore::~SettingsStore() = default;
 
 QString SettingsStore::Get(const QString& section, const QString& key) const {
+    if (!m_settings) return QString();
     return m_settings->value(KeyOf(section, key)).toString();
 }
 
 void SettingsStore::Save(const std::vector<SettingValue>& values) {
+    if (!m_settings) RaiseError(ErrNo::SettingsWrite, m_unusable);
     QSettings& s = *m_settings;
     bool changes = false;
     for (const SettingValue& v : values) {
@@ -189,5 +218,5 @@ void SaveSettings(const std::vector<SettingValue>& values) {
 }
 
 QString SettingsFilePath() {
-    return OpenStore()->fileName();
+    return StorePath();
 }

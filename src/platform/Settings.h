@@ -33,7 +33,9 @@ public:
     void Save(const std::vector<SettingValue>& values);
 
 private:
+    // Empty when the file's name holds something that is not a plain file (m_unusable).
     std::unique_ptr<QSettings> m_settings;
+    QString m_unusable;
 };
 // Full path of the store's file (for messages and tests).
 QString SettingsFilePath();
