@@ -16,6 +16,9 @@
 #include <mutex>
 #include <thread>
 
+#include <csignal>
+
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 namespace {
@@ -601,6 +604,55 @@ private slots:
             QVERIFY(w.IsSaved);
             QVERIFY(w.Picture2->Exists(2) && (*w.Picture2)(2).isVisible());
         }
+    }
+
+    // Room for the background picture but not for the map picture (a file size limit stands
+    // in for a full disk): the save fails and both old pictures stay, the pair of one save.
+    void mapPictureWithoutRoomKeepsBothPictures() {
+        TestEnv env;
+        // Many texts make the map picture far larger than the background.
+        std::vector<SeedRow> rows;
+        for (std::int16_t i = 1; i <= 24; ++i)
+            rows.push_back({.MSeq = i,
+                            .MPriority = 7,
+                            .L = 5 + (i % 2) * 240,
+                            .T = 12 * (i / 2),
+                            .R = 240 + (i % 2) * 240,
+                            .B = 12 * (i / 2) + 12,
+                            .MString = "약도 지도 Map 123 가나다라마바사",
+                            .picIndex = i,
+                            .FontWidth = 9,
+                            .FontKind = "NanumGothic"});
+        SeedDatabase(env, "00042", rows);
+        EditorRun run(env);
+        run.Launch("42");
+        FrmMap& w = run.Open();
+        QTest::mouseClick(w.btnSave, Qt::LeftButton);
+        QVERIFY2(run.dialogs.shown.empty(), qPrintable(run.dialogs.LastText()));
+        const QByteArray back = Bytes(env.MapsDir() + "00042_Back.jpg");
+        const QByteArray map = Bytes(env.MapsDir() + "00042.jpg");
+        QVERIFY2(map.size() > back.size() + 20000,
+                 qPrintable(QString("%1 %2").arg(map.size()).arg(back.size())));
+
+        w.Picture1->Draw().Line(QPointF(10, 300), QPointF(480, 310), QColor(Qt::red));
+        w.Picture1->Refresh();
+        rlimit before{};
+        QCOMPARE(::getrlimit(RLIMIT_FSIZE, &before), 0);
+        rlimit limited = before;
+        limited.rlim_cur = rlim_t(back.size() + (map.size() - back.size()) / 2);
+        const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+        QCOMPARE(::setrlimit(RLIMIT_FSIZE, &limited), 0);
+        QTest::mouseClick(w.btnSave, Qt::LeftButton);
+        ::setrlimit(RLIMIT_FSIZE, &before);
+        std::signal(SIGXFSZ, previous);
+
+        QCOMPARE(run.dialogs.shown.size(), std::size_t(1));
+        QVERIFY(run.dialogs.LastText().startsWith("오류 번호 : "));
+        QCOMPARE(Bytes(env.MapsDir() + "00042_Back.jpg"), back);
+        QCOMPARE(Bytes(env.MapsDir() + "00042.jpg"), map);
+        QCOMPARE(Entries(env.MapsDir()), (QStringList{"00042.jpg", "00042_Back.jpg"}));
+        // The stroke is still on screen, for the next save.
+        QCOMPARE(w.Picture1->Image().pixelColor(10, 300), QColor(Qt::red));
     }
 };
 

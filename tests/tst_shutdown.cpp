@@ -367,6 +367,22 @@ private slots:
         QCOMPARE(GetSetting("환경설정", "MapChange"), QString("1"));
     }
 
+    // A save is the state 아니요 goes back to: what it wrote stays, what came after goes.
+    void noKeepsWhatWasSaved() {
+        TestEnv env;
+        EditorRun run(env);
+        FrmMap& w = OpenExisting(env, run);
+        w.tbrButton[9]->trigger();
+        QTest::mouseClick(w.btnSave, Qt::LeftButton);
+        QVERIFY2(run.dialogs.shown.empty(), qPrintable(run.dialogs.LastText()));
+        w.tbrButton[12]->trigger();
+        run.dialogs.answers = {MsgResult::No};
+        run.Close();
+        QCOMPARE(run.dialogs.shown.size(), std::size_t(1));
+        QCOMPARE(Seqs(env, "00042"), (std::vector<int>{1, 2, 3, 4}));
+        QCOMPARE(GetSetting("환경설정", "MapChange"), QString("1"));
+    }
+
     void unsavedClearIsUndone() {
         TestEnv env;
         EditorRun run(env);

@@ -38,21 +38,33 @@ void FrmMap::Map_Save() {
     const QString mapFile = MapFolder + CustCode + QStringLiteral(".jpg");
     if (!QFileInfo(MapFolder).isDir()) RaiseError(ErrNo::PathNotFound, MapFolder);
     // A save killed before its renames left temporaries beside the pictures.
-    for (const QString& p : {backFile, mapFile})
+    // What would stop the second rename must stop the save before the first one.
+    for (const QString& p : {backFile, mapFile}) {
+        CheckReplaceable(p);
         RemoveStaleTemporaries(p);
+    }
     DoEvents();
 
-    // The canvas image is encoded from memory; each conversion replaces its JPEG atomically,
-    // so the old pictures are not deleted first. The background picture is encoded, written
-    // and decoded again on a worker thread while the items are drawn in and the map picture
-    // is encoded here. The worker has its own reference to the canvas image (a drawing on the
-    // canvas would copy it first) and touches no widget and none of the window's state. When
-    // no thread can be started, the work is done here when its result is asked for.
+    // The canvas image is encoded from memory; each picture is flushed beside its file under a
+    // temporary name, and the two are renamed over the old ones only once both are written: a
+    // save that fails (a full disk, a folder at a picture's name) leaves both old pictures,
+    // never a new background beside an old map picture. The background picture is encoded,
+    // flushed and decoded again on a worker thread while the items are drawn in and the map
+    // picture is encoded here. The worker has its own reference to the canvas image (a drawing
+    // on the canvas would copy it first) and touches no widget and none of the window's state.
+    // When no thread can be started, the work is done here when its result is asked for.
     Jpeg321.Quality = 100;
-    std::future<std::optional<QImage>> background =
+    struct StagedBackground {
+        std::unique_ptr<StagedFile> file;
+        std::optional<QImage> shown;
+    };
+    std::future<StagedBackground> background =
         std::async(std::launch::async | std::launch::deferred,
                    [writer = Jpeg321, image = Picture1->Image(), backFile] {
-                       return DecodeJpeg(writer.Convert(image, backFile));
+                       QByteArray bytes;
+                       StagedBackground staged{writer.Stage(image, backFile, &bytes), {}};
+                       staged.shown = DecodeJpeg(bytes);
+                       return staged;
                    });
     DoEvents();
 
@@ -70,12 +82,14 @@ void FrmMap::Map_Save() {
     } catch (...) {
         mapFailed = std::current_exception();
     }
-    // The background is written first: when it fails, the save ends there, with nothing
-    // reported of the items and the map picture untouched (its staged file is removed).
-    std::optional<QImage> shown = background.get();
+    // The background's failure is reported first: the save ends there, with nothing reported
+    // of the items and neither picture touched (the staged files are removed).
+    StagedBackground back = background.get();
+    std::optional<QImage> shown = std::move(back.shown);
     try {
         if (flattenFailed) ErrorConvention([&] { std::rethrow_exception(flattenFailed); });
         if (mapFailed) std::rethrow_exception(mapFailed);
+        back.file->Commit();
         mapStaged->Commit();
     } catch (...) {
         // The map stays on screen as it was drawn, its boxes as the rows build them.
@@ -95,6 +109,9 @@ void FrmMap::Map_Save() {
         MapData->Delete_ChkDelete_Entity();
         IsCleared = false;
     }
+    // The pictures now show these rows: the exit prompt's 아니요 keeps them.
+    BaseCount = MapData->LiveCount();
+    BaseSeq = MapData->LastSeq();
     // The map as a redraw from the new pictures shows it: the background as its JPEG decodes
     // (from the bytes just written, not read back), and each box as its row builds it, built
     // anew only where it differs.

@@ -70,9 +70,10 @@ void FrmMap::Save_Check(bool changed, const QString& file) {
         return;
     }
     Clear_Undo();
-    if (!IsSaved)
+    // A paste into a titled map stays whatever the answer: its pictures are the customer's now.
+    if (!IsSaved && !(IsPasted && !IsNewMap))
         SaveSetting(QStringLiteral("환경설정"), QStringLiteral("MapChange"), QStringLiteral("0"));
-    const std::int32_t count = MapData->Map_Disp(0, 0, 0, 0) ? MapRs->RecordCount() : 0;
+    const std::int32_t count = MapData->LiveCount();
     // Every row goes only when the untitled map was drawn from an empty start: after a start-up
     // that failed, the rows stored before this run are not known to be its own.
     if (IsNewMap && MapShown) {

@@ -70,8 +70,12 @@ QByteArray Jpeg32::Convert(const QImage& image, const QString& jpgPath) const {
     return bytes;
 }
 
-std::unique_ptr<StagedFile> Jpeg32::Stage(const QImage& image, const QString& jpgPath) const {
-    return std::make_unique<StagedFile>(jpgPath, EncodePicture(image, jpgPath));
+std::unique_ptr<StagedFile> Jpeg32::Stage(const QImage& image, const QString& jpgPath,
+                                          QByteArray* written) const {
+    const QByteArray bytes = EncodePicture(image, jpgPath);
+    auto staged = std::make_unique<StagedFile>(jpgPath, bytes);
+    if (written) *written = bytes;
+    return staged;
 }
 
 namespace {

@@ -29,7 +29,9 @@ public:
     // written.
     QByteArray Convert(const QImage& image, const QString& jpgPath) const;
     // Convert up to the rename: the JPEG is flushed beside the file, in place once committed.
-    std::unique_ptr<StagedFile> Stage(const QImage& image, const QString& jpgPath) const;
+    // The bytes staged go to written when it is given.
+    std::unique_ptr<StagedFile> Stage(const QImage& image, const QString& jpgPath,
+                                      QByteArray* written = nullptr) const;
     // Encodes an image in memory (used by Convert and by benchmarks).
     QByteArray Encode(const QImage& image) const;
 

@@ -95,6 +95,12 @@ std::int16_t clsMapInfo::LastPicIndex() {
     return v.isNull() ? 0 : std::int16_t(v.toInt());
 }
 
+std::int32_t clsMapInfo::LiveCount() {
+    auto rs = Shared().OpenRecordset(
+        QStringLiteral("SELECT count(*) FROM MapInfo WHERE IsDelete = ?"), {false});
+    return std::int32_t(rs->Fields(0).toLongLong());
+}
+
 bool clsMapInfo::Find_Value() {
     MapRs = Shared().OpenRecordset(QStringLiteral("SELECT * FROM MapInfo WHERE picIndex = ?"),
                                    {MpicIndex});
@@ -252,6 +258,10 @@ void clsMapInfo::Data_Paste(const QString& SourcePath, bool bGubun,
         }
         if (BeforeCommit) BeforeCommit();
     });
+}
+
+void clsMapInfo::Paste_ClearMark() {
+    m_MDb->Execute(QStringLiteral("DROP TABLE IF EXISTS PasteState"));
 }
 
 std::int64_t clsMapInfo::PasteMark() {

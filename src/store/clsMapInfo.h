@@ -34,6 +34,8 @@ public:
     std::int16_t LastSeq();
     std::int16_t LastPicIndex();
     bool Find_Value();
+    // The number of live rows (not marked deleted).
+    std::int32_t LiveCount();
     bool Map_Disp(std::int16_t Start_Seq_Num, std::int16_t End_Seq_Num, std::int16_t sPriorityVal,
                   std::int16_t ePriorityVal);
     // Reports its own failure (two-line message), adds no row and returns; true when stored.
@@ -56,11 +58,14 @@ public:
     void Data_Paste(const QString& SourcePath, bool bGubun,
                     const std::function<void()>& BeforeCommit);
 
-    // The number the last committed paste stored with its rows (0 before the first paste), and
+    // The number the last committed paste stored with its rows (0 when no paste waits for its
+    // pictures), and
     // storing it inside a paste's transaction (from BeforeCommit): the pictures a paste stages
     // carry the same number, so a paste cut off by a crash can be told finished or not.
     std::int64_t PasteMark();
     void Paste_SetMark(std::int64_t id);
+    // The paste's pictures are in place: no paste is left to finish.
+    void Paste_ClearMark();
 
     Database& MDb() { return *m_MDb; }
 
