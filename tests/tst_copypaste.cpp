@@ -8,6 +8,8 @@
 #include <QDirIterator>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 namespace {
 const QString kA = "00011";
 const QString kB = "00022";
@@ -219,6 +221,8 @@ private slots:
         QCOMPARE(b.dialogs.popups.size(), std::size_t(1));
         QCOMPARE(b.dialogs.popups[0], std::make_pair(QString("약도를 붙였습니다."), 700L));
         QCOMPARE(GetSetting("환경설정", "OccurErr"), QString());
+        // The customer's pictures were replaced.
+        QCOMPARE(GetSetting("환경설정", "MapChange"), QString("1"));
 
         const auto rows = ReadRows(env, kB);
         QCOMPARE(Seqs(rows), seqs);
@@ -360,34 +364,86 @@ private slots:
         QVERIFY(std::make_tuple(w.BaseCount, w.BaseSeq, w.CurSeq, w.CurPicIndex) == counters);
     }
 
+    // A paste of a map whose rows are all marked deleted (cleared and not saved): the items
+    // placed next take keys above the marked ones, and the pasted pictures stay the
+    // customer's whatever the exit prompt's answer.
+    void pasteOfAClearedMap() {
+        TestEnv env;
+        MakePicture(env.MapsDir() + kA + "_Back.jpg", QSize(490, 325), Qt::red);
+        MakePicture(env.MapsDir() + kA + ".jpg", QSize(490, 325), Qt::red);
+        std::vector<SeedRow> marked;
+        for (std::int16_t s = 1; s <= 4; ++s)
+            marked.push_back({.MSeq = s, .MPriority = 9, .picIndex = s, .IsDelete = true});
+        SeedDatabase(env, kA, marked);
+        SaveSetting("복사", "User", kA);
+        EditorRun b(env);
+        LaunchB(b, env, false, {1, 2});
+        FrmMap& w = b.Open();
+        b.dialogs.answers = {MsgResult::Yes};
+        QTest::mouseClick(w.btnPaste, Qt::LeftButton);
+        QCOMPARE(w.BaseCount, 0);
+        QCOMPARE(w.BaseSeq, std::int16_t(4));
+        QCOMPARE(w.CurSeq, std::int16_t(4));
+
+        w.tbrButton[9]->trigger();
+        QVERIFY2(b.dialogs.shown.size() == 1, qPrintable(b.dialogs.LastText()));
+        std::vector<StoredRow> rows = ReadRows(env, kB);
+        QCOMPARE(Seqs(rows), (QList<int>{1, 2, 3, 4, 5}));
+        QVERIFY(!rows.back().IsDelete);
+
+        b.dialogs.answers = {MsgResult::No};
+        b.Close();
+        QCOMPARE(b.dialogs.shown.size(), std::size_t(2));
+        QCOMPARE(Seqs(ReadRows(env, kB)), QList<int>{});
+        QCOMPARE(GetSetting("환경설정", "MapChange"), QString("1"));
+        QCOMPARE(Bytes(env.MapsDir() + kB + ".jpg"), Bytes(env.MapsDir() + kA + ".jpg"));
+    }
+
     // A paste cut off by a crash, as the next start of the customer finds it: pictures staged
-    // under the paste's number, and the number the database holds.
+    // under the paste's number, and the number the database holds (-1: no record at all).
+    // Only a committed paste's own plain files are put in place; the record goes with them.
     void cutOffPasteAtNextStart_data() {
         QTest::addColumn<QString>("number");
         QTest::addColumn<QString>("staged");
-        QTest::addColumn<bool>("committed");
+        QTest::addColumn<int>("record");
+        QTest::addColumn<QString>("kind");
         QTest::addColumn<bool>("kept");
         QTest::addColumn<QColor>("shown");
         QTest::newRow("rows committed: the pictures are put in place")
             << "0000abcd"
-            << "00022" << true << false << QColor(Qt::red);
+            << "00022" << 0xabcd << "file" << false << QColor(Qt::red);
         QTest::newRow("rows not committed: the staged pictures are dropped")
             << "0000abcd"
-            << "00022" << false << false << QColor(Qt::blue);
+            << "00022" << 0x1234 << "file" << false << QColor(Qt::blue);
         QTest::newRow("another customer's paste is left alone")
             << "0000abcd"
-            << "00033" << true << true << QColor(Qt::blue);
+            << "00033" << 0xabcd << "file" << true << QColor(Qt::blue);
         // Names a paste never writes are no staged pictures.
         QTest::newRow("upper-case number: left alone")
             << "0000ABCD"
-            << "00022" << true << true << QColor(Qt::blue);
-        QTest::newRow("short number: left alone") << "abcd"
-                                                  << "00022" << true << true << QColor(Qt::blue);
+            << "00022" << 0xabcd << "file" << true << QColor(Qt::blue);
+        QTest::newRow("short number: left alone")
+            << "abcd"
+            << "00022" << 0xabcd << "file" << true << QColor(Qt::blue);
+        // Left by someone else: no paste of this database wrote them.
+        QTest::newRow("no paste recorded: dropped")
+            << "00000000"
+            << "00022" << -1 << "file" << false << QColor(Qt::blue);
+        QTest::newRow("a record that reads as 0: dropped")
+            << "00000000"
+            << "00022" << 0 << "file" << false << QColor(Qt::blue);
+        QTest::newRow("links under the committed number: dropped")
+            << "0000abcd"
+            << "00022" << 0xabcd << "link" << false << QColor(Qt::blue);
+        QTest::newRow("FIFOs under the committed number: dropped")
+            << "0000abcd"
+            << "00022" << 0xabcd << "fifo" << false << QColor(Qt::blue);
     }
     void cutOffPasteAtNextStart() {
         QFETCH(QString, number);
         QFETCH(QString, staged);
-        QFETCH(bool, committed);
+        QFETCH(int, record);
+        QFETCH(QString, kind);
         QFETCH(bool, kept);
         QFETCH(QColor, shown);
         TestEnv env;
@@ -396,12 +452,21 @@ private slots:
         MakePicture(env.MapsDir() + kB + ".jpg", QSize(490, 325), Qt::blue);
         const QStringList names{".plandra-paste." + number + "." + staged + "_Back.jpg",
                                 ".plandra-paste." + number + "." + staged + ".jpg"};
-        for (const QString& name : names)
-            MakePicture(env.MapsDir() + name, QSize(490, 325), Qt::red);
-        {
+        const QString planted = env.Root() + "/planted.jpg";
+        MakePicture(planted, QSize(490, 325), Qt::red);
+        for (const QString& name : names) {
+            const QString path = env.MapsDir() + name;
+            if (kind == "link")
+                QVERIFY(QFile::link(planted, path));
+            else if (kind == "fifo")
+                QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+            else
+                MakePicture(path, QSize(490, 325), Qt::red);
+        }
+        if (record >= 0) {
             auto db = Workspace::Default().OpenDatabase(env.DbDir() + kB + ".mdb");
             db->Execute("CREATE TABLE PasteState (Id INTEGER)");
-            db->Execute("INSERT INTO PasteState (Id) VALUES (?)", {committed ? 0xabcd : 0x1234});
+            db->Execute("INSERT INTO PasteState (Id) VALUES (?)", {record});
             db->Close();
         }
         EditorRun b(env);
@@ -414,9 +479,15 @@ private slots:
         auto near = [&](QColor c) {
             return std::abs(c.red() - shown.red()) < 8 && std::abs(c.blue() - shown.blue()) < 8;
         };
-        for (const QString& picture : {kB + "_Back.jpg", kB + ".jpg"})
-            QVERIFY(near(QImage(env.MapsDir() + picture).pixelColor(50, 50)));
+        for (const QString& picture : {kB + "_Back.jpg", kB + ".jpg"}) {
+            const QFileInfo info(env.MapsDir() + picture);
+            QVERIFY(info.isFile() && !info.isSymLink());
+            QVERIFY(near(QImage(info.filePath()).pixelColor(50, 50)));
+        }
         QVERIFY(near(w.Picture1->Image().pixelColor(50, 50)));
+        QVERIFY(QFileInfo(planted).isFile());
+        // Nothing is left for a later start to finish.
+        QCOMPARE(w.MapData->PasteMark(), 0);
     }
 };
 

@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QRandomGenerator>
 
 #include <exception>
@@ -68,22 +69,34 @@ private:
 void FrmMap::Paste_Recover() {
     // Killed between its commit and the renames, a paste is finished now; killed before its
     // commit, it left only staged pictures, which are dropped with it.
-    // Without a readable database nothing can be told: the staged pictures wait.
+    // Without a readable database nothing can be told: the staged pictures wait. Only the
+    // paste the database records as committed and unfinished is finished, and only with plain
+    // files: names of this form that anyone else left (a link, a FIFO) never become pictures.
     if (!MapData || !MapDb || !MapDb->IsOpen()) return;
     const qint64 committed = MapData->PasteMark();
+    struct Staged {
+        QString path;
+        qint64 id;
+        QString picture;
+        bool plain;
+    };
     // Listed without a name filter: Qt turns a wildcard into a regular expression.
-    std::vector<std::pair<QString, std::pair<qint64, QString>>> found;
+    std::vector<Staged> found;
     for (QDirIterator it(MapFolder, QDir::Files | QDir::Hidden | QDir::System); it.hasNext();) {
         it.next();
-        if (auto staged = ReadStagedName(it.fileName(), CustCode))
-            found.emplace_back(it.filePath(), std::move(*staged));
+        if (auto staged = ReadStagedName(it.fileName(), CustCode)) {
+            const QFileInfo& info = it.fileInfo();
+            found.push_back({it.filePath(), staged->first, std::move(staged->second),
+                             info.isFile() && !info.isSymLink()});
+        }
     }
-    for (const auto& [path, staged] : found) {
-        if (staged.first == committed)
-            MoveFileOver(path, MapFolder + staged.second);
+    for (const Staged& s : found) {
+        if (committed != 0 && s.id == committed && s.plain)
+            MoveFileOver(s.path, MapFolder + s.picture);
         else
-            QFile::remove(path);
+            QFile::remove(s.path);
     }
+    if (committed != 0) MapData->Paste_ClearMark();
 }
 
 void FrmMap::btnCopy_Click() {
@@ -169,6 +182,7 @@ void FrmMap::btnPaste_Click() {
         try {
             MoveFileOver(stagedBack, newBack);
             MoveFileOver(stagedMap, newMap);
+            MapData->Paste_ClearMark();
         } catch (...) {
             moveError = std::current_exception();
         }
@@ -180,16 +194,20 @@ void FrmMap::btnPaste_Click() {
         Picture1->Draw().SetPicture(background);
         Picture1->Refresh();
         Caption_Set(MapFile);
-        // The pasted map is the new baseline of the exit prompt, also when it has no live row.
-        const bool any = MapData->Map_Disp(0, 0, 0, 0);
-        BaseCount = any ? MapRs->RecordCount() : 0;
-        BaseSeq = MapData->LastSeq();
-        CurSeq = 0;
+        // The pasted map is the new baseline of the exit prompt, also when it has no live row;
+        // new items take keys above every stored one, marked rows included.
+        Baseline_Set();
         // The rows just counted are the map to show (nothing has written since), on the
         // background already in place: neither is read a second time.
-        if (any) Map_Redraw(std::move(MapRs), Background::Shown);
+        if (BaseCount > 0) {
+            CurSeq = 0;
+            Map_Redraw(std::move(m_mapRows), Background::Shown);
+        }
+        m_mapRows.reset();
         MapShown = true;
         IsPasted = true;
+        // The customer's pictures were replaced: the launcher must hear of it.
+        SaveSetting(QStringLiteral("환경설정"), QStringLiteral("MapChange"), QStringLiteral("1"));
         if (moveError) std::rethrow_exception(moveError);
         Dialogs().Popup(QStringLiteral("약도를 붙였습니다."), 700);
     });
