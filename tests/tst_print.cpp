@@ -5,6 +5,7 @@
 #include "FrmPreView.h"
 #include "PrintPage.h"
 #include "Settings.h"
+#include "Surface.h"
 
 #include <QPrinter>
 #include <QPrinterInfo>
@@ -108,6 +109,44 @@ void SetCustomer(const QString& cust, const QString& phone, const QString& addr)
     SaveSetting("인쇄", "Phone", phone);
     SaveSetting("인쇄", "Addr", addr);
 }
+
+// Every entry of the folder, hidden ones too, with a file's bytes.
+QMap<QString, QByteArray> Folder(const QString& dir) {
+    QMap<QString, QByteArray> out;
+    for (const QFileInfo& e : QDir(dir).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot |
+                                                      QDir::Hidden | QDir::System)) {
+        QFile f(e.filePath());
+        out[e.fileName()] = e.isFile() && f.open(QIODevice::ReadOnly) ? f.readAll() : "<entry>";
+    }
+    return out;
+}
+
+// Some pixel of the area is dark enough to be a line, a letter or a stamp's drawing.
+bool Marked(const QImage& img, QRect area) {
+    area &= img.rect();
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            if (qGray(img.pixel(x, y)) < 160) return true;
+    return false;
+}
+
+// What the preview loaded over the editor while it was open.
+struct Previewed {
+    bool loaded = false;
+    QImage picture;
+    QString mapPath;
+};
+void WatchPreview(EditorRun& run, Previewed& seen) {
+    run.dialogs.onPreview = [&run, &seen] {
+        FrmPreView preview(run.w.get());
+        seen.loaded = preview.Form_Load();
+        seen.picture = preview.Picture();
+        seen.mapPath = preview.strMapPath;
+    };
+}
+
+const SeedRow kStoredStamp{
+    .MSeq = 1, .MPriority = 9, .L = 10, .T = 10, .R = 35, .B = 35, .picIndex = 1};
 } // namespace
 
 class TstPrint : public QObject {
@@ -127,7 +166,9 @@ private slots:
     void failedJobKeepsPreview();
     void editorPrintButton_data();
     void editorPrintButton();
-    void failedSaveOpensNoPreview();
+    void previewLeavesSavedPictures_data();
+    void previewLeavesSavedPictures();
+    void failedPictureOpensNoPreview();
 };
 
 void TstPrint::page_data() {
@@ -402,8 +443,8 @@ void TstPrint::editorPrintButton_data() {
     QTest::newRow("stored map, nothing changed") << "42" << true;
 }
 
-// The print button saves first, always; the preview then prints the saved picture and the
-// editor stays open with its map.
+// The print button writes no picture; the preview prints the map as a save would write it, and
+// the editor stays open with its map.
 void TstPrint::editorPrintButton() {
     QFETCH(QString, code);
     QFETCH(bool, stored);
@@ -411,17 +452,10 @@ void TstPrint::editorPrintButton() {
     const QString custCode = code.isEmpty() ? "00001" : "000" + code;
     const QString map = env.MapsDir() + custCode + ".jpg";
     const QString back = env.MapsDir() + custCode + "_Back.jpg";
-    const QDateTime old = QDateTime::currentDateTime().addYears(-3);
     if (stored) {
-        SeedDatabase(
-            env, custCode,
-            {{.MSeq = 1, .MPriority = 9, .L = 10, .T = 10, .R = 35, .B = 35, .picIndex = 1}});
-        for (const QString& picture : {map, back}) {
+        SeedDatabase(env, custCode, {kStoredStamp});
+        for (const QString& picture : {map, back})
             MakePicture(picture, {490, 325}, kMapColor);
-            QFile f(picture);
-            QVERIFY(f.open(QIODevice::ReadOnly));
-            QVERIFY(f.setFileTime(old, QFileDevice::FileModificationTime));
-        }
     }
     SetCustomer("홍길동", "02-123-4567", "서울시 중구 1");
     EditorRun run(env);
@@ -429,68 +463,158 @@ void TstPrint::editorPrintButton() {
     FrmMap& w = run.Open();
     QVERIFY(run.dialogs.shown.empty());
     const bool wasNew = IsNewMap;
+    const QString mapFile = w.MapFile;
+    const auto before = Folder(env.MapsDir());
+    const std::vector<int> boxes = w.Picture2->Indexes();
 
+    // Another customer's launcher writes its details and its editor prints meanwhile: this
+    // editor still prints its own customer and its own map.
+    QImage shown;
+    run.dialogs.onPreview = [&] {
+        QCOMPARE(GetSetting("인쇄", "MapPath"), mapFile);
+        SetCustomer("김영희", "031-999-0000", "수원시 팔달구");
+        const QString other = env.MapsDir() + "00007.jpg";
+        MakePicture(other, {490, 325}, Qt::green);
+        SaveSetting("인쇄", "MapPath", other);
+
+        FrmPreView preview(&w);
+        QVERIFY(preview.Form_Load());
+        preview.show();
+        QCOMPARE(preview.lblStatus->text(),
+                 QString("고객명 : 홍길동    전화번호 : 02-123-4567    주  소 : 서울시 중구 1"));
+        QCOMPARE(preview.strMapPath, map);
+        QCOMPARE(preview.Picture().size(), QSize(490, 325));
+        shown = preview.Picture();
+        run.dialogs.answers = {MsgResult::Yes};
+        QTest::mouseClick(preview.btnPrint, Qt::LeftButton);
+        QVERIFY(!preview.isVisible());
+        QFile::remove(other);
+    };
     QTest::mouseClick(w.btnPrint, Qt::LeftButton);
 
-    QVERIFY2(run.dialogs.shown.empty(), qPrintable(run.dialogs.LastText()));
     QCOMPARE(run.dialogs.previews, 1);
-    QCOMPARE(GetSetting("인쇄", "MapPath"), map);
-    for (const QString& picture : {map, back})
-        QVERIFY(QFileInfo(picture).lastModified() > old.addYears(1));
+    QVERIFY(!shown.isNull());
+    // The PDF goes beside the map's own picture, also for the untitled map.
+    const QString pdf = env.MapsDir() + custCode + ".pdf";
+    QCOMPARE(run.dialogs.shown.size(), std::size_t(2));
+    QCOMPARE(run.dialogs.LastText(), "프린터가 없어 약도를 PDF 파일로 저장했습니다:\n" + pdf);
+    // Nothing but the PDF was written: the pictures are as they were, the map keeps its name.
+    auto after = Folder(env.MapsDir());
+    QCOMPARE(after.remove(custCode + ".pdf"), 1);
+    QCOMPARE(after, before);
+    QCOMPARE(PageCount(pdf), 1);
+    if (stored) {
+        const QImage page = Rasterise(pdf);
+        QVERIFY(MapColored(page.pixel(page.width() / 2, int(3.5 * kRaster))));
+    }
+    QCOMPARE(w.MapFile, mapFile);
+    QCOMPARE(w.windowTitle(), "Plandra - " + mapFile);
     // A print is not a save for the launcher.
     QCOMPARE(IsNewMap, wasNew);
     QVERIFY(!w.IsSaved);
     QCOMPARE(GetSetting("환경설정", "MapChange"), QString("0"));
     QVERIFY(!w.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     QVERIFY(!QGuiApplication::overrideCursor());
-    const std::vector<int> boxes = w.Picture2->Indexes();
-    QCOMPARE(boxes.size(), std::size_t(stored ? 1 : 0));
-
-    // Another customer's launcher writes its details and its editor prints meanwhile: this
-    // editor still prints its own customer and its own map.
-    SetCustomer("김영희", "031-999-0000", "수원시 팔달구");
-    const QString other = env.MapsDir() + "00007.jpg";
-    MakePicture(other, {490, 325}, Qt::green);
-    SaveSetting("인쇄", "MapPath", other);
-
-    FrmPreView preview(&w);
-    QVERIFY(preview.Form_Load());
-    preview.show();
-    QCOMPARE(preview.lblStatus->text(),
-             QString("고객명 : 홍길동    전화번호 : 02-123-4567    주  소 : 서울시 중구 1"));
-    QCOMPARE(preview.strMapPath, map);
-    QCOMPARE(preview.Picture().size(), QSize(490, 325));
-    run.dialogs.answers = {MsgResult::Yes};
-    QTest::mouseClick(preview.btnPrint, Qt::LeftButton);
-    const QString pdf = env.MapsDir() + custCode + ".pdf";
-    QCOMPARE(run.dialogs.shown.size(), std::size_t(2));
-    QCOMPARE(run.dialogs.LastText(), "프린터가 없어 약도를 PDF 파일로 저장했습니다:\n" + pdf);
-    QVERIFY(!preview.isVisible());
-    QCOMPARE(PageCount(pdf), 1);
-    if (stored) {
-        const QImage page = Rasterise(pdf);
-        QVERIFY(MapColored(page.pixel(page.width() / 2, int(3.5 * kRaster))));
-    }
     QVERIFY(w.isVisible());
     QVERIFY(!w.ShutDownDone());
     QCOMPARE(w.Picture2->Indexes(), boxes);
+    QVERIFY(w.PrintPicture().isNull());
+
+    // The preview showed and printed the very pixels that a save then writes.
+    run.dialogs.shown.clear();
+    QTest::mouseClick(w.btnSave, Qt::LeftButton);
+    QVERIFY2(run.dialogs.shown.empty(), qPrintable(run.dialogs.LastText()));
+    QCOMPARE(LoadPictureFile(map), shown);
 }
 
-// A save that fails is reported and opens no preview.
-void TstPrint::failedSaveOpensNoPreview() {
+void TstPrint::previewLeavesSavedPictures_data() {
+    QTest::addColumn<QString>("edit");
+    QTest::addColumn<bool>("stored");
+    QTest::addColumn<QRect>("area"); // where the edit shows
+    const QRect line(100, 248, 150, 5), stamp(245, 162, 25, 25), text(40, 50, 160, 20);
+    QTest::newRow("stroke on a saved map") << "stroke" << true << line;
+    QTest::newRow("stamp on a saved map") << "stamp" << true << stamp;
+    QTest::newRow("text on a saved map") << "text" << true << text;
+    QTest::newRow("stroke on a never-saved map") << "stroke" << false << line;
+    QTest::newRow("stamp on a never-saved map") << "stamp" << false << stamp;
+}
+
+// An edit previewed and then discarded with 아니요 never reaches the saved pictures: the preview
+// shows it from the editor's own picture.
+void TstPrint::previewLeavesSavedPictures() {
+    QFETCH(QString, edit);
+    QFETCH(bool, stored);
+    QFETCH(QRect, area);
     TestEnv env;
+    const QString map = env.MapsDir() + "00042.jpg";
+    if (stored) {
+        SeedDatabase(env, "00042", {kStoredStamp});
+        MakePicture(map, {490, 325}, Qt::white);
+        MakePicture(env.MapsDir() + "00042_Back.jpg", {490, 325}, Qt::white);
+    }
     EditorRun run(env);
-    run.Launch("42", QString(), env.Root() + "/missing/");
+    run.Launch("42", stored ? map : QString());
     FrmMap& w = run.Open();
+    const auto before = Folder(env.MapsDir());
+    const std::size_t rowsBefore = ReadRows(env, "00042").size();
+
+    if (edit == "stroke") {
+        w.tbrButton[1]->trigger();
+        run.Drag(w.Picture1, QPoint(50, 250), QPoint(300, 250));
+    } else if (edit == "stamp") {
+        w.tbrButton[9]->trigger(); // at the canvas centre
+    } else {
+        w.tbrTool_ButtonClick(7);
+        run.Drag(w.Picture1, area.topLeft(), area.bottomRight());
+        QTest::keyClicks(w.Text1, "WWW");
+        // The print button's press commits the text first.
+    }
+    QVERIFY(run.dialogs.shown.empty());
+    Previewed seen;
+    WatchPreview(run, seen);
+    QTest::mouseClick(w.btnPrint, Qt::LeftButton);
+
+    QVERIFY2(run.dialogs.shown.empty(), qPrintable(run.dialogs.LastText()));
+    QCOMPARE(run.dialogs.previews, 1);
+    QVERIFY(seen.loaded);
+    QCOMPARE(seen.mapPath, map);
+    QVERIFY2(Marked(seen.picture, area), "the preview shows the edit");
+    // Only the edit: elsewhere the picture is the white map, the stored stamp at its place.
+    QVERIFY(!Marked(seen.picture, QRect(40, 100, 150, 100)));
+    QCOMPARE(Marked(seen.picture, QRect(10, 10, 25, 25)), stored);
+    QCOMPARE(Folder(env.MapsDir()), before);
+    QVERIFY(w.IsChanged);
+
+    run.dialogs.answers = {MsgResult::No};
+    run.Close();
+    QCOMPARE(run.dialogs.LastText(),
+             QString(stored ? "00042.jpg" : "Utitle.jpg") + "를 저장하시겠습니까?");
+    QCOMPARE(Folder(env.MapsDir()), before);
+    QCOMPARE(ReadRows(env, "00042").size(), rowsBefore);
+    QCOMPARE(GetSetting("환경설정", "MapChange"), QString("0"));
+    QCOMPARE(GetSetting("환경설정", "OccurErr"), QString());
+}
+
+// A picture that cannot be made is reported and opens no preview; nothing is written.
+void TstPrint::failedPictureOpensNoPreview() {
+    TestEnv env;
+    SeedDatabase(env, "00042", {kStoredStamp});
+    EditorRun run(env);
+    run.Launch("42");
+    FrmMap& w = run.Open();
+    const auto before = Folder(env.MapsDir());
+    w.Picture2->Unload(1);
     run.dialogs.shown.clear();
     QTest::mouseClick(w.btnPrint, Qt::LeftButton);
     QCOMPARE(run.dialogs.shown.size(), std::size_t(1));
-    QVERIFY(run.dialogs.LastText().startsWith("오류 번호 : 76\n\r"));
+    QVERIFY2(run.dialogs.LastText().startsWith("오류 번호 : 340\n\r"),
+             qPrintable(run.dialogs.LastText()));
     QCOMPARE(run.dialogs.previews, 0);
     QCOMPARE(GetSetting("인쇄", "MapPath"), QString());
     QCOMPARE(GetSetting("환경설정", "OccurErr"), QString("1"));
     QVERIFY(!QGuiApplication::overrideCursor());
     QVERIFY(w.isVisible());
+    QCOMPARE(Folder(env.MapsDir()), before);
 }
 
 QTEST_MAIN(TstPrint)

@@ -204,14 +204,17 @@ private slots:
         QCOMPARE(ReadRows(env, "00042").size(), std::size_t(2));
     }
 
-    // The caption names the map picture the save wrote, as the exit prompt does.
+    // The caption names the map picture the save wrote, as the exit prompt does; a print
+    // preview writes none and leaves both as they were.
     void captionFollowsTheSave_data() {
         QTest::addColumn<QString>("button");
-        QTest::newRow("save") << "btnSave";
-        QTest::newRow("print preview, which saves") << "btnPrint";
+        QTest::addColumn<QString>("name");
+        QTest::newRow("save") << "btnSave" << "00042.jpg";
+        QTest::newRow("print preview, which does not save") << "btnPrint" << "Utitle.jpg";
     }
     void captionFollowsTheSave() {
         QFETCH(QString, button);
+        QFETCH(QString, name);
         TestEnv env;
         EditorRun run(env);
         run.Launch("42"); // untitled
@@ -219,10 +222,10 @@ private slots:
         QCOMPARE(w.windowTitle(), "Plandra - " + env.MapsDir() + "Utitle.jpg");
         QTest::mouseClick(w.findChild<QPushButton*>(button), Qt::LeftButton);
         QVERIFY2(run.dialogs.shown.empty(), qPrintable(run.dialogs.LastText()));
-        QCOMPARE(w.windowTitle(), "Plandra - " + env.MapsDir() + "00042.jpg");
+        QCOMPARE(w.windowTitle(), "Plandra - " + env.MapsDir() + name);
         w.IsChanged = true;
         run.Close();
-        QCOMPARE(run.dialogs.LastText(), QString("00042.jpg를 저장하시겠습니까?"));
+        QCOMPARE(run.dialogs.LastText(), name + "를 저장하시겠습니까?");
     }
 
     void flattening_data() {

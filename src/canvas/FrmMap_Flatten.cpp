@@ -60,8 +60,8 @@ std::unique_ptr<Recordset> FrmMap::Map_Flatten(QImage& picture, std::exception_p
         const auto buttons = std::count_if(tbrButton.begin() + 1, tbrButton.end(),
                                            [](const QAction* a) { return a != nullptr; });
         const std::int16_t lastKind = Narrow16(buttons);
-        // All live rows are read, once for the save: the boxes are brought up to date from
-        // them afterwards. The rows drawn are those numbered 1 to CurSeq of kinds 3 to N.
+        // All live rows are read, once: a save brings the boxes up to date from them
+        // afterwards. The rows drawn are those numbered 1 to CurSeq of kinds 3 to N.
         if (!MapData->Map_Disp(0, 0, 0, 0)) return live;
         // The rows are this loop's own: a handler run by a yield may query again.
         live = std::move(MapRs);
@@ -85,8 +85,8 @@ std::unique_ptr<Recordset> FrmMap::Map_Flatten(QImage& picture, std::exception_p
         const QFont font = CanvasFont(*Picture1);
         p.setFont(font);
         p.setPen(Picture1->Draw().ForeColor);
-        // The texts are laid out once and kept for the next save while the items and the font
-        // stay: a map saved again draws them without shaping them again.
+        // The texts are laid out once and kept for the next save or print while the items and
+        // the font stay: a map drawn again draws them without shaping them again.
         if (m_flattenFont != font) m_flattenTexts.clear();
         m_flattenFont = font;
         std::unordered_map<QString, QStaticText> used;

@@ -145,6 +145,8 @@ public:
     QPushButton* btnExit = nullptr;
     QTimer* Timer1 = nullptr;
     Jpeg32 Jpeg321;
+    // The quality every map picture is encoded at.
+    static constexpr int PictureQuality = 100;
     std::array<SSPanel*, 8> SSPanel_{};
     QFrame* Line1 = nullptr;
     QFrame* Line2 = nullptr;
@@ -236,6 +238,11 @@ public:
     bool ShutDownDone() const { return m_unloaded; }
 
     // ---- Saving, copying, clearing (document/) --------------------------------------------
+    // Raises unless the stored map is on screen and its rows are open: a picture made
+    // otherwise would show the blank canvas, or be saved under a wrong name.
+    void Map_CheckShown() const;
+    // The map picture's own name, which a save gives it: the maps folder and the customer code.
+    QString CanonicalMapFile() const;
     void Map_Save();
     void btnSave_Click();
     void btnCopy_Click();
@@ -260,7 +267,7 @@ public:
     void Map_Resync(std::unique_ptr<Recordset> rows = nullptr);
     // Draws every text item and stamp into the picture (a copy of the canvas image); the boxes
     // stay as they are. Returns the live rows it read, for the boxes after it. An error ends
-    // the drawing and is handed back in `failed`, for the save to report.
+    // the drawing and is handed back in `failed`, for the save or the print to report.
     std::unique_ptr<Recordset> Map_Flatten(QImage& picture, std::exception_ptr& failed);
     void Pic_Copy(ItemBox& source, QPainter& picture, std::int32_t x, std::int32_t y);
     void Picture2_MouseDown(int Index, int Button, int Shift, double X, double Y);
@@ -308,7 +315,13 @@ public:
     int LastValidWidth = 1;
 
     // ---- Printing (print/) ----------------------------------------------------------------
+    // Opens the preview with the map as it is on screen; writes no picture.
     void btnPrint_Click();
+    // The map picture a save would write, as it decodes again: the canvas image with the
+    // placed items drawn in, encoded and decoded in memory. Nothing is written.
+    QImage Map_PrintPicture();
+    // That picture while the print button has the preview open; a null image otherwise.
+    const QImage& PrintPicture() const { return m_printPicture; }
 
     // Messages and popups through the window's service.
     MsgResult Msg(const QString& text, MsgButtons buttons = MsgButtons::OkOnly,
@@ -347,9 +360,10 @@ private:
     bool m_painted = false;
     bool m_trimPending = false;
     QEventLoop* m_firstFrame = nullptr;
-    // The item texts the last save laid out, in the canvas font they were laid out in.
+    // The item texts the last save or print laid out, in the canvas font they were laid out in.
     std::unordered_map<QString, QStaticText> m_flattenTexts;
     QFont m_flattenFont;
+    QImage m_printPicture;
     bool m_refused = false;
     std::unique_ptr<FileLock> m_customerLock;
 };

@@ -28,14 +28,21 @@ public:
 };
 } // namespace
 
-void FrmMap::Map_Save() {
+void FrmMap::Map_CheckShown() const {
     // A start-up that ended before the map was drawn may not know the customer's code, folder
-    // or rows: saving then would write pictures under a wrong name, or the blank canvas over
-    // the map's pictures.
+    // or rows.
     if (!MapShown) RaiseError(ErrNo::MapNotShown);
     if (!MapData) RaiseError(ErrNo::DatabaseNotOpen);
+}
+
+QString FrmMap::CanonicalMapFile() const {
+    return MapFolder + CustCode + QStringLiteral(".jpg");
+}
+
+void FrmMap::Map_Save() {
+    Map_CheckShown();
     const QString backFile = MapFolder + CustCode + QStringLiteral("_Back.jpg");
-    const QString mapFile = MapFolder + CustCode + QStringLiteral(".jpg");
+    const QString mapFile = CanonicalMapFile();
     if (!QFileInfo(MapFolder).isDir()) RaiseError(ErrNo::PathNotFound, MapFolder);
     // A save killed before its renames left temporaries beside the pictures.
     // What would stop the second rename must stop the save before the first one.
@@ -53,7 +60,7 @@ void FrmMap::Map_Save() {
     // picture is encoded here. The worker has its own reference to the canvas image (a drawing
     // on the canvas would copy it first) and touches no widget and none of the window's state.
     // When no thread can be started, the work is done here when its result is asked for.
-    Jpeg321.Quality = 100;
+    Jpeg321.Quality = PictureQuality;
     struct StagedBackground {
         std::unique_ptr<StagedFile> file;
         std::optional<QImage> shown;
@@ -101,8 +108,7 @@ void FrmMap::Map_Save() {
     // Both pictures are written: from here on the map has its canonical names.
     BackFile = backFile;
     MapFile = mapFile;
-    // The caption names the picture now written, as the exit prompt and the launcher do, also
-    // after the save of a print preview.
+    // The caption names the picture now written, as the exit prompt and the launcher do.
     Caption_Set(MapFile);
     if (IsCleared) {
         // Purged only now, so that a failed save leaves the clear undoable at shut-down.

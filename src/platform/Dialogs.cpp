@@ -58,4 +58,5 @@ std::optional<QColor> ScriptedDialogs::ChooseColor() {
 
 void ScriptedDialogs::ShowPreview() {
     ++previews;
+    if (onPreview) onPreview();
 }

@@ -4,6 +4,7 @@
 #include <QColor>
 #include <QString>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -62,6 +63,8 @@ public:
     std::vector<std::optional<QColor>> colors;
     int colorDialogs = 0;
     int previews = 0;
+    // Run by ShowPreview, while the preview would be open: a test opens the real one there.
+    std::function<void()> onPreview;
 
     MsgResult MsgBox(const MsgBoxRequest& request) override;
     void Popup(const QString& message, long milliseconds) override;

@@ -1,20 +1,46 @@
-// The editor's print button: save, hand the picture to the preview, open it.
+// The editor's print button: the map as it is on screen, handed to the preview. The saved
+// pictures change only through a save.
 #include "ErrorConvention.h"
 #include "FrmMap.h"
+#include "PlandraError.h"
 #include "ScreenPointer.h"
 #include "Settings.h"
 
+#include <QScopeGuard>
+
+#include <exception>
+#include <optional>
+
+QImage FrmMap::Map_PrintPicture() {
+    Map_CheckShown();
+    // The items are drawn into a copy of the canvas image, as for the saved map picture; the
+    // boxes are up to date, so the rows read for it are not needed afterwards.
+    QImage map = Picture1->Image();
+    std::exception_ptr failed;
+    Map_Flatten(map, failed);
+    if (failed) std::rethrow_exception(failed);
+    // Through the JPEG the save would write: the same pixels as a preview of the saved picture.
+    Jpeg321.Quality = PictureQuality;
+    std::optional<QImage> decoded = DecodeJpeg(Jpeg321.Encode(map));
+    if (!decoded) RaiseError(ErrNo::InvalidPicture, CanonicalMapFile());
+    return *std::move(decoded);
+}
+
 void FrmMap::btnPrint_Click() {
-    const bool saved = ErrorConvention([&] {
+    QImage picture;
+    const bool made = ErrorConvention([&] {
         SetScreenPointer(ScreenPointer::Hourglass);
         HideHandles();
-        Map_Save();
+        picture = Map_PrintPicture();
         SaveSetting(QStringLiteral("인쇄"), QStringLiteral("MapPath"), MapFile);
     });
-    if (saved) {
+    if (made) {
         SetFormPos(false, WinLeft, WinTop);
+        // The preview takes the picture from here, and only while it is open.
+        m_printPicture = std::move(picture);
+        const auto release = qScopeGuard([this] { m_printPicture = QImage(); });
         Dialogs().ShowPreview();
     }
-    // The preview sets the pointer back itself; a failed save or preview must not leave it busy.
+    // The preview sets the pointer back itself; a failure or the preview must not leave it busy.
     SetScreenPointer(ScreenPointer::Default);
 }

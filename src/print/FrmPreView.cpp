@@ -76,16 +76,21 @@ bool FrmPreView::Form_Load() {
             strCust = editor->CustName;
             strPhone = editor->CustPhone;
             strAddr = editor->CustAddr;
-            strMapPath = editor->MapFile;
+            // The map as it is on screen, not the saved pictures, which may be older; named
+            // as a save names it, so that a PDF goes beside the map's own picture.
+            strMapPath = editor->CanonicalMapFile();
+            m_picture = editor->PrintPicture();
+            // Only the editor's print button makes the picture.
+            if (m_picture.isNull()) RaiseError(ErrNo::InvalidPicture, strMapPath);
         } else {
             strCust = GetSetting(kPrint, QStringLiteral("Cust"));
             strPhone = GetSetting(kPrint, QStringLiteral("Phone"));
             strAddr = GetSetting(kPrint, QStringLiteral("Addr"));
             strMapPath = GetSetting(kPrint, QStringLiteral("MapPath"));
+            // A preview without its picture would print a page without the map.
+            if (strMapPath.isEmpty()) RaiseError(ErrNo::FileNotFound, strMapPath);
+            m_picture = LoadPictureFile(strMapPath);
         }
-        // A preview without its picture would print a page without the map.
-        if (strMapPath.isEmpty()) RaiseError(ErrNo::FileNotFound, strMapPath);
-        m_picture = LoadPictureFile(strMapPath);
         picPreView->setPixmap(QPixmap::fromImage(m_picture));
         lblStatus->setText(StatusLine());
     });

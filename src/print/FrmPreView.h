@@ -1,5 +1,7 @@
 #pragma once
-// The print preview: the saved map picture with the customer's details, and the page printer.
+// The print preview: the map picture with the customer's details, and the page printer. Opened
+// by the editor, it shows the editor's picture of the map on screen; without the editor as its
+// owner, the picture file and the details that section "인쇄" of the settings names.
 #include "Dialogs.h"
 #include "PrintPage.h"
 
@@ -15,7 +17,8 @@ class FrmPreView : public QDialog {
 public:
     explicit FrmPreView(QWidget* owner);
 
-    // Reads the four values and the picture; false when that ended on a reported error.
+    // Takes the customer's details and the picture, from the editor or from the settings; false
+    // when that ended on a reported error.
     bool Form_Load();
     void btnPrint_Click();
     void bntExit_Click();
@@ -28,7 +31,10 @@ public:
     SSPanel* SSPanel6 = nullptr;
     SSPanel* SSPanel7 = nullptr;
 
-    QString strCust, strPhone, strAddr, strMapPath;
+    QString strCust, strPhone, strAddr;
+    // The picture file, or for the editor's picture the name a save gives it; a PDF written
+    // for want of a printer goes beside it.
+    QString strMapPath;
     // The picture shown in picPreView, as it is printed.
     const QImage& Picture() const { return m_picture; }
 
