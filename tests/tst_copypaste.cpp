@@ -220,7 +220,8 @@ private slots:
         const QStringList rowsOfB = Dump(rows);
         for (const QString& r : rowsOfA)
             QVERIFY2(rowsOfB.contains(r), qPrintable(r));
-        QCOMPARE(ReadBytes(env.MapsDir() + kB + "_Back.jpg"), ReadBytes(env.MapsDir() + kA + "_Back.jpg"));
+        QCOMPARE(ReadBytes(env.MapsDir() + kB + "_Back.jpg"),
+                 ReadBytes(env.MapsDir() + kA + "_Back.jpg"));
         QCOMPARE(ReadBytes(env.MapsDir() + kB + ".jpg"), ReadBytes(env.MapsDir() + kA + ".jpg"));
 
         QCOMPARE(w.MapFile, env.MapsDir() + kB + ".jpg");

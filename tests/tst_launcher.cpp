@@ -226,7 +226,8 @@ private slots:
         QVERIFY2(editor != 0 && HoldsFileLock(editor), first.readAllStandardError().constData());
         if (hiddenRemoved) {
             for (const QString& dir : {env.DbDir(), env.MapsDir()})
-                for (const QFileInfo& f : QDir(dir).entryInfoList({".*"}, QDir::Files | QDir::Hidden))
+                for (const QFileInfo& f :
+                     QDir(dir).entryInfoList({".*"}, QDir::Files | QDir::Hidden))
                     QVERIFY(QFile::remove(f.filePath()));
             QVERIFY(!QFile::exists(env.DbDir() + ".00042.lock"));
         }

@@ -53,10 +53,8 @@ private slots:
         QTest::addColumn<bool>("stale");
         QTest::addColumn<bool>("removed");
         QTest::addColumn<bool>("refused");
-        QTest::newRow("same customer open in another editor")
-            << "00042" << false << false << true;
-        QTest::newRow("same customer, its lock file deleted")
-            << "00042" << false << true << true;
+        QTest::newRow("same customer open in another editor") << "00042" << false << false << true;
+        QTest::newRow("same customer, its lock file deleted") << "00042" << false << true << true;
         QTest::newRow("another customer open in another editor")
             << "00007" << false << false << false;
         QTest::newRow("lock file left by a crashed editor") << "" << true << false << false;
@@ -353,8 +351,14 @@ private slots:
         QFETCH(bool, damaged);
         TestEnv env;
         SeedDatabase(env, "00042",
-                     {{.MSeq = 1, .MPriority = 9, .L = 10, .T = 10, .R = 35, .B = 35,
-                       .picIndex = 1, .IsDelete = !damaged}});
+                     {{.MSeq = 1,
+                       .MPriority = 9,
+                       .L = 10,
+                       .T = 10,
+                       .R = 35,
+                       .B = 35,
+                       .picIndex = 1,
+                       .IsDelete = !damaged}});
         const QString path = env.DbDir() + "00042.mdb";
         {
             auto db = Workspace::Default().OpenDatabase(path);

@@ -47,8 +47,7 @@ std::unique_ptr<FileLock> FileLock::TryLock(const QString& path) {
     const QFileInfo info(path);
     const QByteArray fileName = QFile::encodeName(info.fileName());
     // The folder is held open, so the file and the kernel's name refer to the same one.
-    Fd folder(::open(QFile::encodeName(info.path()).constData(),
-                     O_PATH | O_DIRECTORY | O_CLOEXEC));
+    Fd folder(::open(QFile::encodeName(info.path()).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
     if (folder.get() < 0) RaiseErrno(errno, path);
     struct stat where {};
     if (::fstat(folder.get(), &where) != 0) RaiseErrno(errno, path);
