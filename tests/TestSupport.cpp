@@ -3,6 +3,7 @@
 #include "FileSystem.h"
 
 #include <QDir>
+#include <QFile>
 #include <QSettings>
 
 TestEnv::TestEnv() {
@@ -14,4 +15,9 @@ TestEnv::TestEnv() {
 
 TestEnv::~TestEnv() {
     SetAppFolderOverride(QString());
+}
+
+QByteArray ReadBytes(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }

@@ -1,5 +1,6 @@
 #pragma once
 // Shared fixture of the tests: a fresh temporary application folder and settings store.
+#include <QByteArray>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -18,3 +19,6 @@ public:
 private:
     QTemporaryDir m_dir;
 };
+
+// The whole file; empty when it cannot be read.
+QByteArray ReadBytes(const QString& path);

@@ -63,11 +63,6 @@ void WriteBytes(const QString& path, const QByteArray& bytes) {
     QCOMPARE(f.write(bytes), bytes.size());
 }
 
-QByteArray ReadBytes(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 std::vector<StoredRow> Live(std::vector<StoredRow> rows) {
     std::erase_if(rows, [](const StoredRow& r) { return r.IsDelete; });
     return rows;

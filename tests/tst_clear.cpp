@@ -28,11 +28,6 @@ void SeedMap(const TestEnv& env, EditorRun& run) {
     run.Launch("42", env.MapsDir() + kCode + ".jpg");
 }
 
-QByteArray Bytes(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 QList<int> Seqs(const std::vector<StoredRow>& rows, std::optional<bool> marked = std::nullopt) {
     QList<int> out;
     for (const StoredRow& r : rows)
@@ -83,7 +78,7 @@ private slots:
         // The delete is an edit; what follows is about the clear alone.
         QVERIFY(w.IsChanged);
         w.IsChanged = false;
-        const QByteArray back = Bytes(w.BackFile), map = Bytes(w.MapFile);
+        const QByteArray back = ReadBytes(w.BackFile), map = ReadBytes(w.MapFile);
         const QImage canvas = w.Picture1->Image();
         const auto boxes = w.Picture2->Indexes();
         w.CurTool = 8;
@@ -120,8 +115,8 @@ private slots:
         const auto kept = ReadRows(env, kCode);
         QCOMPARE(Seqs(kept), afterClose);
         QVERIFY(Seqs(kept, true).isEmpty());
-        QCOMPARE(Bytes(env.MapsDir() + kCode + "_Back.jpg"), back);
-        QCOMPARE(Bytes(env.MapsDir() + kCode + ".jpg"), map);
+        QCOMPARE(ReadBytes(env.MapsDir() + kCode + "_Back.jpg"), back);
+        QCOMPARE(ReadBytes(env.MapsDir() + kCode + ".jpg"), map);
     }
 
     // A save after the clear makes it permanent: the old rows are gone and the pictures show

@@ -41,11 +41,6 @@ QList<int> Seqs(const std::vector<StoredRow>& rows) {
     return out;
 }
 
-QByteArray Bytes(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 // Every file and folder under the application folder, with a digest of each picture. Database
 // files are compared by their rows: the engine may rewrite pages without changing a row.
 QMap<QString, QByteArray> Files(const TestEnv& env) {
@@ -57,7 +52,7 @@ QMap<QString, QByteArray> Files(const TestEnv& env) {
         const QString name = path.mid(env.AppDir().size());
         if (name.contains(".mdb-")) continue;
         if (name.endsWith(".jpg") && it.fileInfo().isFile())
-            out[name] = QCryptographicHash::hash(Bytes(path), QCryptographicHash::Sha1).toHex();
+            out[name] = QCryptographicHash::hash(ReadBytes(path), QCryptographicHash::Sha1).toHex();
         else
             out[name] = QByteArray();
     }
@@ -229,8 +224,9 @@ private slots:
         const QStringList rowsOfB = Dump(rows);
         for (const QString& r : rowsOfA)
             QVERIFY2(rowsOfB.contains(r), qPrintable(r));
-        QCOMPARE(Bytes(env.MapsDir() + kB + "_Back.jpg"), Bytes(env.MapsDir() + kA + "_Back.jpg"));
-        QCOMPARE(Bytes(env.MapsDir() + kB + ".jpg"), Bytes(env.MapsDir() + kA + ".jpg"));
+        QCOMPARE(ReadBytes(env.MapsDir() + kB + "_Back.jpg"),
+                 ReadBytes(env.MapsDir() + kA + "_Back.jpg"));
+        QCOMPARE(ReadBytes(env.MapsDir() + kB + ".jpg"), ReadBytes(env.MapsDir() + kA + ".jpg"));
 
         QCOMPARE(w.MapFile, env.MapsDir() + kB + ".jpg");
         QCOMPARE(w.BackFile, env.MapsDir() + kB + "_Back.jpg");

@@ -189,9 +189,16 @@ private slots:
     }
 
     // A second editor on a customer that another editor has open is refused with a message and
-    // changes nothing; the launcher reports it as an editor that did not start. A crashed
-    // editor's lock does not stand in the way of the next run.
+    // changes nothing, also when a cleaner of hidden files has deleted every dot-file of the
+    // folders meanwhile, the lock file included; the launcher reports it as an editor that did
+    // not start. A crashed editor's lock does not stand in the way of the next run.
+    void secondEditorOnTheSameCustomer_data() {
+        QTest::addColumn<bool>("hiddenRemoved");
+        QTest::newRow("lock file in place") << false;
+        QTest::newRow("hidden files deleted") << true;
+    }
     void secondEditorOnTheSameCustomer() {
+        QFETCH(bool, hiddenRemoved);
         TestEnv env;
         SeedExistingMap(env);
         const QStringList args{"--code", "42", "--map", env.MapsDir() + "00042.jpg"};
@@ -217,6 +224,26 @@ private slots:
             QTest::qWait(10);
         }
         QVERIFY2(editor != 0 && HoldsFileLock(editor), first.readAllStandardError().constData());
+        if (hiddenRemoved) {
+            for (const QString& dir : {env.DbDir(), env.MapsDir()})
+                for (const QFileInfo& f :
+                     QDir(dir).entryInfoList({".*"}, QDir::Files | QDir::Hidden))
+                    QVERIFY(QFile::remove(f.filePath()));
+            QVERIFY(!QFile::exists(env.DbDir() + ".00042.lock"));
+        }
+        // Every file by name, the pictures with their bytes; the first editor's engine files
+        // come and go with its start-up.
+        const auto files = [&] {
+            QStringList out;
+            for (const QString& dir : {env.DbDir(), env.MapsDir()})
+                for (const QFileInfo& f : QDir(dir).entryInfoList(QDir::Files | QDir::Hidden)) {
+                    if (f.fileName().endsWith("-wal") || f.fileName().endsWith("-shm")) continue;
+                    out << f.fileName() + (f.suffix() == "jpg" ? ReadBytes(f.filePath()).toBase64()
+                                                               : QByteArray());
+                }
+            return out;
+        };
+        const QStringList before = files();
 
         QProcess second;
         launcher(second);
@@ -229,6 +256,7 @@ private slots:
         QVERIFY2(r.err.contains("오류 번호 : 1006"), r.err.constData());
         QVERIFY2(r.err.contains("다른 약도 편집기에서 편집하고 있습니다"), r.err.constData());
         QCOMPARE(ReadRows(env, "00042").size(), std::size_t(2));
+        QCOMPARE(files(), before);
         QCOMPARE(first.state(), QProcess::Running);
 
         // The first editor crashes: its lock goes with it.

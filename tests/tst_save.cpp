@@ -70,11 +70,6 @@ QStringList Entries(const QString& dir) {
         QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Name);
 }
 
-QByteArray Bytes(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 struct Probe {
     enum Kind { Ink, Blank, Stamp } kind;
     QRect area;
@@ -456,7 +451,7 @@ private slots:
         QVERIFY2(run.dialogs.shown.empty(), qPrintable(run.dialogs.LastText()));
         QCOMPARE(run.dialogs.popups.size(), std::size_t(1));
 
-        QCOMPARE(Bytes(victim), QByteArray("export PATH\n"));
+        QCOMPARE(ReadBytes(victim), QByteArray("export PATH\n"));
         QVERIFY(!QFileInfo::exists(absent));
         for (const char* picture : {"00042_Back.jpg", "00042.jpg"}) {
             const QFileInfo fi(env.MapsDir() + picture);
@@ -502,7 +497,7 @@ private slots:
         // The pictures of an earlier save.
         MakePicture(env.MapsDir() + "00042.jpg", QSize(490, 325), Qt::green);
         MakePicture(env.MapsDir() + "00042_Back.jpg", QSize(490, 325), Qt::yellow);
-        const QByteArray previousMap = Bytes(env.MapsDir() + "00042.jpg");
+        const QByteArray previousMap = ReadBytes(env.MapsDir() + "00042.jpg");
         QFile(env.Root() + "/plain").open(QIODevice::WriteOnly);
         const QString target = folder == "maps" ? env.MapsDir() : env.Root() + "/" + folder;
         if (!blocker.isEmpty()) {
@@ -553,7 +548,7 @@ private slots:
         const std::vector<StoredRow> rows = ReadRows(env, "00042");
         QCOMPARE(rows.size(), std::size_t(3));
         QVERIFY(rows[2].IsDelete);
-        if (blocker != "00042.jpg") QCOMPARE(Bytes(env.MapsDir() + "00042.jpg"), previousMap);
+        if (blocker != "00042.jpg") QCOMPARE(ReadBytes(env.MapsDir() + "00042.jpg"), previousMap);
         QStringList expected{"00042.jpg", "00042_Back.jpg"};
         if (!blocker.isEmpty() && !expected.contains(blocker)) expected << blocker;
         expected.sort();
@@ -580,7 +575,7 @@ private slots:
         TestEnv env;
         SeedDatabase(env, "00042", {kText, kStamp});
         MakePicture(env.MapsDir() + "00042.jpg", QSize(490, 325), Qt::green);
-        const QByteArray previousMap = Bytes(env.MapsDir() + "00042.jpg");
+        const QByteArray previousMap = ReadBytes(env.MapsDir() + "00042.jpg");
         if (backgroundFails) {
             QFile::remove(env.MapsDir() + "00042_Back.jpg");
             QVERIFY(QDir().mkpath(env.MapsDir() + "00042_Back.jpg"));
@@ -596,7 +591,7 @@ private slots:
         QCOMPARE(run.dialogs.LastText().startsWith(missingBox), !backgroundFails);
         QCOMPARE(Entries(env.MapsDir()), (QStringList{"00042.jpg", "00042_Back.jpg"}));
         if (backgroundFails) {
-            QCOMPARE(Bytes(env.MapsDir() + "00042.jpg"), previousMap);
+            QCOMPARE(ReadBytes(env.MapsDir() + "00042.jpg"), previousMap);
             QVERIFY(!w.IsSaved);
             QVERIFY(!w.Picture2->Exists(2));
         } else {

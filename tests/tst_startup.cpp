@@ -46,18 +46,23 @@ class TstStartup : public QObject {
     Q_OBJECT
 private slots:
     // held: the customer whose lock another editor holds ("" none); stale: a lock file left by
-    // an editor that crashed. Only the customer's own lock, while held, refuses the start-up.
+    // an editor that crashed; removed: the held lock's file deleted since. Only the customer's
+    // own lock, while held, refuses the start-up, whatever became of its file.
     void customerLock_data() {
         QTest::addColumn<QString>("held");
         QTest::addColumn<bool>("stale");
+        QTest::addColumn<bool>("removed");
         QTest::addColumn<bool>("refused");
-        QTest::newRow("same customer open in another editor") << "00042" << false << true;
-        QTest::newRow("another customer open in another editor") << "00007" << false << false;
-        QTest::newRow("lock file left by a crashed editor") << "" << true << false;
+        QTest::newRow("same customer open in another editor") << "00042" << false << false << true;
+        QTest::newRow("same customer, its lock file deleted") << "00042" << false << true << true;
+        QTest::newRow("another customer open in another editor")
+            << "00007" << false << false << false;
+        QTest::newRow("lock file left by a crashed editor") << "" << true << false << false;
     }
     void customerLock() {
         QFETCH(QString, held);
         QFETCH(bool, stale);
+        QFETCH(bool, removed);
         QFETCH(bool, refused);
         TestEnv env;
         SeedDatabase(
@@ -82,6 +87,7 @@ private slots:
         std::unique_ptr<FileLock> other;
         if (!held.isEmpty()) other = FileLock::TryLock(env.DbDir() + "." + held + ".lock");
         if (stale) QFile(env.DbDir() + ".00042.lock").open(QIODevice::WriteOnly);
+        if (removed) QVERIFY(QFile::remove(env.DbDir() + "." + held + ".lock"));
         const auto before = Everything(env);
 
         FrmMap& w = run.Open();
@@ -307,6 +313,82 @@ private slots:
         QFile f(path);
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(f.readAll(), content);
+    }
+
+    // Objects in the place of the editor's own tables beside MapInfo: CREATE TABLE IF NOT
+    // EXISTS would pass over a view and record no pending clear. Start-up reports such a file
+    // as damaged and leaves it as it was; the tables as the editor makes them open.
+    void ownTablesOfAnotherKind_data() {
+        QTest::addColumn<QStringList>("schema");
+        QTest::addColumn<bool>("damaged");
+        QTest::newRow("view named ClearPending")
+            << QStringList{"CREATE VIEW ClearPending AS SELECT 1 AS Cleared"} << true;
+        QTest::newRow("view named PasteState")
+            << QStringList{"CREATE VIEW PasteState AS SELECT 1 AS Id"} << true;
+        QTest::newRow("view named in other letter case")
+            << QStringList{"CREATE VIEW clearpending AS SELECT 1 AS Cleared"} << true;
+        QTest::newRow("ClearPending with other columns")
+            << QStringList{"CREATE TABLE ClearPending (Cleared INTEGER, Note TEXT)"} << true;
+        QTest::newRow("PasteState of another type")
+            << QStringList{"CREATE TABLE PasteState (Id TEXT)"} << true;
+        QTest::newRow("index named PasteState")
+            << QStringList{"CREATE INDEX PasteState ON MapInfo (MPriority)"} << true;
+        QTest::newRow("trigger named PasteState")
+            << QStringList{"CREATE TRIGGER PasteState AFTER UPDATE ON MapInfo BEGIN SELECT 1; END"}
+            << true;
+        QTest::newRow("trigger on PasteState")
+            << QStringList{"CREATE TABLE PasteState (Id INTEGER)",
+                           "CREATE TRIGGER Keep BEFORE DELETE ON PasteState BEGIN "
+                           "SELECT RAISE(ABORT, 'kept'); END"}
+            << true;
+        QTest::newRow("both tables as the editor makes them")
+            << QStringList{"CREATE TABLE ClearPending (Cleared INTEGER)",
+                           "CREATE TABLE PasteState (Id INTEGER)"}
+            << false;
+    }
+    void ownTablesOfAnotherKind() {
+        QFETCH(QStringList, schema);
+        QFETCH(bool, damaged);
+        TestEnv env;
+        SeedDatabase(env, "00042",
+                     {{.MSeq = 1,
+                       .MPriority = 9,
+                       .L = 10,
+                       .T = 10,
+                       .R = 35,
+                       .B = 35,
+                       .picIndex = 1,
+                       .IsDelete = !damaged}});
+        const QString path = env.DbDir() + "00042.mdb";
+        {
+            auto db = Workspace::Default().OpenDatabase(path);
+            // One file, so its bytes say everything.
+            db->Execute("PRAGMA journal_mode=DELETE");
+            for (const QString& sql : schema)
+                db->Execute(sql);
+        }
+        const QByteArray bytes = ReadBytes(path);
+        EditorRun run(env);
+        run.Launch("42");
+        FrmMap& w = run.Open();
+        if (!damaged) {
+            QVERIFY2(run.dialogs.shown.empty(), qPrintable(run.dialogs.LastText()));
+            // The pending clear recorded in the file is undone.
+            QCOMPARE(w.Picture2->Count(), 2);
+            run.Close();
+            QVERIFY(!ReadRows(env, "00042")[0].IsDelete);
+            return;
+        }
+        QVERIFY(!run.dialogs.shown.empty());
+        QCOMPARE(run.dialogs.shown[0].request.text,
+                 QString("데이터베이스 파일을 오픈하는 중 오류발생\n오류 번호 : 1\n"
+                         "오류 내용 : 데이터베이스 파일의 형식이 맞지 않습니다. (%1)")
+                     .arg(path));
+        QVERIFY(!MapDb);
+        run.Close();
+        QCOMPARE(ReadBytes(path), bytes);
+        QCOMPARE(QDir(env.DbDir()).entryList({"00042.mdb*"}, QDir::Files),
+                 QStringList{"00042.mdb"});
     }
 
     // A start-up that stopped after the database was opened has not drawn the map: saving or

@@ -134,7 +134,8 @@ void FrmMap::User_Load(SettingsStore& store) {
 }
 
 void FrmMap::Customer_Lock() {
-    // Beside the customer's database, hidden; held until the program ends.
+    // Beside the customer's database, hidden; held until the program ends, also when the file
+    // is deleted meanwhile.
     m_customerLock =
         FileLock::TryLock(DbFolder + QLatin1Char('.') + CustCode + QStringLiteral(".lock"));
     if (!m_customerLock) {

@@ -1,5 +1,6 @@
 #include "FileSystem.h"
 
+#include "Descriptor.h"
 #include "PlandraError.h"
 
 #include <QCoreApplication>
@@ -91,33 +92,6 @@ QString TemporaryName(const QString& target) {
     return kTempPrefix + target + QLatin1Char('.') +
            QStringLiteral("%1").arg(tail, 12, 16, QLatin1Char('0'));
 }
-
-[[noreturn]] void RaiseErrno(int err, const QString& path) {
-    switch (err) {
-    case EACCES:
-    case EPERM:
-    case EROFS: RaiseError(ErrNo::PermissionDenied, path);
-    case ENOENT:
-    case ENOTDIR: RaiseError(ErrNo::PathNotFound, path);
-    default: throw PlandraError::FromErrno(err, path);
-    }
-}
-
-// Closes a descriptor however the write ends.
-class Fd {
-public:
-    explicit Fd(int fd) : m_fd(fd) {}
-    ~Fd() {
-        if (m_fd >= 0) ::close(m_fd);
-    }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    int get() const { return m_fd; }
-    int release() { return std::exchange(m_fd, -1); }
-
-private:
-    int m_fd;
-};
 
 // Writes every byte and forces them to disk.
 void WriteAll(int fd, const QByteArray& bytes, const QString& path) {

@@ -92,7 +92,24 @@ bool JournalIsWal(sqlite3* db) {
     return wal;
 }
 
-sqlite3* OpenHandle(const QString& path, int flags, bool exclusive, const QString& probe) {
+QString OtherKindText(const QString& path) {
+    return QStringLiteral("데이터베이스 파일의 형식이 맞지 않습니다. (%1)").arg(path);
+}
+
+// The result of the first step of a query: SQLITE_ROW when it has a row, SQLITE_DONE when
+// none, an error code otherwise (the connection's error says which).
+int FirstStep(sqlite3* db, const QString& sql) {
+    sqlite3_stmt* st = nullptr;
+    const QByteArray text = sql.toUtf8();
+    int rc = sqlite3_prepare_v2(db, text.constData(), int(text.size()), &st, nullptr);
+    if (rc == SQLITE_OK) rc = st ? sqlite3_step(st) : SQLITE_DONE;
+    // The connection keeps a failed step's error after the finalize.
+    sqlite3_finalize(st);
+    return rc;
+}
+
+sqlite3* OpenHandle(const QString& path, int flags, bool exclusive, const QString& probe,
+                    const QString& faults) {
     sqlite3* db = nullptr;
     // A connection is used by one thread at a time: without its own mutex every value read from
     // a result costs no lock, and a result of thousands of rows is read value by value.
@@ -111,10 +128,20 @@ sqlite3* OpenHandle(const QString& path, int flags, bool exclusive, const QStrin
         const int code = sqlite3_extended_errcode(db);
         const QString text =
             code == SQLITE_ERROR
-                ? QStringLiteral("데이터베이스 파일의 형식이 맞지 않습니다. (%1)").arg(path)
+                ? OtherKindText(path)
                 : EngineErrorText(code, path, QString::fromUtf8(sqlite3_errmsg(db)));
         sqlite3_close(db);
         throw PlandraError(code, text);
+    }
+    if (!faults.isEmpty()) {
+        const int rc = FirstStep(db, faults);
+        if (rc != SQLITE_DONE) {
+            const bool found = rc == SQLITE_ROW;
+            PlandraError e =
+                found ? PlandraError(SQLITE_ERROR, OtherKindText(path)) : EngineError(db, path);
+            sqlite3_close(db);
+            throw e;
+        }
     }
     // WAL with NORMAL sync keeps the single-row update of every drag move cheap; the mode is
     // stored in the file, and the last close checkpoints and removes the -wal file.
@@ -329,15 +356,15 @@ Workspace& Workspace::Default() {
 }
 
 std::unique_ptr<Database> Workspace::OpenDatabase(const QString& path, bool exclusive,
-                                                  const QString& probe) {
+                                                  const QString& probe, const QString& faults) {
     const QString full = QFileInfo(path).absoluteFilePath();
-    sqlite3* db = OpenHandle(full, SQLITE_OPEN_READWRITE, exclusive, probe);
+    sqlite3* db = OpenHandle(full, SQLITE_OPEN_READWRITE, exclusive, probe, faults);
     return std::unique_ptr<Database>(new Database(db, full));
 }
 
 std::unique_ptr<Database> Workspace::CreateDatabase(const QString& path) {
     const QString full = QFileInfo(path).absoluteFilePath();
     if (QFileInfo::exists(full)) RaiseError(ErrNo::FileExists, full);
-    sqlite3* db = OpenHandle(full, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, false, QString());
+    sqlite3* db = OpenHandle(full, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, false, {}, {});
     return std::unique_ptr<Database>(new Database(db, full));
 }

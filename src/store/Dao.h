@@ -114,10 +114,13 @@ class Workspace {
 public:
     static Workspace& Default();
     // Opens an existing file for reading and writing (shared, or exclusive to this connection).
-    // A non-empty probe query must succeed before anything is written to the file (switching
-    // its journal mode writes the header), so a file that fails the probe stays untouched.
+    // A non-empty probe query must succeed, and a non-empty faults query (what in the file
+    // should not be there) must return no row, before anything is written to the file
+    // (switching its journal mode writes the header): a file that fails either stays untouched
+    // and is reported as a file of another kind.
     std::unique_ptr<Database> OpenDatabase(const QString& path, bool exclusive = false,
-                                           const QString& probe = QString());
+                                           const QString& probe = QString(),
+                                           const QString& faults = QString());
     // Creates a new file; fails when a file of that name exists.
     std::unique_ptr<Database> CreateDatabase(const QString& path);
 };

@@ -1,6 +1,7 @@
 #include "GobalMod.h"
 
 #include "Dialogs.h"
+#include "clsMapInfo.h"
 
 namespace {
 // Reads every column of MapInfo, so a file of another kind fails at the open, not later.
@@ -41,7 +42,7 @@ void CreateDB(const QString& dbFolder, const QString& code) {
 
 bool OpenDB(const QString& DbPath, bool bExclusive) {
     try {
-        MapDb = Workspace::Default().OpenDatabase(DbPath, bExclusive, kProbe);
+        MapDb = Workspace::Default().OpenDatabase(DbPath, bExclusive, kProbe, OwnTables_Faults());
         return true;
     } catch (const PlandraError& e) {
         MsgBox(QStringLiteral(

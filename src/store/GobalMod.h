@@ -14,7 +14,9 @@ inline std::unique_ptr<Recordset> MapRs;
 QString DbPathOf(const QString& dbFolder, const QString& code);
 // Creates dbFolder & code & ".mdb" with the empty table MapInfo and leaves it open as MapDb.
 void CreateDB(const QString& dbFolder, const QString& code);
-// Opens a file as MapDb; on failure shows the three-line message and keeps MapDb as it was.
+// Opens a file as MapDb; on failure shows the three-line message and keeps MapDb as it was. A
+// file whose MapInfo cannot be read, or with an object of another kind in the place of the
+// store's own tables, fails untouched.
 // Returns whether it opened.
 bool OpenDB(const QString& DbPath, bool bExclusive);
 // Closes a connection, if open, and leaves it empty.

@@ -56,11 +56,25 @@ template <class F> void Transaction(Database& db, F&& body) {
     }
 }
 
-// A clear that is not yet saved is recorded in the file, beside its marks and in the same
-// transaction: a run that ends without its shut-down (killed, crashed, a shut-down that
-// failed) leaves it to be undone by the next start-up instead of purged.
-const QString kCreateClear =
-    QStringLiteral("CREATE TABLE IF NOT EXISTS ClearPending (Cleared INTEGER)");
+// The store's own tables beside MapInfo, of one INTEGER column each.
+struct OwnTable {
+    const char* name;
+    const char* column;
+};
+// A clear that is not yet saved is recorded in the file by this table's presence, beside its
+// marks and in the same transaction: a run that ends without its shut-down (killed, crashed, a
+// shut-down that failed) leaves it to be undone by the next start-up instead of purged.
+constexpr OwnTable kClearPending{"ClearPending", "Cleared"};
+// The number of the last committed paste.
+constexpr OwnTable kPasteState{"PasteState", "Id"};
+constexpr std::array<OwnTable, 2> kOwnTables{kClearPending, kPasteState};
+
+QString CreateOwn(const OwnTable& t) {
+    return QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (%2 INTEGER)")
+        .arg(QLatin1String(t.name), QLatin1String(t.column));
+}
+
+const QString kCreateClear = CreateOwn(kClearPending);
 const QString kDropClear = QStringLiteral("DROP TABLE IF EXISTS ClearPending");
 
 // Every column by name, so a file of another kind fails at the first read.
@@ -72,6 +86,24 @@ QString SelectColumns() {
            QStringLiteral(" FROM MapInfo");
 }
 } // namespace
+
+QString OwnTables_Faults() {
+    // CREATE TABLE IF NOT EXISTS does nothing when a view of the name stands there, and an
+    // index of the name makes it fail: whatever holds one of the names, or hangs on such a
+    // table, is not the store's unless it is the table itself, of the exact name and shape.
+    QStringList names, shapes;
+    for (const OwnTable& t : kOwnTables) {
+        names << QStringLiteral("'%1'").arg(QLatin1String(t.name));
+        shapes << QStringLiteral("(o.name = '%1' AND (SELECT group_concat(c.name || ' ' || "
+                                 "upper(c.type), ',') FROM pragma_table_info(o.name) AS c) = "
+                                 "'%2 INTEGER')")
+                      .arg(QLatin1String(t.name), QLatin1String(t.column));
+    }
+    return QStringLiteral("SELECT o.name FROM sqlite_master AS o WHERE (o.name COLLATE NOCASE IN "
+                          "(%1) OR o.tbl_name COLLATE NOCASE IN (%1)) AND NOT (o.type = 'table' "
+                          "AND (%2))")
+        .arg(names.join(QStringLiteral(", ")), shapes.join(QStringLiteral(" OR ")));
+}
 
 clsMapInfo::clsMapInfo() {
     m_MDb = Workspace::Default().OpenDatabase(Shared().Name());
@@ -205,7 +237,7 @@ void clsMapInfo::Delete_Check(bool bAll, bool bReDraw) {
 bool clsMapInfo::Clear_Recover() {
     auto rs = Shared().OpenRecordset(
         QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?"),
-        {QStringLiteral("ClearPending")});
+        {QLatin1String(kClearPending.name)});
     if (rs->RecordCount() == 0) return false;
     Delete_Check(true, false);
     return true;
@@ -269,14 +301,14 @@ std::int64_t clsMapInfo::PasteMark() {
     // be read never passes for one without a paste.
     auto table = Shared().OpenRecordset(
         QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = ?"),
-        {QStringLiteral("PasteState")});
+        {QLatin1String(kPasteState.name)});
     if (table->Fields(0).toLongLong() == 0) return 0;
     auto rs = Shared().OpenRecordset(QStringLiteral("SELECT Id FROM PasteState"));
     return rs->RecordCount() > 0 ? rs->Fields(0).toLongLong() : 0;
 }
 
 void clsMapInfo::Paste_SetMark(std::int64_t id) {
-    m_MDb->Execute(QStringLiteral("CREATE TABLE IF NOT EXISTS PasteState (Id INTEGER)"));
+    m_MDb->Execute(CreateOwn(kPasteState));
     m_MDb->Execute(QStringLiteral("DELETE FROM PasteState"));
     m_MDb->Execute(QStringLiteral("INSERT INTO PasteState (Id) VALUES (?)"), {qint64(id)});
 }

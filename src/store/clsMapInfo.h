@@ -8,6 +8,11 @@
 #include <functional>
 #include <memory>
 
+// A query naming what in a file stands in the place of the store's own tables (ClearPending,
+// PasteState): any other object of such a name, or hanging on such a table, and a table of
+// another shape. No row for a file that this editor wrote.
+QString OwnTables_Faults();
+
 class clsMapInfo {
 public:
     // Opens the store's own connection to MapDb's file; MapDb must be open.
