@@ -392,7 +392,7 @@ private slots:
         QCOMPARE(b.dialogs.shown.size(), std::size_t(2));
         QCOMPARE(Seqs(ReadRows(env, kB)), QList<int>{});
         QCOMPARE(GetSetting("환경설정", "MapChange"), QString("1"));
-        QCOMPARE(Bytes(env.MapsDir() + kB + ".jpg"), Bytes(env.MapsDir() + kA + ".jpg"));
+        QCOMPARE(ReadBytes(env.MapsDir() + kB + ".jpg"), ReadBytes(env.MapsDir() + kA + ".jpg"));
     }
 
     // A paste cut off by a crash, as the next start of the customer finds it: pictures staged

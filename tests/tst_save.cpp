@@ -627,8 +627,8 @@ private slots:
         FrmMap& w = run.Open();
         QTest::mouseClick(w.btnSave, Qt::LeftButton);
         QVERIFY2(run.dialogs.shown.empty(), qPrintable(run.dialogs.LastText()));
-        const QByteArray back = Bytes(env.MapsDir() + "00042_Back.jpg");
-        const QByteArray map = Bytes(env.MapsDir() + "00042.jpg");
+        const QByteArray back = ReadBytes(env.MapsDir() + "00042_Back.jpg");
+        const QByteArray map = ReadBytes(env.MapsDir() + "00042.jpg");
         QVERIFY2(map.size() > back.size() + 20000,
                  qPrintable(QString("%1 %2").arg(map.size()).arg(back.size())));
 
@@ -646,8 +646,8 @@ private slots:
 
         QCOMPARE(run.dialogs.shown.size(), std::size_t(1));
         QVERIFY(run.dialogs.LastText().startsWith("오류 번호 : "));
-        QCOMPARE(Bytes(env.MapsDir() + "00042_Back.jpg"), back);
-        QCOMPARE(Bytes(env.MapsDir() + "00042.jpg"), map);
+        QCOMPARE(ReadBytes(env.MapsDir() + "00042_Back.jpg"), back);
+        QCOMPARE(ReadBytes(env.MapsDir() + "00042.jpg"), map);
         QCOMPARE(Entries(env.MapsDir()), (QStringList{"00042.jpg", "00042_Back.jpg"}));
         // The stroke is still on screen, for the next save.
         QCOMPARE(w.Picture1->Image().pixelColor(10, 300), QColor(Qt::red));
