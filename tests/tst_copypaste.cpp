@@ -6,7 +6,10 @@
 
 #include <QCryptographicHash>
 #include <QDirIterator>
+#include <QProcess>
 #include <QtTest>
+
+#include <csignal>
 
 #include <sys/stat.h>
 
@@ -358,6 +361,48 @@ private slots:
         QCOMPARE(w.MapFile, mapFile);
         QCOMPARE(w.BackFile, backFile);
         QVERIFY(std::make_tuple(w.BaseCount, w.BaseSeq, w.CurSeq, w.CurPicIndex) == counters);
+    }
+
+    // The copied customer is open in another editor (its own process): the paste is refused,
+    // naming that customer, and changes nothing; once that editor has closed, it goes ahead.
+    void pasteFromACustomerOpenElsewhere() {
+        TestEnv env;
+        SeedA(env);
+        SaveSetting("사용자", "Code", "11");
+        SaveSetting("사용자", "MapVal", env.MapsDir() + kA + ".jpg");
+        QProcess other;
+        QProcessEnvironment penv = QProcessEnvironment::systemEnvironment();
+        penv.insert("QT_QPA_PLATFORM", "offscreen");
+        penv.insert("XDG_CONFIG_HOME", env.Root() + "/config");
+        penv.insert("PLANDRA_APP_DIR", env.AppDir());
+        other.setProcessEnvironment(penv);
+        other.start(PLANDRA_EDITOR_EXE, QStringList());
+        QVERIFY(other.waitForStarted());
+        // Open once it has written its start-up flags after taking its lock.
+        QVERIFY(QTest::qWaitFor([&] { return GetSetting("환경설정", "Plandra") == "0"; }, 20000));
+        SaveSetting("복사", "User", kA);
+
+        EditorRun b(env);
+        LaunchB(b, env, false, {1, 2});
+        FrmMap& w = b.Open();
+        const auto rowsBefore = Dump(ReadRows(env, kB));
+        const auto filesBefore = Files(env);
+        b.dialogs.answers = {MsgResult::Yes};
+        QTest::mouseClick(w.btnPaste, Qt::LeftButton);
+        QCOMPARE(b.dialogs.shown.size(), std::size_t(2));
+        const QString refusal = b.dialogs.LastText();
+        QVERIFY2(refusal.startsWith("오류 번호 : 1007\n\r") && refusal.contains(kA),
+                 qPrintable(refusal));
+        QCOMPARE(Dump(ReadRows(env, kB)), rowsBefore);
+        QCOMPARE(Files(env), filesBefore);
+        QCOMPARE(Boxes(w), (std::vector<int>{11, 12}));
+
+        ::kill(pid_t(other.processId()), SIGTERM);
+        QVERIFY(other.waitForFinished(20000));
+        b.dialogs.answers = {MsgResult::Yes};
+        QTest::mouseClick(w.btnPaste, Qt::LeftButton);
+        QCOMPARE(b.dialogs.shown.size(), std::size_t(3));
+        QCOMPARE(Seqs(ReadRows(env, kB)), (QList<int>{3, 5}));
     }
 
     // A paste of a map whose rows are all marked deleted (cleared and not saved): the items

@@ -223,6 +223,8 @@ public:
     // Takes the customer's lock for the whole run; raises CustomerInUse when another editor
     // holds it.
     void Customer_Lock();
+    // The file whose lock an editor holds while it has the customer open.
+    QString LockPathOf(const QString& code) const;
     // Start-up was refused because another editor has this customer: the program ends at
     // once, and its shut-down writes nothing.
     bool Refused() const { return m_refused; }

@@ -127,6 +127,11 @@ void FrmMap::btnPaste_Click() {
                              MsgIcon::Question, QStringLiteral("약도 붙여넣기")) != MsgResult::Yes)
             return;
 
+        // The source is read under its customer's lock: an editor that has it open may hold a
+        // clear or moves not yet saved, whose rows would arrive here without their pictures.
+        std::unique_ptr<FileLock> sourceLock = FileLock::TryLock(LockPathOf(source));
+        if (!sourceLock) RaiseError(ErrNo::SourceInUse, source);
+
         // The source pictures must be there and readable before anything changes.
         const QString sourceBack = MapFolder + source + QStringLiteral("_Back.jpg");
         const QString sourceMap = MapFolder + source + QStringLiteral(".jpg");
@@ -175,6 +180,7 @@ void FrmMap::btnPaste_Click() {
             }
             throw;
         }
+        sourceLock.reset();
         staging.Committed();
         // The rows are in: the pictures follow. Should that fail, the map is still shown as
         // pasted and the error reported; the next start puts the pictures in place.

@@ -133,11 +133,14 @@ void FrmMap::User_Load(SettingsStore& store) {
                 {kEnv, QStringLiteral("MapChange"), QStringLiteral("0")}});
 }
 
+QString FrmMap::LockPathOf(const QString& code) const {
+    return DbFolder + QLatin1Char('.') + code + QStringLiteral(".lock");
+}
+
 void FrmMap::Customer_Lock() {
     // Beside the customer's database, hidden; held until the program ends, also when the file
     // is deleted meanwhile.
-    m_customerLock =
-        FileLock::TryLock(DbFolder + QLatin1Char('.') + CustCode + QStringLiteral(".lock"));
+    m_customerLock = FileLock::TryLock(LockPathOf(CustCode));
     if (!m_customerLock) {
         m_refused = true;
         RaiseError(ErrNo::CustomerInUse, CustCode);
