@@ -148,8 +148,8 @@ private slots:
         QTest::addColumn<bool>("picturesLeft");
         QTest::newRow("no drops this run's rows")
             << false << false << false << false << std::vector<int>{1, 2, 3} << "0" << true;
-        QTest::newRow("no with an unchanged count keeps both changes")
-            << false << false << false << true << std::vector<int>{2, 3, 4} << "0" << true;
+        QTest::newRow("no with an unchanged count undoes both changes")
+            << false << false << false << true << std::vector<int>{1, 2, 3} << "0" << true;
         QTest::newRow("no on an untitled map drops every row")
             << false << true << false << false << std::vector<int>{} << "0" << true;
         QTest::newRow("no on an untitled pasted map drops the pictures too")
@@ -397,16 +397,44 @@ private slots:
             QVERIFY(!r.IsDelete);
     }
 
-    void markedRowsArePurgedWhateverTheAnswer() {
+    // 예 keeps a deletion and a move (the marked row is purged); 아니요 undoes both, and a
+    // clear with them: the rows are as the pictures show them.
+    void deletionsAndMovesFollowTheAnswer_data() {
+        QTest::addColumn<MsgResult>("answer");
+        QTest::addColumn<bool>("cleared");
+        QTest::addColumn<std::vector<int>>("left");
+        QTest::addColumn<int>("firstLeft");
+        QTest::newRow("yes") << MsgResult::Yes << false << std::vector<int>{1, 3} << 100;
+        QTest::newRow("no") << MsgResult::No << false << std::vector<int>{1, 2, 3} << 0;
+        QTest::newRow("no after a clear") << MsgResult::No << true << std::vector<int>{1, 2, 3} << 0;
+    }
+    void deletionsAndMovesFollowTheAnswer() {
+        QFETCH(MsgResult, answer);
+        QFETCH(bool, cleared);
+        QFETCH(std::vector<int>, left);
+        QFETCH(int, firstLeft);
         TestEnv env;
         EditorRun run(env);
         FrmMap& w = OpenExisting(env, run);
         w.MapData->MpicIndex = 2;
         w.MapData->Delete_Check(false, true);
+        w.MapData->MSeq = 1;
+        w.MapData->MLeft = 100;
+        w.MapData->MRight = 125;
+        w.MapData->MpicIndex = 1;
+        w.MapData->Update_Value();
+        if (cleared) {
+            run.dialogs.answers = {MsgResult::Yes};
+            QTest::mouseClick(w.btnClear, Qt::LeftButton);
+        }
         w.IsChanged = true;
-        run.dialogs.answers = {MsgResult::No};
+        run.dialogs.answers = {answer};
         run.Close();
-        QCOMPARE(Seqs(env, "00042"), (std::vector<int>{1, 3}));
+        QCOMPARE(Seqs(env, "00042"), left);
+        const std::vector<StoredRow> rows = ReadRows(env, "00042");
+        QCOMPARE(rows.front().L, firstLeft);
+        for (const StoredRow& r : rows)
+            QVERIFY(!r.IsDelete);
     }
 
     void closeBoxAndButtonRunShutDownOnce() {

@@ -232,6 +232,9 @@ public:
     void Caption_Set(const QString& file);
     // BaseCount, BaseSeq, CurSeq and CurPicIndex from the stored rows, as the map was opened.
     void Baseline_Set();
+    // The rows as they stand are what the exit prompt's 아니요 goes back to (the opening, a
+    // save, a paste): BaseSeq and BaseCount with them.
+    void Baseline_Keep();
     void Save_Check(bool changed, const QString& file);
     // Un-marks every row when the map was cleared and not saved since.
     void Clear_Undo();
@@ -358,6 +361,8 @@ private:
     // The rows Form_Load read, kept for the build after the first frame, and the store's
     // change stamp when they were read.
     std::unique_ptr<Recordset> m_mapRows;
+    // The rows of the last save, or of the opening; none when the start-up failed before them.
+    std::optional<RowsSnapshot> m_baseline;
     std::int64_t m_mapRowsStamp = 0;
     bool m_painted = false;
     bool m_trimPending = false;

@@ -116,8 +116,7 @@ void FrmMap::Map_Save() {
         IsCleared = false;
     }
     // The pictures now show these rows: the exit prompt's 아니요 keeps them.
-    BaseCount = MapData->LiveCount();
-    BaseSeq = MapData->LastSeq();
+    Baseline_Keep();
     // The map as a redraw from the new pictures shows it: the background as its JPEG decodes
     // (from the bytes just written, not read back), and each box as its row builds it, built
     // anew only where it differs.

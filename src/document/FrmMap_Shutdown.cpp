@@ -69,21 +69,26 @@ void FrmMap::Save_Check(bool changed, const QString& file) {
         SaveSetting(QStringLiteral("환경설정"), QStringLiteral("MapChange"), QStringLiteral("1"));
         return;
     }
-    Clear_Undo();
     // A paste into a titled map stays whatever the answer: its pictures are the customer's now.
     if (!IsSaved && !(IsPasted && !IsNewMap))
         SaveSetting(QStringLiteral("환경설정"), QStringLiteral("MapChange"), QStringLiteral("0"));
-    const std::int32_t count = MapData->LiveCount();
     // Every row goes only when the untitled map was drawn from an empty start: after a start-up
     // that failed, the rows stored before this run are not known to be its own.
     if (IsNewMap && MapShown) {
+        Clear_Undo();
         if (IsPasted) {
             DeleteFile(BackFile);
             DeleteFile(MapFile);
         }
         MapData->Delete_Value(true, 0, 0);
-    } else if (count != BaseCount) {
-        MapData->Delete_Value(false, Increment16(BaseSeq), CurSeq);
+    } else if (m_baseline) {
+        // The map as the last save (or the opening) left it: this run's new rows go, its
+        // deletions, moves and a clear are undone, as the pictures still show it.
+        MapData->Rows_Restore(*m_baseline);
+    } else {
+        Clear_Undo();
+        if (MapData->LiveCount() != BaseCount)
+            MapData->Delete_Value(false, Increment16(BaseSeq), CurSeq);
     }
     Screen_Clear();
 }

@@ -5,6 +5,8 @@
 #include "Yield.h"
 
 #include <QEventLoop>
+
+#include <algorithm>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QScreen>
@@ -80,7 +82,7 @@ void FrmMap::Form_Load(MapBuild build) {
 }
 
 void FrmMap::Baseline_Set() {
-    BaseCount = MapData->Map_Disp(0, 0, 0, 0) ? MapRs->RecordCount() : 0;
+    MapData->Map_Disp(0, 0, 0, 0);
     // The redraw builds from these rows while nothing has been written since; they are not
     // left in MapRs.
     m_mapRows.reset();
@@ -89,10 +91,17 @@ void FrmMap::Baseline_Set() {
         m_mapRows = std::move(MapRs);
     });
     MapRs.reset();
-    // Marked rows count: a key they hold is not free until the purge.
-    BaseSeq = MapData->LastSeq();
+    Baseline_Keep();
     CurSeq = BaseSeq;
     CurPicIndex = MapData->LastPicIndex();
+}
+
+void FrmMap::Baseline_Keep() {
+    m_baseline = MapData->Rows_Snapshot();
+    // Marked rows count: a key they hold is not free until the purge.
+    BaseSeq = m_baseline->LastSeq;
+    BaseCount = std::int32_t(std::count_if(m_baseline->Rows.begin(), m_baseline->Rows.end(),
+                                           [](const RowsSnapshot::Row& r) { return !r.IsDelete; }));
 }
 
 bool FrmMap::Form_Shown() {

@@ -234,6 +234,54 @@ void clsMapInfo::Delete_Check(bool bAll, bool bReDraw) {
     }
 }
 
+namespace {
+const QString kSnapshotColumns = QStringLiteral(
+    "SELECT MSeq, MLeft, MTop, MRight, MBottom, MForeColor, MBkColor, picIndex, Width, FontWidth, "
+    "IsDelete FROM MapInfo ORDER BY MSeq");
+
+std::vector<RowsSnapshot::Row> ReadSnapshotRows(Database& db) {
+    auto rs = db.OpenRecordset(kSnapshotColumns);
+    std::vector<RowsSnapshot::Row> rows;
+    rows.reserve(std::size_t(rs->RecordCount()));
+    for (; !rs->EOF_(); rs->MoveNext()) {
+        const auto v = [&](int i) { return rs->Fields(i).toLongLong(); };
+        rows.push_back({std::int16_t(v(0)), std::int32_t(v(1)), std::int32_t(v(2)),
+                        std::int32_t(v(3)), std::int32_t(v(4)), std::int32_t(v(5)),
+                        std::int32_t(v(6)), std::int16_t(v(7)), std::int16_t(v(8)),
+                        std::int16_t(v(9)), v(10) != 0});
+    }
+    return rows;
+}
+} // namespace
+
+RowsSnapshot clsMapInfo::Rows_Snapshot() {
+    RowsSnapshot s;
+    s.Rows = ReadSnapshotRows(Shared());
+    s.LastSeq = s.Rows.empty() ? 0 : s.Rows.back().MSeq;
+    return s;
+}
+
+void clsMapInfo::Rows_Restore(const RowsSnapshot& saved) {
+    Transaction(*m_MDb, [&] {
+        m_MDb->Execute(QStringLiteral("DELETE FROM MapInfo WHERE MSeq > ?"), {saved.LastSeq});
+        const std::vector<RowsSnapshot::Row> now = ReadSnapshotRows(*m_MDb);
+        std::size_t i = 0;
+        for (const RowsSnapshot::Row& r : saved.Rows) {
+            // Both in key order: only the rows that changed are written.
+            while (i < now.size() && now[i].MSeq < r.MSeq)
+                ++i;
+            if (i < now.size() && now[i] == r) continue;
+            m_MDb->Execute(QStringLiteral("UPDATE MapInfo SET MLeft = ?, MTop = ?, MRight = ?, "
+                                          "MBottom = ?, MForeColor = ?, MBkColor = ?, "
+                                          "picIndex = ?, Width = ?, FontWidth = ?, IsDelete = ? "
+                                          "WHERE MSeq = ?"),
+                           {r.MLeft, r.MTop, r.MRight, r.MBottom, r.MForeColor, r.MBkColor,
+                            r.picIndex, r.Width, r.FontWidth, r.IsDelete, r.MSeq});
+        }
+        m_MDb->Execute(kDropClear);
+    });
+}
+
 bool clsMapInfo::Clear_Recover() {
     auto rs = Shared().OpenRecordset(
         QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?"),

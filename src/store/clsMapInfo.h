@@ -7,11 +7,27 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 // A query naming what in a file stands in the place of the store's own tables (ClearPending,
 // PasteState): any other object of such a name, or hanging on such a table, and a table of
 // another shape. No row for a file that this editor wrote.
 QString OwnTables_Faults();
+
+// The rows as they stood at a moment (the opening, a save): what an update, a mark or an
+// insertion can change of them.
+struct RowsSnapshot {
+    struct Row {
+        std::int16_t MSeq = 0;
+        std::int32_t MLeft = 0, MTop = 0, MRight = 0, MBottom = 0, MForeColor = 0, MBkColor = 0;
+        std::int16_t picIndex = 0, Width = 0, FontWidth = 0;
+        bool IsDelete = false;
+        bool operator==(const Row&) const = default;
+    };
+    // The highest key stored then, marked rows included: every later row lies above it.
+    std::int16_t LastSeq = 0;
+    std::vector<Row> Rows;
+};
 
 class clsMapInfo {
 public:
@@ -51,6 +67,11 @@ public:
     // bAll: every row marked (bReDraw, a clear, recorded as pending in the file) or un-marked
     // (the pending clear undone). Otherwise the rows of MpicIndex are marked.
     void Delete_Check(bool bAll, bool bReDraw);
+    // The rows as they stand now, and putting them back as a snapshot holds them, in one
+    // transaction: the rows added since are deleted, the others get their places, colours and
+    // marks back, and a clear made since is no longer pending.
+    RowsSnapshot Rows_Snapshot();
+    void Rows_Restore(const RowsSnapshot& saved);
     // Un-marks every row when the file records a clear that no save or shut-down finished (the
     // run was killed or its shut-down failed); true when it did.
     bool Clear_Recover();
