@@ -25,6 +25,8 @@ void DefaultPointer() {
 void FrmMap::Picture2_MouseDown(int Index, int Button, int, double X, double Y) {
     ErrorConvention([&] {
         if (Button == 1) {
+            // The press, the drag and the release move the item in one step.
+            Edit_Begin();
             if (SelPicIndex != 0) DefaultPointer();
             const std::int16_t n = Narrow16(Index);
             clsMapInfo& store = Store(MapData);
@@ -95,10 +97,12 @@ void FrmMap::Picture2_MouseMove(int Index, int, int, double X, double Y) {
 void FrmMap::Picture2_MouseUp(int, int, int, double, double) {
     if (IsDragging) ErrorConvention([&] { Held_Store(); });
     IsDragging = false;
+    Edit_End();
 }
 
 void FrmMap::Picture2_KeyDown(int Index, int KeyCode, int) {
     if (KeyCode != 46 || SelPicIndex == 0) return;
+    Edit_Begin();
     ErrorConvention([&] {
         DefaultPointer();
         clsMapInfo& store = Store(MapData);
@@ -111,6 +115,7 @@ void FrmMap::Picture2_KeyDown(int Index, int KeyCode, int) {
         Picture2->Unload(Index);
         HideHandles();
     });
+    Edit_End();
 }
 
 void FrmMap::Item_Drag(ItemBox& box) {

@@ -11,6 +11,7 @@
 #include "FileLock.h"
 #include "JpegWriter.h"
 #include "Surface.h"
+#include "EditHistory.h"
 #include "clsMapInfo.h"
 
 #include <QComboBox>
@@ -150,7 +151,16 @@ public:
     std::array<SSPanel*, 8> SSPanel_{};
     QFrame* Line1 = nullptr;
     QFrame* Line2 = nullptr;
+    // The canvas's context menu and its entries (document/FrmMap_Edit.cpp).
     QMenu* mnuEdit = nullptr;
+    QAction* mnuUndo = nullptr;
+    QAction* mnuRedo = nullptr;
+    QAction* mnuDelete = nullptr;
+    QAction* mnuLine = nullptr;
+    QAction* mnuDotLine = nullptr;
+    QAction* mnuRect = nullptr;
+    QAction* mnuCircle = nullptr;
+    QAction* mnuText = nullptr;
 
     // ---- Variables of the window ----------------------------------------------------------
     MapStore MapData;
@@ -257,6 +267,22 @@ public:
     void Paste_Recover();
     void btnClear_Click();
 
+    // ---- Undo and the edit menu (document/) ---------------------------------------------
+    // An edit starts before the handler that may change the canvas or rows (a press, a
+    // commit, a click) and ends once it is complete (the release): then it is one step of the
+    // history, unless it changed nothing. A new start ends the edit still open.
+    void Edit_Begin();
+    void Edit_End();
+    // The history starts anew (a paste replaced the map, a save purged a clear's rows).
+    void Edit_Reset();
+    // The map as it stands is saved: undoing back to here leaves it unchanged.
+    void Edit_Saved();
+    void mnuUndo_Click();
+    void mnuRedo_Click();
+    void mnuDelete_Click();
+    void mnuEdit_Popup(const QPoint& globalPos);
+    const EditHistory& History() const { return m_history; }
+
     // ---- Rendering and placed items (canvas/) ---------------------------------------------
     // `rows`: the live rows of the map, when they are read already and nothing changed since.
     // `background`: Shown when the canvas holds the background picture as just read (the
@@ -342,6 +368,12 @@ protected:
 
 private:
     void Layout_Create();
+    void Edit_Create();
+    void Edit_MenuUpdate();
+    void Edit_Apply(const EditStep& step, CanvasPatch::Side side);
+    void Edit_Finish();
+    // The item boxes after rows were written back: as a redraw from the rows shows them.
+    void Items_Follow(const std::vector<RowsSnapshot::Row>& written);
     void Toolbar_Create();
     void Events_Connect();
     // The last steps of the load, once the map is complete.
@@ -372,5 +404,11 @@ private:
     QFont m_flattenFont;
     QImage m_printPicture;
     bool m_refused = false;
+    EditHistory m_history;
+    struct PendingEdit {
+        QImage canvas;
+        bool cleared = false;
+    };
+    std::optional<PendingEdit> m_edit;
     std::unique_ptr<FileLock> m_customerLock;
 };

@@ -14,6 +14,7 @@ void FrmMap::btnClear_Click() {
             return;
         // Without a store (a start-up that failed early) there is nothing to mark.
         if (!MapData) RaiseError(ErrNo::DatabaseNotOpen);
+        Edit_Begin();
         Picture1->Draw().Cls();
         Screen_Clear();
         MapData->Delete_Check(true, true);
@@ -23,5 +24,6 @@ void FrmMap::btnClear_Click() {
         BaseSeq = CurSeq;
         Picture1->Refresh();
     });
+    Edit_End();
     Tool_Show();
 }

@@ -103,6 +103,7 @@ void FrmMap::btnCopy_Click() {
     ErrorConvention([&] {
         // Whatever the answer, the exit prompt stays away until the map is edited again.
         IsChanged = false;
+        Edit_Saved();
         if (Msg(QStringLiteral("약도를 복사하시겠습니까?"), MsgButtons::YesNo, MsgIcon::Question,
                 QStringLiteral("약도복사")) != MsgResult::Yes)
             return;
@@ -203,6 +204,7 @@ void FrmMap::btnPaste_Click() {
         // The pasted map is the new baseline of the exit prompt, also when it has no live row;
         // new items take keys above every stored one, marked rows included.
         Baseline_Set();
+        Edit_Reset();
         // The rows just counted are the map to show (nothing has written since), on the
         // background already in place: neither is read a second time.
         if (BaseCount > 0) {

@@ -247,15 +247,7 @@ void FrmMap::Layout_Create() {
     // The pointer follows enter and leave events; the timer only backs them up, once a frame.
     Timer1->setInterval(16);
 
-    // Declared, as in the original layout, without any behaviour.
-    mnuEdit = new QMenu(QStringLiteral("편집"), this);
-    for (const char* caption : {"실행 취소", "재실행", "-", "삭제하기", "-", "선그리기",
-                                "점선그리기", "사각형그리기", "원그리기", "글씨 쓰기"}) {
-        if (QString::fromUtf8(caption) == "-")
-            mnuEdit->addSeparator();
-        else
-            mnuEdit->addAction(QString::fromUtf8(caption));
-    }
+    Edit_Create();
 }
 
 void FrmMap::Events_Connect() {

@@ -40,6 +40,8 @@ QString FrmMap::CanonicalMapFile() const {
 }
 
 void FrmMap::Map_Save() {
+    // An edit still open ends before the picture is decoded again into the canvas.
+    Edit_End();
     Map_CheckShown();
     const QString backFile = MapFolder + CustCode + QStringLiteral("_Back.jpg");
     const QString mapFile = CanonicalMapFile();
@@ -114,9 +116,12 @@ void FrmMap::Map_Save() {
         // Purged only now, so that a failed save leaves the clear undoable at shut-down.
         MapData->Delete_ChkDelete_Entity();
         IsCleared = false;
+        // The rows the steps before would bring back are gone.
+        Edit_Reset();
     }
     // The pictures now show these rows: the exit prompt's 아니요 keeps them.
     Baseline_Keep();
+    Edit_Saved();
     // The map as a redraw from the new pictures shows it: the background as its JPEG decodes
     // (from the bytes just written, not read back), and each box as its row builds it, built
     // anew only where it differs.

@@ -165,6 +165,7 @@ bool clsMapInfo::Map_Disp(std::int16_t Start_Seq_Num, std::int16_t End_Seq_Num,
 
 bool clsMapInfo::Insert_NewValue() {
     try {
+        Record_Insert(MSeq);
         auto rs = m_MDb->OpenTable(QStringLiteral("MapInfo"));
         rs->AddNew();
         rs->SetField("MSeq", MSeq);
@@ -193,6 +194,7 @@ bool clsMapInfo::Insert_NewValue() {
 }
 
 void clsMapInfo::Update_Value() {
+    Record_Rows(QStringLiteral("MSeq = ?"), {MSeq});
     m_MDb->Execute(
         QStringLiteral("UPDATE MapInfo SET MLeft = ?, MTop = ?, MRight = ?, "
                        "MBottom = ?, MForeColor = ?, MBkColor = ?, picIndex = ?, "
@@ -223,24 +225,29 @@ void clsMapInfo::Delete_ChkDelete_Entity() {
 
 void clsMapInfo::Delete_Check(bool bAll, bool bReDraw) {
     if (bAll) {
+        Record_Rows(QString(), {});
         // All rows marked for a clear, or unmarked again when the clear is not kept.
         Transaction(*m_MDb, [&] {
             m_MDb->Execute(QStringLiteral("UPDATE MapInfo SET IsDelete = ?"), {bReDraw});
             m_MDb->Execute(bReDraw ? kCreateClear : kDropClear);
         });
     } else {
+        Record_Rows(QStringLiteral("picIndex = ?"), {MpicIndex});
         m_MDb->Execute(QStringLiteral("UPDATE MapInfo SET IsDelete = ? WHERE picIndex = ?"),
                        {true, MpicIndex});
     }
 }
 
 namespace {
-const QString kSnapshotColumns = QStringLiteral(
-    "SELECT MSeq, MLeft, MTop, MRight, MBottom, MForeColor, MBkColor, picIndex, Width, FontWidth, "
-    "IsDelete FROM MapInfo ORDER BY MSeq");
-
-std::vector<RowsSnapshot::Row> ReadSnapshotRows(Database& db) {
-    auto rs = db.OpenRecordset(kSnapshotColumns);
+// The rows matching the condition (every row without one), in key order.
+std::vector<RowsSnapshot::Row> ReadSnapshotRows(Database& db, const QString& where = QString(),
+                                                const Params& params = {}) {
+    auto rs = db.OpenRecordset(
+        QStringLiteral("SELECT MSeq, MLeft, MTop, MRight, MBottom, MForeColor, MBkColor, "
+                       "picIndex, Width, FontWidth, IsDelete FROM MapInfo ") +
+            (where.isEmpty() ? QString() : QStringLiteral("WHERE ") + where) +
+            QStringLiteral(" ORDER BY MSeq"),
+        params);
     std::vector<RowsSnapshot::Row> rows;
     rows.reserve(std::size_t(rs->RecordCount()));
     for (; !rs->EOF_(); rs->MoveNext()) {
@@ -252,6 +259,18 @@ std::vector<RowsSnapshot::Row> ReadSnapshotRows(Database& db) {
     }
     return rows;
 }
+
+// Writes what a snapshot holds of a row; the number of rows written (0 when it is missing).
+int WriteRow(Database& db, const RowsSnapshot::Row& r) {
+    db.Execute(QStringLiteral("UPDATE MapInfo SET MLeft = ?, MTop = ?, MRight = ?, MBottom = ?, "
+                              "MForeColor = ?, MBkColor = ?, picIndex = ?, Width = ?, "
+                              "FontWidth = ?, IsDelete = ? WHERE MSeq = ?"),
+               {r.MLeft, r.MTop, r.MRight, r.MBottom, r.MForeColor, r.MBkColor, r.picIndex,
+                r.Width, r.FontWidth, r.IsDelete, r.MSeq});
+    return db.RecordsAffected();
+}
+
+constexpr long kRowMissing = 3021;
 } // namespace
 
 RowsSnapshot clsMapInfo::Rows_Snapshot() {
@@ -271,14 +290,52 @@ void clsMapInfo::Rows_Restore(const RowsSnapshot& saved) {
             while (i < now.size() && now[i].MSeq < r.MSeq)
                 ++i;
             if (i < now.size() && now[i] == r) continue;
-            m_MDb->Execute(QStringLiteral("UPDATE MapInfo SET MLeft = ?, MTop = ?, MRight = ?, "
-                                          "MBottom = ?, MForeColor = ?, MBkColor = ?, "
-                                          "picIndex = ?, Width = ?, FontWidth = ?, IsDelete = ? "
-                                          "WHERE MSeq = ?"),
-                           {r.MLeft, r.MTop, r.MRight, r.MBottom, r.MForeColor, r.MBkColor,
-                            r.picIndex, r.Width, r.FontWidth, r.IsDelete, r.MSeq});
+            WriteRow(*m_MDb, r);
         }
         m_MDb->Execute(kDropClear);
+    });
+}
+
+void clsMapInfo::Record_Begin() {
+    m_recorded.emplace();
+}
+
+void clsMapInfo::Record_Rows(const QString& where, const Params& params) {
+    if (!m_recorded) return;
+    for (const RowsSnapshot::Row& r : ReadSnapshotRows(*m_MDb, where, params))
+        m_recorded->try_emplace(r.MSeq, r);
+}
+
+void clsMapInfo::Record_Insert(std::int16_t seq) {
+    if (m_recorded) m_recorded->try_emplace(seq, std::nullopt);
+}
+
+std::vector<RowChange> clsMapInfo::Record_End() {
+    std::vector<RowChange> changes;
+    if (!m_recorded) return changes;
+    const auto recorded = std::move(*m_recorded);
+    m_recorded.reset();
+    for (const auto& [seq, before] : recorded) {
+        const std::vector<RowsSnapshot::Row> now =
+            ReadSnapshotRows(*m_MDb, QStringLiteral("MSeq = ?"), {seq});
+        // An insertion that failed left no row; one that stood already was not this edit's.
+        if (now.empty()) continue;
+        RowChange c{before.value_or(now.front()), now.front()};
+        if (!before) c.before.IsDelete = true;
+        if (!(c.before == c.after)) changes.push_back(c);
+    }
+    return changes;
+}
+
+void clsMapInfo::Rows_Write(const std::vector<RowsSnapshot::Row>& rows, bool clearPending) {
+    Transaction(*m_MDb, [&] {
+        for (const RowsSnapshot::Row& r : rows) {
+            if (WriteRow(*m_MDb, r) == 0)
+                throw PlandraError(kRowMissing,
+                                   QStringLiteral("자료를 갱신하는 중 오류가 발생했습니다. (MSeq %1)")
+                                       .arg(r.MSeq));
+        }
+        m_MDb->Execute(clearPending ? kCreateClear : kDropClear);
     });
 }
 

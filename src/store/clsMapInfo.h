@@ -6,7 +6,9 @@
 #include <QString>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 // A query naming what in a file stands in the place of the store's own tables (ClearPending,
@@ -27,6 +29,12 @@ struct RowsSnapshot {
     // The highest key stored then, marked rows included: every later row lies above it.
     std::int16_t LastSeq = 0;
     std::vector<Row> Rows;
+};
+
+// One row as an edit changed it. A row the edit added is, before it, the same row marked
+// deleted: taking the edit back marks it, doing it again un-marks it.
+struct RowChange {
+    RowsSnapshot::Row before, after;
 };
 
 class clsMapInfo {
@@ -72,6 +80,14 @@ public:
     // marks back, and a clear made since is no longer pending.
     RowsSnapshot Rows_Snapshot();
     void Rows_Restore(const RowsSnapshot& saved);
+    // While a recording runs, every write of an element row first keeps the row as it was;
+    // the end gives each changed row before and after.
+    void Record_Begin();
+    std::vector<RowChange> Record_End();
+    // Writes the rows as given (place, colours, box, widths, mark), and whether a clear is
+    // pending, in one transaction: all of it, or nothing when a row is missing or the engine
+    // fails.
+    void Rows_Write(const std::vector<RowsSnapshot::Row>& rows, bool clearPending);
     // Un-marks every row when the file records a clear that no save or shut-down finished (the
     // run was killed or its shut-down failed); true when it did.
     bool Clear_Recover();
@@ -96,5 +112,9 @@ public:
     Database& MDb() { return *m_MDb; }
 
 private:
+    // Keeps the rows a write is about to change, as they are, when a recording runs.
+    void Record_Rows(const QString& where, const Params& params);
+    void Record_Insert(std::int16_t seq);
     std::unique_ptr<Database> m_MDb;
+    std::optional<std::map<std::int16_t, std::optional<RowsSnapshot::Row>>> m_recorded;
 };

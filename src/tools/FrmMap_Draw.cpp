@@ -2,6 +2,8 @@
 #include "Colors.h"
 #include "ErrorConvention.h"
 #include "FrmMap.h"
+
+#include <QCursor>
 #include "Numbers.h"
 #include "Yield.h"
 
@@ -59,6 +61,8 @@ void Frame_Erase(FrmMap& w) {
 void FrmMap::Picture1_MouseDown(int Button, int, double X, double Y) {
     ErrorConvention([&] {
         if (Button == 1) {
+            // Whatever the press and its release paint or store is one step.
+            Edit_Begin();
             StrokeOk = false;
             Picture1->Draw().DrawWidth = LineWidth();
             StartX = float(X);
@@ -71,6 +75,9 @@ void FrmMap::Picture1_MouseDown(int Button, int, double X, double Y) {
         } else if (Button == 2 && CurTool == 8) {
             CurTool = 0;
             shpPointer->SetVisible(false);
+        } else if (Button == 2 && (CurTool == 0 || !IsArmed)) {
+            // No tool that draws with the press: the edit menu.
+            mnuEdit_Popup(QCursor::pos());
         }
     });
     Tool_Show();
@@ -177,6 +184,7 @@ void FrmMap::Picture1_MouseUp(int Button, int, double X, double Y) {
         }
         }
     });
+    Edit_End();
     Tool_Show();
     Picture1->Refresh();
 }

@@ -138,6 +138,7 @@ bool FrmMap::eventFilter(QObject* watched, QEvent* e) {
 }
 
 void FrmMap::Text1_LostFocus() {
+    Edit_Begin();
     ErrorConvention([&] {
         const QString S = Text1->text();
         if (!S.isEmpty()) {
@@ -181,5 +182,6 @@ void FrmMap::Text1_LostFocus() {
         Text1->hide();
         IsArmed = true;
     });
+    Edit_End();
     Tool_Show();
 }

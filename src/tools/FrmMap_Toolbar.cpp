@@ -127,6 +127,7 @@ void FrmMap::tbrTool_ButtonClick(int Index) {
             CurTool = 8;
             Timer1->start();
         } else if (Index >= 9 && Index <= 19) {
+            Edit_Begin();
             CurTool = 0;
             Picture1->setCursor(Qt::ArrowCursor);
             CurSeq = Increment16(CurSeq);
@@ -163,6 +164,7 @@ void FrmMap::tbrTool_ButtonClick(int Index) {
             Elem_Insert();
         }
     });
+    if (Index >= 9 && Index <= 19) Edit_End();
     if (!ok) IsPasted = false;
     Tool_Show();
 }

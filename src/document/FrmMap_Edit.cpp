@@ -1,0 +1,183 @@
+// The edit menu and the undo history: every stroke, eraser drag, text, stamp, move, Delete and
+// clear is one step, taken back and done again on the canvas pixels and in the rows at once,
+// so the database always holds what the screen shows.
+#include "ErrorConvention.h"
+#include "FrmMap.h"
+#include "GobalMod.h"
+
+#include <QAction>
+#include <QCursor>
+#include <QMenu>
+#include <QShortcut>
+
+#include <set>
+
+void FrmMap::Edit_Create() {
+    mnuEdit = new QMenu(QStringLiteral("편집"), this);
+    mnuEdit->setObjectName("mnuEdit");
+    const auto entry = [&](QAction*& action, const char* name, const QString& caption,
+                           auto handler, QList<QKeySequence> keys = {}) {
+        action = mnuEdit->addAction(caption);
+        action->setObjectName(name);
+        action->setShortcuts(keys);
+        // In the window too, so the keys work while the menu is closed.
+        if (!keys.isEmpty()) addAction(action);
+        connect(action, &QAction::triggered, this, handler);
+    };
+    entry(mnuUndo, "mnuUndo", QStringLiteral("실행 취소"), &FrmMap::mnuUndo_Click,
+          {QKeySequence(Qt::CTRL | Qt::Key_Z)});
+    entry(mnuRedo, "mnuRedo", QStringLiteral("재실행"), &FrmMap::mnuRedo_Click,
+          {QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
+    mnuEdit->addSeparator();
+    entry(mnuDelete, "mnuDelete", QStringLiteral("삭제하기"), &FrmMap::mnuDelete_Click);
+    mnuEdit->addSeparator();
+    const auto tool = [&](QAction*& action, const char* name, const QString& caption, int index) {
+        entry(action, name, caption, [this, index] { tbrTool_ButtonClick(index); });
+    };
+    tool(mnuLine, "mnuLine", QStringLiteral("선그리기"), 1);
+    tool(mnuDotLine, "mnuDotLine", QStringLiteral("점선그리기"), 2);
+    tool(mnuRect, "mnuRect", QStringLiteral("사각형그리기"), 3);
+    tool(mnuCircle, "mnuCircle", QStringLiteral("원그리기"), 4);
+    tool(mnuText, "mnuText", QStringLiteral("글씨 쓰기"), 7);
+    connect(mnuEdit, &QMenu::aboutToShow, this, &FrmMap::Edit_MenuUpdate);
+    Edit_MenuUpdate();
+
+    auto* save = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_S), this);
+    connect(save, &QShortcut::activated, this, [this] {
+        Text1_Commit();
+        btnSave_Click();
+    });
+    for (const QKeySequence& key : {QKeySequence(Qt::Key_Menu), QKeySequence(Qt::SHIFT | Qt::Key_F10)}) {
+        auto* menu = new QShortcut(key, this);
+        connect(menu, &QShortcut::activated, this, [this] {
+            // Beside the selected item, else at the canvas's centre.
+            QPoint at(Picture1->width() / 2, Picture1->height() / 2);
+            if (SelPicIndex != 0 && Picture2->Exists(SelPicIndex)) {
+                const ItemBox& box = (*Picture2)(SelPicIndex);
+                at = box.pos() + QPoint(box.width(), box.height());
+            }
+            mnuEdit_Popup(Picture1->mapToGlobal(at));
+        });
+    }
+}
+
+void FrmMap::mnuEdit_Popup(const QPoint& globalPos) {
+    Text1_Commit();
+    Edit_MenuUpdate();
+    mnuEdit->popup(globalPos);
+}
+
+void FrmMap::Edit_MenuUpdate() {
+    if (!mnuEdit) return;
+    mnuUndo->setEnabled(m_history.CanUndo());
+    mnuRedo->setEnabled(m_history.CanRedo());
+    mnuDelete->setEnabled(SelPicIndex != 0 && Picture2->Exists(SelPicIndex));
+}
+
+void FrmMap::Edit_Begin() {
+    Edit_End();
+    if (!MapData) return;
+    m_edit = PendingEdit{Picture1->Image(), IsCleared};
+    MapData->Record_Begin();
+}
+
+void FrmMap::Edit_End() {
+    if (!m_edit) return;
+    PendingEdit edit = std::move(*m_edit);
+    m_edit.reset();
+    EditStep step;
+    SkipOnError([&] {
+        if (MapData) step.rows = MapData->Record_End();
+    });
+    step.canvas = CanvasPatch::Between(edit.canvas, Picture1->Image());
+    step.clearedBefore = edit.cleared;
+    step.clearedAfter = IsCleared;
+    if (!step.canvas && step.rows.empty() && step.clearedBefore == step.clearedAfter) return;
+    m_history.Push(std::move(step));
+    Edit_MenuUpdate();
+}
+
+void FrmMap::Edit_Reset() {
+    m_edit.reset();
+    if (MapData) SkipOnError([&] { MapData->Record_End(); });
+    m_history.Reset();
+    Edit_MenuUpdate();
+}
+
+void FrmMap::Edit_Saved() {
+    m_history.MarkClean();
+}
+
+void FrmMap::mnuUndo_Click() {
+    Text1_Commit();
+    ErrorConvention([&] {
+        Edit_End();
+        if (!m_history.CanUndo()) return;
+        Edit_Apply(m_history.ToUndo(), CanvasPatch::Side::Before);
+        m_history.Undone();
+    });
+    Edit_Finish();
+}
+
+void FrmMap::mnuRedo_Click() {
+    Text1_Commit();
+    ErrorConvention([&] {
+        Edit_End();
+        if (!m_history.CanRedo()) return;
+        Edit_Apply(m_history.ToRedo(), CanvasPatch::Side::After);
+        m_history.Redone();
+    });
+    Edit_Finish();
+}
+
+void FrmMap::Edit_Finish() {
+    IsChanged = !m_history.IsClean();
+    Edit_MenuUpdate();
+    Tool_Show();
+}
+
+void FrmMap::mnuDelete_Click() {
+    if (SelPicIndex != 0 && Picture2->Exists(SelPicIndex)) Picture2_KeyDown(SelPicIndex, 46, 0);
+    Edit_MenuUpdate();
+}
+
+void FrmMap::Edit_Apply(const EditStep& step, CanvasPatch::Side side) {
+    const bool back = side == CanvasPatch::Side::Before;
+    // The file first: when it refuses, nothing on screen changes and the step stays where it is.
+    std::vector<RowsSnapshot::Row> rows;
+    rows.reserve(step.rows.size());
+    for (const RowChange& c : step.rows)
+        rows.push_back(back ? c.before : c.after);
+    const bool cleared = back ? step.clearedBefore : step.clearedAfter;
+    if (!rows.empty() || cleared != IsCleared) {
+        if (!MapData) RaiseError(ErrNo::DatabaseNotOpen);
+        MapData->Rows_Write(rows, cleared);
+    }
+    IsCleared = cleared;
+    CurTool = 0;
+    IsDragging = false;
+    HideHandles();
+    SelPicIndex = 0;
+    if (step.canvas) {
+        step.canvas->Apply(Picture1->Draw().Image(), side);
+        Picture1->Refresh();
+    }
+    if (!rows.empty()) Items_Follow(rows);
+}
+
+void FrmMap::Items_Follow(const std::vector<RowsSnapshot::Row>& written) {
+    // The boxes of rows now marked go, unless a live row still has that box; the live rows
+    // get their boxes built or moved as a redraw would show them.
+    std::set<std::int16_t> live;
+    std::unique_ptr<Recordset> rows;
+    if (MapData->Map_Disp(0, 0, 0, 0)) {
+        rows = std::move(MapRs);
+        for (; !rows->EOF_(); rows->MoveNext())
+            live.insert(std::int16_t(rows->Fields(QStringLiteral("picIndex")).toLongLong()));
+        rows->MoveFirst();
+    }
+    for (const RowsSnapshot::Row& r : written)
+        if (r.IsDelete && r.picIndex > 0 && !live.count(r.picIndex) && Picture2->Exists(r.picIndex))
+            Picture2->Unload(r.picIndex);
+    Map_Resync(std::move(rows));
+}
