@@ -5,6 +5,7 @@
 #include <QFile>
 
 #include <cerrno>
+#include <thread>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -45,6 +46,18 @@ std::unique_ptr<FileLock> FileLock::TryLock(const QString& path) {
             held.st_dev == named.st_dev && held.st_ino == named.st_ino)
             return std::unique_ptr<FileLock>(new FileLock(fd, name));
         ::close(fd);
+    }
+}
+
+std::unique_ptr<FileLock> FileLock::Lock(const QString& path, std::chrono::milliseconds wait,
+                                         const std::function<bool()>& keepWaiting) {
+    // Polled rather than a blocking flock: a blocking call could not be bounded or given up.
+    const auto deadline = std::chrono::steady_clock::now() + wait;
+    for (;;) {
+        if (auto lock = TryLock(path)) return lock;
+        if (std::chrono::steady_clock::now() >= deadline || (keepWaiting && !keepWaiting()))
+            return nullptr;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
 }
 

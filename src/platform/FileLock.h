@@ -5,6 +5,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <chrono>
+#include <functional>
 #include <memory>
 #include <utility>
 
@@ -13,6 +15,10 @@ public:
     // Takes the lock, creating the file when missing (a link at the name is not followed);
     // empty when another process, or another holder in this one, has it. Raises file errors.
     static std::unique_ptr<FileLock> TryLock(const QString& path);
+    // TryLock again and again for at most `wait`; keepWaiting, when given, is asked between tries
+    // and ends the wait with false. Empty when the lock did not come.
+    static std::unique_ptr<FileLock> Lock(const QString& path, std::chrono::milliseconds wait,
+                                          const std::function<bool()>& keepWaiting = {});
     ~FileLock();
     FileLock(const FileLock&) = delete;
     FileLock& operator=(const FileLock&) = delete;

@@ -24,6 +24,7 @@ enum class ErrNo : long {
     MapNotShown = 1004, // a start-up that did not draw the map: nothing to save
     SettingsWrite = 1005,
     CustomerInUse = 1006, // another editor has the customer's map open
+    LaunchBusy = 1007,    // the launch lock did not come in time
     DatabaseNotOpen = 3420,
 };
 
