@@ -281,8 +281,10 @@ private slots:
             const auto cleanup = qScopeGuard([&] {
                 for (int i = 0; i < 2; ++i) {
                     if (launchers[i].state() == QProcess::NotRunning) continue;
+                    // An editor not found yet is ended through its launcher.
                     if (editors[i] != 0) ::kill(pid_t(editors[i]), SIGKILL);
-                    launchers[i].kill();
+                    launchers[i].terminate();
+                    if (!launchers[i].waitForFinished(30000)) launchers[i].kill();
                     launchers[i].waitForFinished();
                 }
             });
