@@ -1,6 +1,8 @@
 // The real launcher running the real editor as separate processes: what it writes, what it
 // reports, its exit status, and the installed tree.
 #include "EditorFixture.h"
+#include "FileLock.h"
+#include "LaunchLock.h"
 #include "Settings.h"
 
 #include <QDir>
@@ -12,8 +14,11 @@
 #include <QStandardPaths>
 #include <QtTest>
 
+#include <array>
 #include <csignal>
 #include <grp.h>
+#include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -27,23 +32,27 @@ QProcessEnvironment ChildEnv(const TestEnv& env) {
     return e;
 }
 
-// The editor child of the launcher once it catches SIGTERM, that is once its handlers are in
-// place; 0 before.
+// The process catches SIGTERM, that is its handlers are in place; its parent in `parent`.
+bool CatchesTerm(qint64 pid, qint64* parent = nullptr) {
+    QFile status(QString("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly)) return false;
+    quint64 caught = 0;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (parent && line.startsWith("PPid:")) *parent = line.mid(5).trimmed().toLongLong();
+        if (line.startsWith("SigCgt:")) caught = line.mid(7).trimmed().toULongLong(nullptr, 16);
+    }
+    return (caught & (quint64(1) << (SIGTERM - 1))) != 0;
+}
+
+// The editor child of the launcher once it catches SIGTERM; 0 before.
 qint64 ReadyEditor(qint64 launcherPid, const QString& editorExe) {
     const QString exe = QFileInfo(editorExe).canonicalFilePath();
     for (const QString& entry : QDir("/proc").entryList(QDir::Dirs)) {
         bool isPid = false;
         const qint64 pid = entry.toLongLong(&isPid);
         if (!isPid || QFileInfo("/proc/" + entry + "/exe").symLinkTarget() != exe) continue;
-        QFile status("/proc/" + entry + "/status");
-        if (!status.open(QIODevice::ReadOnly)) continue;
         qint64 parent = 0;
-        quint64 caught = 0;
-        for (const QByteArray& line : status.readAll().split('\n')) {
-            if (line.startsWith("PPid:")) parent = line.mid(5).trimmed().toLongLong();
-            if (line.startsWith("SigCgt:")) caught = line.mid(7).trimmed().toULongLong(nullptr, 16);
-        }
-        if (parent == launcherPid && (caught & (quint64(1) << (SIGTERM - 1)))) return pid;
+        if (CatchesTerm(pid, &parent) && parent == launcherPid) return pid;
     }
     return 0;
 }
@@ -59,13 +68,39 @@ bool HoldsFileLock(qint64 pid) {
     return false;
 }
 
-// Customer 42's stored map: two stamps on a white background.
-void SeedExistingMap(const TestEnv& env) {
-    SeedDatabase(env, "00042",
+// The customer ("00042") whose editor lock the process holds, among these; empty for none.
+QString HeldCustomer(qint64 pid, const TestEnv& env, const QStringList& codes) {
+    QFile locks("/proc/locks");
+    if (pid == 0 || !locks.open(QIODevice::ReadOnly)) return {};
+    const QList<QByteArray> lines = locks.readAll().split('\n');
+    for (const QString& code : codes) {
+        struct stat st {};
+        if (::stat(QFile::encodeName(env.DbDir() + "." + code + ".lock").constData(), &st) != 0)
+            continue;
+        for (const QByteArray& line : lines) {
+            const QList<QByteArray> f = line.simplified().split(' ');
+            if (f.size() > 5 && f[1] == "FLOCK" && f[4].toLongLong() == pid &&
+                f[5].split(':').value(2).toULongLong() == st.st_ino)
+                return code;
+        }
+    }
+    return {};
+}
+
+// A customer's stored map: two stamps on a white background, in `folder` (the Maps folder by
+// default).
+void SeedExistingMap(const TestEnv& env, const QString& code = "00042", QString folder = {}) {
+    if (folder.isEmpty()) folder = env.MapsDir();
+    SeedDatabase(env, code,
                  {{.MSeq = 1, .MPriority = 9, .L = 10, .T = 10, .R = 35, .B = 35, .picIndex = 1},
                   {.MSeq = 2, .MPriority = 12, .L = 60, .T = 40, .R = 85, .B = 65, .picIndex = 2}});
-    MakePicture(env.MapsDir() + "00042_Back.jpg", {490, 325}, Qt::white);
-    MakePicture(env.MapsDir() + "00042.jpg", {490, 325}, Qt::white);
+    MakePicture(folder + code + "_Back.jpg", {490, 325}, Qt::white);
+    MakePicture(folder + code + ".jpg", {490, 325}, Qt::white);
+}
+
+QByteArray Contents(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 Values Parse(const QByteArray& out, bool json) {
@@ -186,6 +221,167 @@ private slots:
             QVERIFY(!rows[0].IsDelete && !rows[1].IsDelete);
         }
         if (kind == "error") QVERIFY2(r.err.contains("오류 번호 : "), r.err.constData());
+    }
+
+    // Without --map the customer's own picture is opened when there is one, from the editor's
+    // Maps folder or --map-folder; --new and a customer without pictures get an untitled map.
+    void reopensTheCustomersPicture_data() {
+        QTest::addColumn<QString>("pictures"); // where the pictures are: "maps", "other", ""
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QString>("mapVal"); // the folder's name and file the editor opened
+        QTest::newRow("saved pictures") << "maps" << QStringList() << "maps/00042.jpg";
+        QTest::newRow("no pictures") << "" << QStringList() << "maps/Utitle.jpg";
+        QTest::newRow("--new with pictures") << "maps" << QStringList{"--new"} << "maps/Utitle.jpg";
+        QTest::newRow("--map-folder with pictures there")
+            << "other" << QStringList{"--map-folder", "other"} << "other/00042.jpg";
+    }
+    void reopensTheCustomersPicture() {
+        QFETCH(QString, pictures);
+        QFETCH(QStringList, args);
+        QFETCH(QString, mapVal);
+        TestEnv env;
+        const QString other = env.Root() + "/다른 폴더/";
+        QDir().mkpath(other);
+        const auto folderOf = [&](const QString& name) {
+            return name == "maps" ? env.MapsDir() : other;
+        };
+        if (!pictures.isEmpty()) SeedExistingMap(env, "00042", folderOf(pictures));
+        const QByteArray picture = Contents(folderOf(pictures) + "00042.jpg");
+        args.replaceInStrings(QRegularExpression("^other$"), other);
+        QProcess launcher;
+        launcher.setProgram(PLANDRA_LAUNCH_EXE);
+        launcher.setArguments(QStringList{"--code", "42"} + args);
+        launcher.setProcessEnvironment(ChildEnv(env));
+        Run r;
+        LaunchAndTerminate(launcher, PLANDRA_EDITOR_EXE, false, false, r);
+        if (QTest::currentTestFailed()) return;
+
+        QCOMPARE(r.status, 0);
+        const qsizetype slash = mapVal.indexOf('/');
+        QCOMPARE(r.values["MapVal"], folderOf(mapVal.left(slash)) + mapVal.mid(slash + 1));
+        if (mapVal.endsWith("00042.jpg")) {
+            // Opened whole and closed unchanged: the picture and the rows are as they were.
+            QCOMPARE(Contents(folderOf(pictures) + "00042.jpg"), picture);
+            const auto rows = ReadRows(env, "00042");
+            QCOMPARE(rows.size(), std::size_t(2));
+            QVERIFY(!rows[0].IsDelete && !rows[1].IsDelete);
+        }
+    }
+
+    // Two launchers started together: the second waits until the first one's editor has read
+    // its values, so each editor opens its own customer and neither is refused.
+    void twoLaunchersTakeTurns() {
+        TestEnv env;
+        const QStringList codes{"00042", "00043"};
+        for (const QString& code : codes)
+            SeedExistingMap(env, code);
+        for (int round = 0; round < 6; ++round) {
+            std::array<QProcess, 2> launchers;
+            std::array<qint64, 2> editors{};
+            const auto cleanup = qScopeGuard([&] {
+                for (int i = 0; i < 2; ++i) {
+                    if (launchers[i].state() == QProcess::NotRunning) continue;
+                    // An editor not found yet is ended through its launcher.
+                    if (editors[i] != 0) ::kill(pid_t(editors[i]), SIGKILL);
+                    launchers[i].terminate();
+                    if (!launchers[i].waitForFinished(30000)) launchers[i].kill();
+                    launchers[i].waitForFinished();
+                }
+            });
+            // Either may be first; the second follows after 0 to 25 ms, while the first writes
+            // or its editor starts.
+            const std::array order = round % 2 ? std::array{1, 0} : std::array{0, 1};
+            for (const int i : order) {
+                if (i == order[1])
+                    std::this_thread::sleep_for(std::chrono::milliseconds(5 * round));
+                launchers[i].setProgram(PLANDRA_LAUNCH_EXE);
+                launchers[i].setArguments({"--code", codes[i], "--map",
+                                           env.MapsDir() + codes[i] + ".jpg", "--name",
+                                           "고객 " + codes[i]});
+                launchers[i].setProcessEnvironment(ChildEnv(env));
+                launchers[i].start();
+            }
+            std::array<QString, 2> held;
+            QDeadlineTimer deadline(30000);
+            const auto settled = [&] {
+                for (int i = 0; i < 2; ++i)
+                    if (!held[i].isEmpty() && held[i] != codes[i]) return true; // wrong already
+                return held[0] == codes[0] && held[1] == codes[1];
+            };
+            while (!deadline.hasExpired() && !settled()) {
+                for (int i = 0; i < 2; ++i) {
+                    if (editors[i] == 0)
+                        editors[i] = ReadyEditor(launchers[i].processId(), PLANDRA_EDITOR_EXE);
+                    held[i] = HeldCustomer(editors[i], env, codes);
+                }
+                QTest::qWait(5);
+            }
+            const QString where =
+                QString("round %1: editors have %2, %3").arg(round).arg(held[0], held[1]);
+            QVERIFY2(held[0] == codes[0] && held[1] == codes[1], qPrintable(where));
+            // Ended one after the other: a report read while another editor writes the store is
+            // not this launch's own.
+            for (int i = 0; i < 2; ++i) {
+                ::kill(pid_t(editors[i]), SIGTERM);
+                QVERIFY(launchers[i].waitForFinished(30000));
+                const QByteArray err = launchers[i].readAllStandardError();
+                const Values v = Parse(launchers[i].readAllStandardOutput(), false);
+                QVERIFY2(launchers[i].exitCode() == 0, err.constData());
+                QVERIFY2(!err.contains("1006"), err.constData());
+                QCOMPARE(v["MapVal"], env.MapsDir() + codes[i] + ".jpg");
+            }
+        }
+    }
+
+    // A launch lock held elsewhere for good: a launcher gives up after the bounded wait, or at
+    // once when it is told to end; an editor started by hand reports it and reads nothing.
+    void launchLockWaitIsBounded() {
+        TestEnv env;
+        QDir().mkpath(QFileInfo(SettingsFilePath()).absolutePath());
+        auto held = FileLock::TryLock(LaunchLockPath());
+        QVERIFY(held);
+        QProcess waiting, ended, editor;
+        for (QProcess* p : {&waiting, &ended, &editor})
+            p->setProcessEnvironment(ChildEnv(env));
+        const auto cleanup = qScopeGuard([&] {
+            for (QProcess* p : {&waiting, &ended, &editor}) {
+                p->kill();
+                p->waitForFinished();
+            }
+        });
+        waiting.start(PLANDRA_LAUNCH_EXE, {"--code", "42"});
+        ended.start(PLANDRA_LAUNCH_EXE, {"--code", "43"});
+        editor.start(PLANDRA_EDITOR_EXE, {});
+        QVERIFY(waiting.waitForStarted() && ended.waitForStarted() && editor.waitForStarted());
+
+        // Signalled once it catches the signal: the wait ends at once, nothing is written.
+        QTRY_VERIFY_WITH_TIMEOUT(CatchesTerm(ended.processId()) && CatchesTerm(editor.processId()),
+                                 30000);
+        ::kill(pid_t(ended.processId()), SIGTERM);
+        ::kill(pid_t(editor.processId()), SIGTERM);
+        QVERIFY(ended.waitForFinished(30000));
+        QCOMPARE(ended.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(ended.exitCode(), 2);
+        QVERIFY(ended.readAllStandardOutput().isEmpty());
+        QVERIFY(ended.readAllStandardError().contains("waiting for the launch lock"));
+
+        QVERIFY(waiting.waitForFinished(60000));
+        QCOMPARE(waiting.exitCode(), 2);
+        QVERIFY(waiting.readAllStandardOutput().isEmpty());
+        const QString err = QString::fromUtf8(waiting.readAllStandardError());
+        QVERIFY2(err.contains(LaunchLockPath()), qPrintable(err));
+        QCOMPARE(GetSetting("사용자", "Code"), QString());
+        // The editor's wait runs out too; its shut-down writes once the lock is free.
+        QByteArray editorErr;
+        QTRY_VERIFY_WITH_TIMEOUT((editorErr += editor.readAllStandardError()).contains("1008") ||
+                                     editor.state() == QProcess::NotRunning,
+                                 60000);
+        held.reset();
+        QVERIFY(editor.waitForFinished(60000));
+        editorErr += editor.readAllStandardError();
+        QVERIFY2(editorErr.contains("오류 번호 : 1008"), editorErr.constData());
+        // Read nothing: no customer's database was opened.
+        QVERIFY(QDir(env.DbDir()).entryList({"*.mdb"}).isEmpty());
     }
 
     // A second editor on a customer that another editor has open is refused with a message and
@@ -321,7 +517,7 @@ private slots:
     void arguments_data() {
         QTest::addColumn<QStringList>("args");
         QTest::addColumn<int>("status");
-        QTest::addColumn<QString>("printed");
+        QTest::addColumn<QString>("printed"); // on standard output, or the error stream
         QTest::newRow("help") << QStringList{"--help"} << 0 << "환경설정/OccurErr";
         QTest::newRow("no code") << QStringList{"--name", "x"} << 64 << "";
         QTest::newRow("empty code") << QStringList{"--code", ""} << 64 << "";
@@ -334,6 +530,8 @@ private slots:
             << QStringList{"--code", "1", "--colour", "red"} << 64 << "";
         QTest::newRow("stray argument") << QStringList{"--code", "1", "extra"} << 64 << "";
         QTest::newRow("code twice") << QStringList{"--code", "1", "--code", "2"} << 64 << "";
+        QTest::newRow("--new with --map")
+            << QStringList{"--code", "1", "--new", "--map", "x.jpg"} << 64 << "--new and --map";
         QTest::newRow("editor missing")
             << QStringList{"--code", "1", "--editor", "/nonexistent/plandra"} << 64 << "";
     }
@@ -350,7 +548,9 @@ private slots:
         const QString out = QString::fromUtf8(launcher.readAllStandardOutput());
         if (status == 64) {
             QVERIFY(out.isEmpty());
-            QVERIFY(!launcher.readAllStandardError().isEmpty());
+            const QString err = QString::fromUtf8(launcher.readAllStandardError());
+            QVERIFY(!err.isEmpty());
+            QVERIFY2(err.contains(printed), qPrintable(err));
         } else {
             QVERIFY2(out.contains(printed), qPrintable(out));
         }
@@ -403,16 +603,19 @@ private slots:
         e.remove("PLANDRA_APP_DIR");
         e.insert("HOME", home);
         e.insert("XDG_DATA_HOME", data);
+        const auto installed = [&](QProcess& launcher) {
+            launcher.setProcessEnvironment(e);
+            launcher.setProgram(bin + "/plandra-launch");
+            launcher.setArguments({"--code", "7"});
+            launcher.setChildProcessModifier([] {
+                if (::geteuid() != 0) return;
+                const gid_t nobody = 65534;
+                if (::setgroups(0, nullptr) != 0 || ::setgid(nobody) != 0 || ::setuid(nobody) != 0)
+                    ::_exit(99);
+            });
+        };
         QProcess launcher;
-        launcher.setProcessEnvironment(e);
-        launcher.setProgram(bin + "/plandra-launch");
-        launcher.setArguments({"--code", "7"});
-        launcher.setChildProcessModifier([] {
-            if (::geteuid() != 0) return;
-            const gid_t nobody = 65534;
-            if (::setgroups(0, nullptr) != 0 || ::setgid(nobody) != 0 || ::setuid(nobody) != 0)
-                ::_exit(99);
-        });
+        installed(launcher);
         Run r;
         LaunchAndTerminate(launcher, bin + "/plandra", false, false, r);
         if (QTest::currentTestFailed()) return;
@@ -424,6 +627,17 @@ private slots:
         QVERIFY(QFileInfo(folder + "/MapDb/00007.mdb").isFile());
         QCOMPARE(QDir(bin).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
                  QStringList({"plandra", "plandra-launch"}));
+
+        // The customer has pictures now: the launcher finds them where the installed editor
+        // keeps them, and the editor opens them.
+        MakePicture(folder + "/Maps/00007_Back.jpg", {490, 325}, Qt::white);
+        MakePicture(folder + "/Maps/00007.jpg", {490, 325}, Qt::white);
+        QProcess again;
+        installed(again);
+        LaunchAndTerminate(again, bin + "/plandra", false, false, r);
+        if (QTest::currentTestFailed()) return;
+        QCOMPARE(r.status, 0);
+        QCOMPARE(r.values["MapVal"], folder + "/Maps/00007.jpg");
     }
 };
 

@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QStandardPaths>
 #include <QtTest>
 
 #include <csignal>
@@ -225,6 +226,21 @@ private slots:
         QCOMPARE(r.buttons, MsgButtons::OkOnly);
         QCOMPARE(r.icon, MsgIcon::None);
         QCOMPARE(GetSetting("환경설정", "OccurErr"), QString("1"));
+    }
+
+    // The rule the editor applies to itself and the launcher to the editor's file.
+    void appFolderOfAProgram() {
+        TestEnv env;
+        const QByteArray before = qgetenv("PLANDRA_APP_DIR");
+        const auto restore = qScopeGuard([&] { qputenv("PLANDRA_APP_DIR", before); });
+        qunsetenv("PLANDRA_APP_DIR");
+        QCOMPARE(AppFolderOf(env.Root() + "/"), env.Root());
+        // A folder that cannot be written (here: one that is not there).
+        QCOMPARE(
+            AppFolderOf(env.Root() + "/missing"),
+            QDir::cleanPath(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)));
+        qputenv("PLANDRA_APP_DIR", QFile::encodeName(env.Root() + "/app/"));
+        QCOMPARE(AppFolderOf(env.Root()), env.AppDir());
     }
 
     void atomicWriteReplacesAndLeavesNoTemporary() {

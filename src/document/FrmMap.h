@@ -38,9 +38,6 @@ inline QString CustCode;
 inline QString MapValue;
 inline QString MapFolder;
 inline bool IsNewMap = false;
-// A customer code from the settings store made five digits wide ("42" gives "00042"). The code
-// becomes part of file paths: anything but a whole number of digits raises BadCustomerCode.
-QString Code_Format(const QString& code);
 
 // The in-place text box: reports Enter and a loss of focus to another widget of the editor.
 class TextBox : public QLineEdit {

@@ -5,6 +5,7 @@
 #include "FileSystem.h"
 #include "FrmMap.h"
 #include "GobalMod.h"
+#include "Numbers.h"
 #include "PlandraError.h"
 #include "Settings.h"
 

@@ -4,13 +4,12 @@
 #include "Fonts.h"
 #include "FrmMap.h"
 #include "GobalMod.h"
+#include "LaunchLock.h"
 #include "Numbers.h"
 #include "PlandraError.h"
 #include "Settings.h"
 
 #include <QFontDatabase>
-
-#include <algorithm>
 
 namespace {
 const QString kEnv = QStringLiteral("환경설정");
@@ -69,6 +68,8 @@ void FrmMap::Font_Init() {
 }
 
 void FrmMap::Env_Load() {
+    // Another launch waits until this program has its launch values.
+    const auto turn = LaunchLock::EditorTurn();
     // One look-up of the store for all that the start-up reads and writes.
     SettingsStore store;
     const QString font = store.Get(kEnv, QStringLiteral("글꼴"));
@@ -86,21 +87,6 @@ void FrmMap::Env_Load() {
     MapFolder = store.Get(QStringLiteral("경로설정"), QStringLiteral("Map경로"));
     if (MapFolder.isEmpty()) MapFolder = DefMapFolder;
     User_Load(store);
-}
-
-QString Code_Format(const QString& code) {
-    const QString trimmed = code.trimmed();
-    // Plain ASCII digits; checked by hand, as a regular expression would load and compile PCRE at
-    // every start-up for it.
-    const bool digits =
-        !trimmed.isEmpty() && std::all_of(trimmed.begin(), trimmed.end(), [](QChar c) {
-            return c >= QLatin1Char('0') && c <= QLatin1Char('9');
-        });
-    if (!digits) RaiseError(ErrNo::BadCustomerCode, trimmed);
-    QString v = trimmed;
-    while (v.size() > 1 && v.startsWith('0'))
-        v.remove(0, 1);
-    return v.rightJustified(5, '0');
 }
 
 void FrmMap::User_Load(SettingsStore& store) {
@@ -167,5 +153,8 @@ void FrmMap::Env_Save() {
         {kEnv, QStringLiteral("글꼴크기"), QString::number(Combo1[2]->currentIndex())},
         {kEnv, QStringLiteral("Plandra"), QStringLiteral("1")}};
     if (!MapFile.isEmpty()) values.push_back({kUser, QStringLiteral("MapVal"), MapFile});
+    // Not between another launcher's write and its editor's read: that editor would open this
+    // map.
+    const auto turn = LaunchLock::EditorTurn();
     SaveSettings(values);
 }

@@ -2,6 +2,7 @@
 #include "ErrorConvention.h"
 #include "FrmMap.h"
 #include "GobalMod.h"
+#include "LaunchLock.h"
 #include "Yield.h"
 
 #include <QEventLoop>
@@ -74,6 +75,9 @@ void FrmMap::Form_Load(MapBuild build) {
         }
         Load_Finish();
     });
+    // A start-up that ended before reading the launch values reads none later: the launcher
+    // need not keep the next launch waiting.
+    LaunchLock::EndLauncherTurn();
     // Kept only for the build after the first frame.
     if (!m_mapPending) m_mapRows.reset();
     // The map is not on screen, but what this run adds must still take keys above the stored

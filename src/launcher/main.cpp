@@ -1,5 +1,8 @@
 // plandra-launch: writes the launch values for one customer into the settings store, runs the
 // editor, waits for it to end and reports what it left in the store.
+#include "FileSystem.h"
+#include "LaunchLock.h"
+#include "Numbers.h"
 #include "PlandraError.h"
 #include "Settings.h"
 #include "TermSignals.h"
@@ -12,11 +15,18 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSocketNotifier>
 
+#include <array>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <optional>
 #include <utility>
 #include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 // Exit statuses; 64 is the customary "command line usage error".
@@ -30,10 +40,16 @@ const QString kCopy = QStringLiteral("복사");
 
 const char* const kDescription = R"(Runs the Plandra map editor for one customer.
 
-Before the editor starts, the settings store (~/.config/Plandra/약도.ini) receives:
+Before the editor starts, the settings store (~/.config/Plandra/약도.ini) receives, in one
+write of the file:
   환경설정/OccurErr, Plandra, MapChange   reset to 0
   사용자/Code        the --code value (the editor makes it five digits wide)
-  사용자/MapVal      the --map path made absolute; empty (an untitled map) without --map
+  사용자/MapVal      the --map path made absolute. Without --map: the customer's own picture
+                     <map folder>/<code>.jpg (code five digits wide) when it exists, else empty
+                     (an untitled map); always empty with --new. The map folder is --map-folder,
+                     else the editor's Maps folder (in its application folder: PLANDRA_APP_DIR,
+                     the editor's own folder when it can be written, else
+                     ~/.local/share/Plandra/약도)
   경로설정/Map경로    the --map-folder path made absolute, with a trailing "/"; empty (the
                      editor's own Maps folder) without --map-folder
   인쇄/Cust, Phone, Addr   the --name, --phone and --addr texts; empty when not given
@@ -41,19 +57,25 @@ When the editor has ended, the launcher prints what it left there, one key=value
 (or one JSON object with --json): Plandra, MapChange, OccurErr, MapVal (사용자), CopyVal and
 User (복사). A value may contain any character; use --json to read it unambiguously.
 
+Launches take turns: from its write until its editor has read the values (or has ended), a
+launcher holds the lock ~/.config/Plandra/.약도.launch.lock, and a second launcher waits for
+it, at most 30 seconds.
+
 Exit status:
   0   the editor shut down normally and reported no error
   1   the editor shut down normally but reported an error (OccurErr = 1)
-  2   the editor did not shut down normally: the launch values could not be written (the
-      editor is then not started), it could not be started, it crashed, or it left
-      Plandra at 0
+  2   the editor did not shut down normally: the launch values could not be written, or the
+      launch lock did not come within 30 seconds (the editor is then not started), it could
+      not be started, it crashed, or it left Plandra at 0
   64  bad arguments; nothing was written and nothing was started
 SIGTERM, SIGINT and SIGHUP sent to the launcher are passed on to the editor, which then
-closes through its normal shut-down; the launcher still reports.)";
+closes through its normal shut-down; the launcher still reports. While the launcher waits for
+the lock, they end it with status 2 and nothing written.)";
 
 struct Options {
     QString code, map, mapFolder, name, phone, addr, editor;
     bool json = false;
+    bool untitled = false; // --new
 };
 
 void PrintErr(const QString& text) {
@@ -77,6 +99,9 @@ std::optional<int> Parse(const QStringList& args, Options& o) {
     const QCommandLineOption map(QStringLiteral("map"),
                                  QStringLiteral("Map picture of the customer (사용자/MapVal)."),
                                  QStringLiteral("path"));
+    const QCommandLineOption untitled(
+        QStringLiteral("new"),
+        QStringLiteral("Open an untitled map, even when the customer has a picture."));
     const QCommandLineOption folder(
         QStringLiteral("map-folder"),
         QStringLiteral("Folder of the map pictures (경로설정/Map경로)."), QStringLiteral("dir"));
@@ -95,7 +120,7 @@ std::optional<int> Parse(const QStringList& args, Options& o) {
         QStringLiteral("editor"),
         QStringLiteral("The editor program (default: plandra beside this program)."),
         QStringLiteral("path"));
-    p.addOptions({help, code, map, folder, name, phone, addr, json, editor});
+    p.addOptions({help, code, map, untitled, folder, name, phone, addr, json, editor});
 
     if (!p.parse(args)) {
         PrintErr(p.errorText() + QStringLiteral("\nTry --help."));
@@ -126,6 +151,11 @@ std::optional<int> Parse(const QStringList& args, Options& o) {
         PrintErr(QStringLiteral("--code must be a whole number of digits, not \"%1\"").arg(o.code));
         return Usage;
     }
+    if (p.isSet(untitled) && p.isSet(map)) {
+        PrintErr(QStringLiteral("--new and --map cannot be given together"));
+        return Usage;
+    }
+    o.untitled = p.isSet(untitled);
     // Stored paths outlive this working directory: they are kept absolute.
     if (p.isSet(map) && !p.value(map).isEmpty()) o.map = QFileInfo(p.value(map)).absoluteFilePath();
     if (p.isSet(folder) && !p.value(folder).isEmpty())
@@ -145,20 +175,78 @@ std::optional<int> Parse(const QStringList& args, Options& o) {
     return std::nullopt;
 }
 
-void WriteLaunchValues(const Options& o) {
-    // Reset first: a run that ends before the editor writes its own flags must not report the
-    // previous run's normal shut-down.
-    SaveSetting(kEnv, QStringLiteral("OccurErr"), QStringLiteral("0"));
-    SaveSetting(kEnv, QStringLiteral("Plandra"), QStringLiteral("0"));
-    SaveSetting(kEnv, QStringLiteral("MapChange"), QStringLiteral("0"));
-    SaveSetting(kUser, QStringLiteral("Code"), o.code);
-    SaveSetting(kUser, QStringLiteral("MapVal"), o.map);
-    SaveSetting(kPath, QStringLiteral("Map경로"), o.mapFolder);
-    // Always written, so one customer's details never print on another's map.
-    SaveSetting(kPrint, QStringLiteral("Cust"), o.name);
-    SaveSetting(kPrint, QStringLiteral("Phone"), o.phone);
-    SaveSetting(kPrint, QStringLiteral("Addr"), o.addr);
+// Without --map, the customer's own picture when there is one: an untitled map would show the
+// stored items without the streets, and a save would write it over the picture.
+QString MapValue(const Options& o) {
+    if (!o.map.isEmpty() || o.untitled) return o.map;
+    // The editor's own rule for its application folder, applied to the editor's file.
+    const QString editorFolder = QFileInfo(QFileInfo(o.editor).canonicalFilePath()).absolutePath();
+    const QString folder =
+        o.mapFolder.isEmpty() ? AppFolderOf(editorFolder) + QStringLiteral("/Maps/") : o.mapFolder;
+    const QString picture = folder + Code_Format(o.code) + QStringLiteral(".jpg");
+    return FileExists(picture) ? picture : QString();
 }
+
+void WriteLaunchValues(const Options& o) {
+    // One write of the file. The flags are reset with the rest: a run that ends before the
+    // editor writes its own must not report the previous run's normal shut-down. The customer
+    // details are always written, so one customer's never print on another's map.
+    SaveSettings({{kEnv, QStringLiteral("OccurErr"), QStringLiteral("0")},
+                  {kEnv, QStringLiteral("Plandra"), QStringLiteral("0")},
+                  {kEnv, QStringLiteral("MapChange"), QStringLiteral("0")},
+                  {kUser, QStringLiteral("Code"), o.code},
+                  {kUser, QStringLiteral("MapVal"), MapValue(o)},
+                  {kPath, QStringLiteral("Map경로"), o.mapFolder},
+                  {kPrint, QStringLiteral("Cust"), o.name},
+                  {kPrint, QStringLiteral("Phone"), o.phone},
+                  {kPrint, QStringLiteral("Addr"), o.addr}});
+}
+
+// The pipe whose write end the editor inherits and closes once it has read the launch values;
+// it closes by itself when the editor ends.
+class ReadPipe {
+public:
+    ReadPipe() {
+        if (::pipe2(m_fds.data(), O_CLOEXEC | O_NONBLOCK) != 0) {
+            m_error = errno;
+            return;
+        }
+        // Above the standard descriptors, which the child's set-up replaces.
+        if (m_fds[1] < 3) {
+            const int high = ::fcntl(m_fds[1], F_DUPFD_CLOEXEC, 3);
+            ::close(m_fds[1]);
+            m_fds[1] = high;
+            if (high < 0) m_error = errno;
+        }
+    }
+    ~ReadPipe() {
+        for (const int fd : m_fds)
+            if (fd >= 0) ::close(fd);
+    }
+    ReadPipe(const ReadPipe&) = delete;
+    ReadPipe& operator=(const ReadPipe&) = delete;
+    // 0 when the pipe is there.
+    int Error() const { return m_error; }
+    int ReadEnd() const { return m_fds[0]; }
+    int WriteEnd() const { return m_fds[1]; }
+    // Once the editor has its copy: the end is read only when every copy is closed.
+    void CloseWriteEnd() {
+        ::close(m_fds[1]);
+        m_fds[1] = -1;
+    }
+    // Reads what is there; true at the end.
+    bool AtEnd() const {
+        char buffer[64];
+        ssize_t n = 0;
+        while ((n = ::read(m_fds[0], buffer, sizeof buffer)) > 0) {
+        }
+        return n == 0;
+    }
+
+private:
+    std::array<int, 2> m_fds{-1, -1};
+    int m_error = 0;
+};
 
 std::vector<std::pair<QString, QString>> Results() {
     return {{QStringLiteral("Plandra"), GetSetting(kEnv, QStringLiteral("Plandra"))},
@@ -194,6 +282,29 @@ int main(int argc, char** argv) {
 
     Options o;
     if (const auto status = Parse(QCoreApplication::arguments(), o)) return *status;
+
+    QProcess editor;
+    bool ending = false;
+    TermSignalNotifier notifier;
+    QObject::connect(&notifier, &TermSignalNotifier::Received, [&] {
+        ending = true;
+        if (editor.state() != QProcess::NotRunning) editor.terminate();
+    });
+
+    // The turn of this launch, until the editor has read what is written now.
+    auto lock = LaunchLock::Take([&] {
+        QCoreApplication::processEvents();
+        return !ending;
+    });
+    if (!lock) {
+        PrintErr(
+            ending
+                ? QStringLiteral("ended while waiting for the launch lock %1").arg(LaunchLockPath())
+                : QStringLiteral("another launch held the launch lock %1 for %2 seconds")
+                      .arg(LaunchLockPath())
+                      .arg(kLaunchLockWait.count()));
+        return NotShutDown;
+    }
     try {
         WriteLaunchValues(o);
     } catch (const PlandraError& e) {
@@ -201,9 +312,19 @@ int main(int argc, char** argv) {
         PrintErr(QStringLiteral("cannot write the launch values: ") + e.Description());
         return NotShutDown;
     }
+    ReadPipe pipe;
+    if (pipe.Error() != 0) {
+        PrintErr(QStringLiteral("cannot start the editor: ") +
+                 QString::fromLocal8Bit(std::strerror(pipe.Error())));
+        return NotShutDown;
+    }
 
-    QProcess editor;
     editor.setProgram(o.editor);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QString::fromLatin1(kLaunchPipeVariable), QString::number(pipe.WriteEnd()));
+    editor.setProcessEnvironment(environment);
+    // Only the editor inherits the pipe.
+    editor.setChildProcessModifier([fd = pipe.WriteEnd()] { ::fcntl(fd, F_SETFD, 0); });
     // The editor's own output goes to our error stream: standard output carries the results.
     editor.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     QObject::connect(&editor, &QProcess::readyReadStandardOutput, [&] {
@@ -211,19 +332,23 @@ int main(int argc, char** argv) {
         std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stderr);
     });
     QObject::connect(&editor, &QProcess::finished, &app, &QCoreApplication::quit);
-    TermSignalNotifier ending;
-    QObject::connect(&ending, &TermSignalNotifier::Received, [&] {
-        if (editor.state() != QProcess::NotRunning) editor.terminate();
+    QSocketNotifier readDone(pipe.ReadEnd(), QSocketNotifier::Read);
+    QObject::connect(&readDone, &QSocketNotifier::activated, [&] {
+        if (!pipe.AtEnd()) return;
+        readDone.setEnabled(false);
+        lock.reset();
     });
 
     editor.start();
     const bool started = editor.waitForStarted(-1);
+    pipe.CloseWriteEnd();
     if (started) {
         editor.closeWriteChannel();
         if (editor.state() != QProcess::NotRunning) app.exec();
     } else {
         PrintErr(QStringLiteral("cannot start the editor: ") + editor.errorString());
     }
+    lock.reset();
 
     const bool crashed = !started || editor.exitStatus() == QProcess::CrashExit;
     PrintResults(o.json);

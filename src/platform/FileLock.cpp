@@ -3,8 +3,10 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
 #include <cstddef>
 #include <cstring>
+#include <thread>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -77,6 +79,18 @@ std::unique_ptr<FileLock> FileLock::TryLock(const QString& path) {
             SameFile(held, named))
             return std::unique_ptr<FileLock>(
                 new FileLock(std::move(folder), std::move(name), std::move(file), fileName));
+    }
+}
+
+std::unique_ptr<FileLock> FileLock::Lock(const QString& path, std::chrono::milliseconds wait,
+                                         const std::function<bool()>& keepWaiting) {
+    // Polled rather than a blocking flock: a blocking call could not be bounded or given up.
+    const auto deadline = std::chrono::steady_clock::now() + wait;
+    for (;;) {
+        if (auto lock = TryLock(path)) return lock;
+        if (std::chrono::steady_clock::now() >= deadline || (keepWaiting && !keepWaiting()))
+            return nullptr;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
 }
 

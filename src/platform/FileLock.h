@@ -14,6 +14,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <chrono>
+#include <functional>
 #include <memory>
 
 class FileLock {
@@ -22,6 +24,10 @@ public:
     // empty when another process, or another holder in this one, has it. A second holder on
     // this computer creates nothing. Raises file errors.
     static std::unique_ptr<FileLock> TryLock(const QString& path);
+    // TryLock again and again for at most `wait`; keepWaiting, when given, is asked between tries
+    // and ends the wait with false. Empty when the lock did not come.
+    static std::unique_ptr<FileLock> Lock(const QString& path, std::chrono::milliseconds wait,
+                                          const std::function<bool()>& keepWaiting = {});
     ~FileLock();
     FileLock(const FileLock&) = delete;
     FileLock& operator=(const FileLock&) = delete;

@@ -47,15 +47,19 @@ void SetAppFolderOverride(const QString& folder) {
     Override() = folder;
 }
 
-QString AppFolder() {
-    if (!Override().isEmpty()) return Override();
+QString AppFolderOf(const QString& programFolder) {
     const QString env = qEnvironmentVariable("PLANDRA_APP_DIR");
     if (!env.isEmpty()) return QDir::cleanPath(env);
-    const QString dir = QCoreApplication::applicationDirPath();
-    if (QFileInfo(dir).isWritable()) return dir;
-    const QString data = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-    QDir().mkpath(data);
-    return QDir::cleanPath(data);
+    if (QFileInfo(programFolder).isWritable()) return QDir::cleanPath(programFolder);
+    return QDir::cleanPath(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
+}
+
+QString AppFolder() {
+    if (!Override().isEmpty()) return Override();
+    const QString folder = AppFolderOf(QCoreApplication::applicationDirPath());
+    // The per-user data folder is made on the first run.
+    QDir().mkpath(folder);
+    return folder;
 }
 
 bool PathExists(const QString& path) {

@@ -3,8 +3,11 @@
 #include <QByteArray>
 #include <QString>
 
-// Folder of the program file without a trailing separator; the per-user data folder when the
-// program's folder cannot be written (an installed program). PLANDRA_APP_DIR overrides both.
+// The application folder of a program whose file is in programFolder, without a trailing
+// separator: that folder, or the per-user data folder when it cannot be written (an installed
+// program); PLANDRA_APP_DIR overrides both. The launcher asks it for the editor's folder.
+QString AppFolderOf(const QString& programFolder);
+// AppFolderOf this program's folder, made when missing.
 QString AppFolder();
 void SetAppFolderOverride(const QString& folder);
 

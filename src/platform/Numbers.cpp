@@ -2,6 +2,7 @@
 
 #include "PlandraError.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -33,4 +34,19 @@ std::int16_t ToInt16(const QString& text) {
 
 std::int16_t Increment16(std::int16_t value) {
     return Narrow16(static_cast<long long>(value) + 1);
+}
+
+QString Code_Format(const QString& code) {
+    const QString trimmed = code.trimmed();
+    // Plain ASCII digits; checked by hand, as a regular expression would load and compile PCRE at
+    // every start-up for it.
+    const bool digits =
+        !trimmed.isEmpty() && std::all_of(trimmed.begin(), trimmed.end(), [](QChar c) {
+            return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+        });
+    if (!digits) RaiseError(ErrNo::BadCustomerCode, trimmed);
+    QString v = trimmed;
+    while (v.size() > 1 && v.startsWith('0'))
+        v.remove(0, 1);
+    return v.rightJustified(5, '0');
 }

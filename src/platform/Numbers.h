@@ -15,3 +15,6 @@ std::int16_t Increment16(std::int16_t value);
 std::int16_t Narrow16(long long value);
 // Rounds half to even, like the platform's conversion of a measured size.
 long RoundHalfEven(double value);
+// A customer code made five digits wide ("42" gives "00042"), as the editor and the launcher
+// name a customer's files. Anything but a whole number of digits raises BadCustomerCode.
+QString Code_Format(const QString& code);

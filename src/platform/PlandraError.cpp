@@ -50,6 +50,10 @@ QString ErrDescription(ErrNo number) {
         return QStringLiteral(
             "복사한 고객의 약도를 다른 약도 편집기에서 편집하고 있습니다. 그 편집기를 "
             "닫은 뒤 다시 붙이십시오.");
+    case ErrNo::LaunchBusy:
+        return QStringLiteral(
+            "다른 약도 편집기가 시작하는 동안 기다렸지만 끝나지 않아 설정 파일을 사용할 수 "
+            "없습니다. 잠시 뒤 다시 하십시오.");
     case ErrNo::DatabaseNotOpen: return QStringLiteral("데이터베이스가 열려 있지 않습니다.");
     }
     return QStringLiteral("알 수 없는 오류입니다.");

@@ -25,6 +25,7 @@ enum class ErrNo : long {
     SettingsWrite = 1005,
     CustomerInUse = 1006, // another editor has the customer's map open
     SourceInUse = 1007,   // another editor has the copied customer's map open
+    LaunchBusy = 1008,    // the launch lock did not come in time
     DatabaseNotOpen = 3420,
 };
 
