@@ -258,8 +258,8 @@ QStringList MoveTo(qulonglong window, int x, int y) {
 }
 } // namespace
 
-void DesktopEditor::Click(int x, int y) {
-    m_desktop.Xdotool(MoveTo(m_window, x, y) + QStringList{"click", "1"});
+void DesktopEditor::Click(int x, int y, int button) {
+    m_desktop.Xdotool(MoveTo(m_window, x, y) + QStringList{"click", QString::number(button)});
 }
 
 void DesktopEditor::Hover(int x, int y) {

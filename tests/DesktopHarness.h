@@ -79,7 +79,7 @@ public:
     QString Output() const;
 
     // Input in the editor window's own pixel coordinates (the layout's).
-    void Click(int x, int y);
+    void Click(int x, int y, int button = 1);
     void Hover(int x, int y);
     void Drag(int x1, int y1, int x2, int y2);
     void Type(const QString& text);

@@ -361,6 +361,44 @@ private slots:
                  QString("9,10,11,7,12"));
     }
 
+    // Undo and redo by the keys, the edit menu by a right click; a kill after an undo leaves
+    // the undone state in the file.
+    void undoByKeysThenKill() {
+        DesktopEditor editor(desktop);
+        QVERIFY2(editor.Start().isEmpty(), "start");
+        const QPoint stamp = DesktopEditor::ToolButton(9);
+        editor.Click(stamp.x(), stamp.y());
+        QVERIFY(WaitUntil([&] { return editor.Rows().size() == 1; }));
+        editor.Key("ctrl+z");
+        QVERIFY(WaitUntil([&] { return editor.Rows().isEmpty(); }));
+        editor.Key("ctrl+y");
+        QVERIFY(WaitUntil([&] { return editor.Rows().size() == 1; }));
+        editor.Key("ctrl+shift+z");
+        editor.Key("ctrl+z");
+        QVERIFY(WaitUntil([&] { return editor.Rows().isEmpty(); }));
+
+        // The menu opens over the canvas, in front, and its first entry redoes.
+        editor.Click(100, 250, 3);
+        const QPoint at = desktop.Geometry(editor.Window()).topLeft() + QPoint(100, 250);
+        QVERIFY(WaitUntil([&] {
+            for (qulonglong w : desktop.ProgramWindows())
+                if (w != editor.Window() && desktop.Geometry(w).topLeft() == at) return true;
+            return false;
+        }));
+        // The first entry that can act is 재실행 (실행 취소 has nothing to undo).
+        editor.Key("Down");
+        editor.Key("Return");
+        QVERIFY(WaitUntil([&] { return editor.Rows().size() == 1; }));
+        editor.Key("ctrl+z");
+        QVERIFY(WaitUntil([&] { return editor.Rows().isEmpty(); }));
+
+        ::kill(pid_t(editor.Pid()), SIGKILL);
+        QVERIFY(editor.WaitForExit(10000));
+        QCOMPARE(Sqlite(editor.DbPath(), "SELECT MSeq || ':' || IsDelete FROM MapInfo"),
+                 QString("1:1"));
+        QCOMPARE(Sqlite(editor.DbPath(), "PRAGMA integrity_check"), QString("ok"));
+    }
+
     // A second editor on the customer another editor has open: its refusal shows above the
     // first, on-top editor, and after the OK it ends; the first goes on as it was.
     void secondEditorRefusedAboveTheFirst() {

@@ -1,0 +1,68 @@
+// The undo history: the memory that 100 steps of large strokes hold, and the time of one undo
+// of a stroke (the changed pixels written back into the canvas, the canvas repainted).
+#include "BenchSupport.h"
+
+#include <QApplication>
+#include <QRandomGenerator>
+
+#include <benchmark/benchmark.h>
+
+namespace {
+// A wide line across the whole canvas, from one edge to the other, a different one and in
+// another colour each time, so that every stroke changes its whole width of pixels.
+void Stroke(FrmMap& w, int k) {
+    w.tbrTool_ButtonClick(1);
+    w.Picture1->Draw().ForeColor = QColor::fromHsv((k * 67) % 360, 255, 128 + (k * 29) % 128);
+    const QPoint from(0, (k * 37) % 325), to(489, (k * 91 + 160) % 325);
+    w.Picture1_MouseDown(1, 0, from.x(), from.y());
+    w.Picture1_MouseUp(1, 0, to.x(), to.y());
+}
+
+// The canvas under the strokes: random pixels, which compress worst (a scanned street map
+// compresses better).
+void Noise(FrmMap& w) {
+    QImage& image = w.Picture1->Draw().Image();
+    QRandomGenerator random(42);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            image.setPixel(x, y, random.generate() | 0xFF000000u);
+    w.Picture1->Refresh();
+}
+} // namespace
+
+static void BM_History_100WideStrokes(benchmark::State& state) {
+    BenchMap map(500);
+    FrmMap& w = map.Open();
+    Noise(w);
+    w.txtinput->setText(QStringLiteral("24"));
+    for (int k = 0; k < 100; ++k)
+        Stroke(w, k);
+    if (w.History().Count() != 100) state.SkipWithError("not every stroke is a step");
+    for (auto _ : state)
+        benchmark::DoNotOptimize(w.History().Bytes());
+    state.counters["history_MB"] = double(w.History().Bytes()) / (1024.0 * 1024.0);
+}
+BENCHMARK(BM_History_100WideStrokes)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+static void BM_Undo_WideStroke(benchmark::State& state) {
+    BenchMap map(500);
+    FrmMap& w = map.Open();
+    Noise(w);
+    w.txtinput->setText(QStringLiteral("24"));
+    Stroke(w, 1);
+    for (auto _ : state) {
+        w.mnuUndo_Click();
+        // The repaint the undo asked for, as the event loop runs it.
+        QApplication::processEvents();
+        state.PauseTiming();
+        w.mnuRedo_Click();
+        QApplication::processEvents();
+        state.ResumeTiming();
+    }
+    if (!map.dialogs.shown.empty()) state.SkipWithError("a message was shown");
+}
+BENCHMARK(BM_Undo_WideStroke)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+int main(int argc, char** argv) {
+    return BenchMain(argc, argv);
+}
