@@ -368,6 +368,8 @@ private:
     void Edit_Create();
     void Edit_MenuUpdate();
     void Edit_Apply(const EditStep& step, CanvasPatch::Side side);
+    // Undoes (Before) or redoes (After) one step.
+    void Edit_Step(CanvasPatch::Side side);
     void Edit_Finish();
     // The item boxes after rows were written back: as a redraw from the rows shows them.
     void Items_Follow(const std::vector<RowsSnapshot::Row>& written);

@@ -109,23 +109,24 @@ void FrmMap::Edit_Saved() {
 }
 
 void FrmMap::mnuUndo_Click() {
-    Text1_Commit();
-    ErrorConvention([&] {
-        Edit_End();
-        if (!m_history.CanUndo()) return;
-        Edit_Apply(m_history.ToUndo(), CanvasPatch::Side::Before);
-        m_history.Undone();
-    });
-    Edit_Finish();
+    Edit_Step(CanvasPatch::Side::Before);
 }
 
 void FrmMap::mnuRedo_Click() {
+    Edit_Step(CanvasPatch::Side::After);
+}
+
+void FrmMap::Edit_Step(CanvasPatch::Side side) {
+    const bool undo = side == CanvasPatch::Side::Before;
     Text1_Commit();
     ErrorConvention([&] {
         Edit_End();
-        if (!m_history.CanRedo()) return;
-        Edit_Apply(m_history.ToRedo(), CanvasPatch::Side::After);
-        m_history.Redone();
+        if (undo ? !m_history.CanUndo() : !m_history.CanRedo()) return;
+        Edit_Apply(undo ? m_history.ToUndo() : m_history.ToRedo(), side);
+        if (undo)
+            m_history.Undone();
+        else
+            m_history.Redone();
     });
     Edit_Finish();
 }
