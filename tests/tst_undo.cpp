@@ -219,6 +219,7 @@ private slots:
         TestEnv env;
         EditorRun run(env);
         FrmMap& w = OpenMap(env, run);
+        QTRY_VERIFY(w.isActiveWindow());
         Tool(w, 10);
         QTest::keyClick(&w, Qt::Key_Z, Qt::ControlModifier);
         QVERIFY(w.History().CanRedo());
@@ -279,6 +280,9 @@ private slots:
         MoveItem(w, 1, 0, 0); // selected
         Tool(w, 10);
         MoveItem(w, 1, 0, 0);
+        // Shortcuts go to the active window: the closed menu gives the activation back.
+        w.activateWindow();
+        QTRY_VERIFY(w.isActiveWindow());
         QTest::keyClick(&w, Qt::Key_Menu);
         QTRY_VERIFY(w.mnuEdit->isVisible());
         QVERIFY(w.mnuUndo->isEnabled());
