@@ -7,7 +7,6 @@
 #include "Yield.h"
 
 #include <QApplication>
-#include <QPointer>
 
 namespace {
 // A window whose start-up failed has no store; its items must not be touched as if it had.
@@ -47,9 +46,8 @@ void FrmMap::Picture2_MouseDown(int Index, int Button, int, double X, double Y) 
             Item_Drag((*Picture2)(n));
             DoEvents();
 
-            // The box's place inside the canvas, which has no frame of its own.
             const ItemBox& box = (*Picture2)(n);
-            const QPoint d = box.mapTo(Picture1, QPoint(0, 0));
+            const QPoint d = box.pos();
             Held.picIndex = n;
             // The point of the box under the pointer stays under it while the box is moved.
             Held.GrabX = X;
@@ -123,9 +121,9 @@ void FrmMap::Item_Drag(ItemBox& box) {
     SkipOnError([&] { Dot_Place(box); });
     // The move itself is the mouse's implicit grab: the box follows the pointer through the
     // move handlers while the button is down, and the release drops it.
-    QPointer<ItemBox> alive(&box);
+    const int n = box.Index();
     DoEvents();
-    if (alive) SkipOnError([&] { Dot_Place(*alive); });
+    if (ItemBox* alive = Picture2->Find(n)) SkipOnError([&] { Dot_Place(*alive); });
 }
 
 void FrmMap::Dot_Place(ItemBox& box) {

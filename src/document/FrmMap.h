@@ -10,7 +10,7 @@
 #include "Dialogs.h"
 #include "FileLock.h"
 #include "JpegWriter.h"
-#include "Surface.h"
+#include "CanvasBox.h"
 #include "clsMapInfo.h"
 
 #include <QComboBox>
@@ -299,6 +299,7 @@ public:
     void Text_Open(float X, float Y);
     void Rect_Move(QWidget* O, float X1, float Y1, float X2, float Y2);
     void Font_Apply(QWidget* O);
+    void Font_Apply(ItemBox& O);
     void Color_Apply(ItemBox& O);
     void Combo1_Click(int Index);
     void Text1_KeyDown(int KeyCode, int Shift);
@@ -344,8 +345,6 @@ private:
     struct ItemRow;
     // Builds the box of one row of the map, each step skipped when it fails.
     void Item_Build(const ItemRow& row);
-    // Stacks the boxes in this order when they are not in it already.
-    void Restack(const std::vector<ItemBox*>& order);
 
     std::unique_ptr<DialogService> m_ownDialogs;
     DialogService* m_dialogs = nullptr;

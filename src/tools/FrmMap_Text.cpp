@@ -79,12 +79,22 @@ void FrmMap::Rect_Move(QWidget* O, float X1, float Y1, float X2, float Y2) {
                    int(RoundHalfEven(std::fabs(Y2 - Y1) + 1)));
 }
 
+namespace {
+// The font lists' face, style and size over the given font.
+QFont Chosen(QFont f, const std::array<QComboBox*, 3>& lists) {
+    ApplyStyle(f, lists[1]->currentIndex(), true);
+    f.setFamily(lists[0]->currentText().trimmed());
+    f.setPointSize(PointSize(lists[2]->currentText()));
+    return f;
+}
+} // namespace
+
 void FrmMap::Font_Apply(QWidget* O) {
-    QFont f = O->font();
-    ApplyStyle(f, Combo1[1]->currentIndex(), true);
-    f.setFamily(Combo1[0]->currentText().trimmed());
-    f.setPointSize(PointSize(Combo1[2]->currentText()));
-    O->setFont(f);
+    O->setFont(Chosen(O->font(), Combo1));
+}
+
+void FrmMap::Font_Apply(ItemBox& O) {
+    O.setFont(Chosen(O.font(), Combo1));
 }
 
 void FrmMap::Color_Apply(ItemBox& O) {
@@ -147,7 +157,7 @@ void FrmMap::Text1_LostFocus() {
             DoEvents();
             // Looked up again: the yield may have run anything.
             ItemBox& B = (*Picture2)(n);
-            Font_Apply(&B);
+            Font_Apply(B);
             B.AutoRedraw = true;
             B.SetBorderStyle(0);
             Color_Apply(B);

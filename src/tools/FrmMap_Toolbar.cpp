@@ -2,6 +2,7 @@
 #include "Colors.h"
 #include "ErrorConvention.h"
 #include "FrmMap.h"
+#include "Pictures.h"
 #include "Images.h"
 #include "Numbers.h"
 #include "PlandraError.h"
