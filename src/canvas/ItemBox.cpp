@@ -110,11 +110,6 @@ void ItemBox::setFocus(Qt::FocusReason reason) {
     m_array.Canvas().FocusItem(m_index, reason);
 }
 
-bool ItemBox::hasFocus() const {
-    return m_array.Canvas().hasFocus() && m_array.Canvas().FocusedItem() == m_index &&
-           m_array.Find(m_index) == this;
-}
-
 void ItemBox::update() const {
     if (m_visible) m_array.Canvas().AreaChanged(m_rect);
 }

@@ -84,7 +84,6 @@ public:
     void raise() { BringToFront(); }
     // The canvas takes the keyboard focus for this box: its keys are reported as the box's.
     void setFocus(Qt::FocusReason reason = Qt::OtherFocusReason);
-    bool hasFocus() const;
     // Its place on the canvas is painted again.
     void update() const;
 
