@@ -2,9 +2,9 @@
 // The editor window: its controls, its state between events, and every procedure of the
 // editor. The procedures are defined in the folder of their subsystem, one file a capability:
 //   document/  FrmMap_Layout, FrmMap_Startup, FrmMap_Env, FrmMap_Shutdown, FrmMap_Save,
-//              FrmMap_CopyPaste, FrmMap_Clear
-//   canvas/    FrmMap_Render (Map_Redraw, Screen_Clear), FrmMap_Items (placed items),
-//              FrmMap_Flatten
+//              FrmMap_CopyPaste, FrmMap_Clear, FrmMap_Render (Map_Redraw, Screen_Clear),
+//              FrmMap_Items (placed items), FrmMap_Flatten
+// The canvas and its item boxes (canvas/) know nothing of this window.
 //   tools/     FrmMap_Toolbar, FrmMap_Draw, FrmMap_Eraser, FrmMap_Text, FrmMap_Colors
 //   print/     FrmMap_Print
 #include "Dialogs.h"
@@ -252,7 +252,7 @@ public:
     void Paste_Recover();
     void btnClear_Click();
 
-    // ---- Rendering and placed items (canvas/) ---------------------------------------------
+    // ---- Rendering and placed items (document/) -------------------------------------------
     // `rows`: the live rows of the map, when they are read already and nothing changed since.
     // `background`: Shown when the canvas holds the background picture as just read (the
     // start-up), so it is not decoded a second time.

@@ -1,6 +1,7 @@
 // Typing text items in the in-place box, and the font lists.
 #include "Colors.h"
 #include "ErrorConvention.h"
+#include "Fonts.h"
 #include "FrmMap.h"
 #include "Numbers.h"
 #include "PlandraError.h"
@@ -19,30 +20,6 @@ int PointSize(const QString& text) {
     const std::int16_t points = ToInt16(text.trimmed());
     if (points < kMinPoints || points > kMaxPoints) RaiseError(ErrNo::InvalidProperty, text);
     return points;
-}
-
-// Style list positions: 0 regular, 1 italic, 2 bold, 3 bold italic. `keep` leaves the other
-// attribute alone for 1 and 2, as the lists do when applied to a whole object.
-void ApplyStyle(QFont& f, int position, bool keep) {
-    switch (position) {
-    case 0:
-        f.setBold(false);
-        f.setItalic(false);
-        break;
-    case 1:
-        f.setItalic(true);
-        if (!keep) f.setBold(false);
-        break;
-    case 2:
-        f.setBold(true);
-        if (!keep) f.setItalic(false);
-        break;
-    case 3:
-        f.setBold(true);
-        f.setItalic(true);
-        break;
-    default: break;
-    }
 }
 } // namespace
 

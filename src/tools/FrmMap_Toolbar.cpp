@@ -143,7 +143,6 @@ void FrmMap::tbrTool_ButtonClick(int Index) {
             ItemBox& placed = (*Picture2)(n);
             placed.SetResPicture(Index + 1000);
             placed.AutoRedraw = true;
-            if (!MapData) RaiseError(ErrNo::DatabaseNotOpen);
             clsMapInfo& store = *MapData;
             store.MSeq = CurSeq;
             store.MPriority = Narrow16(Index);
@@ -178,6 +177,5 @@ void FrmMap::Tool_Show() {
 }
 
 void FrmMap::Elem_Insert() {
-    if (!MapData) RaiseError(ErrNo::DatabaseNotOpen);
     MapData->Insert_NewValue();
 }

@@ -4,29 +4,16 @@
 #include "GobalMod.h"
 #include "Numbers.h"
 #include "PlandraError.h"
+#include "ScreenPointer.h"
 #include "Yield.h"
 
-#include <QApplication>
-
-namespace {
-// A window whose start-up failed has no store; its items must not be touched as if it had.
-clsMapInfo& Store(const std::unique_ptr<clsMapInfo>& data) {
-    if (!data) RaiseError(ErrNo::DatabaseNotOpen);
-    return *data;
-}
-
-void DefaultPointer() {
-    while (QApplication::overrideCursor())
-        QApplication::restoreOverrideCursor();
-}
-} // namespace
 
 void FrmMap::Picture2_MouseDown(int Index, int Button, int, double X, double Y) {
     ErrorConvention([&] {
         if (Button == 1) {
-            if (SelPicIndex != 0) DefaultPointer();
+            if (SelPicIndex != 0) SetScreenPointer(ScreenPointer::Default);
             const std::int16_t n = Narrow16(Index);
-            clsMapInfo& store = Store(MapData);
+            clsMapInfo& store = *MapData;
 
             // Only a live row is ever updated: without one the box is held but nothing stored.
             Held = HeldItem{};
@@ -98,8 +85,8 @@ void FrmMap::Picture2_MouseUp(int, int, int, double, double) {
 void FrmMap::Picture2_KeyDown(int Index, int KeyCode, int) {
     if (KeyCode != 46 || SelPicIndex == 0) return;
     ErrorConvention([&] {
-        DefaultPointer();
-        clsMapInfo& store = Store(MapData);
+        SetScreenPointer(ScreenPointer::Default);
+        clsMapInfo& store = *MapData;
         store.MpicIndex = Narrow16(Index);
         store.Delete_Check(false, true);
         IsChanged = true;
@@ -144,7 +131,7 @@ void FrmMap::Held_Store() {
     // The held box may be gone (deleted while held), or have no live row: nothing to store.
     if (!Held.HasRow || Held.picIndex != DragPicIndex || !Picture2->Exists(DragPicIndex)) return;
     const ItemBox& B = (*Picture2)(DragPicIndex);
-    clsMapInfo& store = Store(MapData);
+    clsMapInfo& store = *MapData;
     store.MSeq = Held.MSeq;
     store.MLeft = B.x();
     store.MTop = B.y();

@@ -19,22 +19,6 @@ namespace {
 // Item boxes far larger than the canvas would only exhaust memory.
 constexpr unsigned long long kMaxBoxSide = 4096;
 
-void ApplyStyle(QFont& f, const QString& type) {
-    if (type == QStringLiteral("보통")) {
-        f.setBold(false);
-        f.setItalic(false);
-    } else if (type == QStringLiteral("굵게")) {
-        f.setBold(true);
-        f.setItalic(false);
-    } else if (type == QStringLiteral("기울임꼴")) {
-        f.setBold(false);
-        f.setItalic(true);
-    } else if (type == QStringLiteral("굵게 기울임꼴")) {
-        f.setBold(true);
-        f.setItalic(true);
-    }
-}
-
 // b - a of stored edges, which may be any 64-bit value: wraps instead of overflowing.
 unsigned long long Span(long a, long b) {
     return static_cast<unsigned long long>(b) - static_cast<unsigned long long>(a);
@@ -176,7 +160,7 @@ void FrmMap::Item_Build(const ItemRow& row) {
             });
             SkipOnError([&] {
                 if (!row.fontType) RaiseError(ErrNo::InvalidCall);
-                if (!row.fontType->isNull()) ApplyStyle(*f, row.fontType->toString());
+                if (!row.fontType->isNull()) ApplyStyle(*f, StylePosition(row.fontType->toString()));
             });
             SkipOnError([&] {
                 if (!row.fontWidth || row.fontWidth->isNull()) RaiseError(ErrNo::InvalidCall);
