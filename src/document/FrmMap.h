@@ -19,7 +19,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
-#include <QStaticText>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -29,7 +28,6 @@
 #include <cstdint>
 #include <exception>
 #include <memory>
-#include <unordered_map>
 #include <vector>
 
 // Program-level state, beside the database handles MapDb and MapRs (GobalMod.h).
@@ -359,9 +357,6 @@ private:
     bool m_painted = false;
     bool m_trimPending = false;
     QEventLoop* m_firstFrame = nullptr;
-    // The item texts the last save or print laid out, in the canvas font they were laid out in.
-    std::unordered_map<QString, QStaticText> m_flattenTexts;
-    QFont m_flattenFont;
     QImage m_printPicture;
     bool m_refused = false;
     std::unique_ptr<FileLock> m_customerLock;
