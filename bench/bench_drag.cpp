@@ -1,9 +1,10 @@
-// Dragging an item on a map of 500 items: one move of the held box, which re-centres it under
-// the pointer, places the handles and rewrites the item's row; against one bare SQLite update
-// of a row of the same file.
+// Dragging an item on a map of 500 items: one move of the held box, which keeps it under the
+// pointer, places the handles and rewrites the item's row, and the repaint it asks for; against
+// one bare SQLite update of a row of the same file.
 #include "BenchSupport.h"
 #include "GobalMod.h"
 
+#include <QApplication>
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -28,6 +29,7 @@ static void BM_Picture2_MouseMove(benchmark::State& state) {
         const double x = to.x() - box.x() + box.ScaleWidth() / 2;
         const double y = to.y() - box.y() + box.ScaleHeight() / 2;
         w.Picture2_MouseMove(n, 1, 0, x, y);
+        QApplication::processEvents(); // the repaint of where the box was and where it is
     }
     w.Picture2_MouseUp(n, 1, 0, 0, 0);
     if (box.pos() != Place(step)) state.SkipWithError("the box did not follow the pointer");

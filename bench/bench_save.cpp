@@ -3,7 +3,9 @@
 // TurboJPEG encodes of the canvas picture at quality 100, each written to a temporary file,
 // flushed to disk and renamed over the picture with its folder flushed, and the query of the
 // map's live rows, all on one thread. The editor's save writes the background picture on a
-// second thread while it draws the items in. The JPEG writer alone beside Qt's own writer.
+// second thread while it draws the items in. The first save after an open, which is what the
+// user waits for, against the encodes of the two pictures it writes and their two writes alone.
+// The JPEG writer alone beside Qt's own writer.
 #include "BenchSupport.h"
 
 #include "GobalMod.h"
@@ -19,6 +21,8 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <utility>
+#include <vector>
 
 namespace {
 // A canvas-sized picture with strokes and colour edges, like a drawn map.
@@ -63,7 +67,56 @@ int QueryRows(sqlite3_stmt* st) {
     sqlite3_reset(st);
     return rows;
 }
+// Two pictures each encoded at quality 100 and replaced atomically and durably.
+bool EncodeAndWrite(tjhandle tj, const std::string& folder,
+                    const std::vector<std::pair<const char*, QImage>>& pictures) {
+    bool ok = true;
+    for (const auto& [name, rgb] : pictures) {
+        unsigned char* out = nullptr;
+        unsigned long size = 0;
+        ok = ok &&
+             tjCompress2(tj, rgb.constBits(), rgb.width(), int(rgb.bytesPerLine()), rgb.height(),
+                         TJPF_RGB, &out, &size, TJSAMP_444, 100, TJFLAG_ACCURATEDCT) == 0 &&
+             WriteFlushed(folder, name, out, size);
+        tjFree(out);
+    }
+    return ok;
+}
 } // namespace
+
+static void BM_Map_FirstSave(benchmark::State& state) {
+    BenchMap map(int(state.range(0)));
+    for (auto _ : state) {
+        state.PauseTiming();
+        map.w.reset();
+        FrmMap& w = map.Open();
+        RunDeferredDeletes();
+        state.ResumeTiming();
+        w.Map_Save();
+        RunDeferredDeletes();
+    }
+    if (!map.dialogs.shown.empty()) state.SkipWithError("a message was shown");
+}
+BENCHMARK(BM_Map_FirstSave)->Arg(500)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The pictures that save wrote, encoded and written again.
+static void BM_Floor_FirstSave(benchmark::State& state) {
+    BenchMap map(int(state.range(0)));
+    map.Open().Map_Save();
+    map.Close();
+    const QString maps = map.AppDir() + "/Maps/";
+    std::vector<std::pair<const char*, QImage>> pictures;
+    for (const char* name : {"00001_Back.jpg", "00001.jpg"})
+        pictures.emplace_back(name, QImage(maps + name).convertToFormat(QImage::Format_RGB888));
+    if (pictures[0].second.size() != QSize(490, 325) || pictures[1].second.size() != QSize(490, 325))
+        state.SkipWithError("the save wrote no pictures");
+    const std::string folder = maps.toStdString();
+    tjhandle tj = tjInitCompress();
+    for (auto _ : state)
+        if (!EncodeAndWrite(tj, folder, pictures)) state.SkipWithError("encode or write failed");
+    tjDestroy(tj);
+}
+BENCHMARK(BM_Floor_FirstSave)->Arg(500)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 static void BM_Map_Save(benchmark::State& state) {
     BenchMap map(int(state.range(0)));
@@ -94,15 +147,8 @@ static void BM_Floor_Save(benchmark::State& state) {
     tjhandle tj = tjInitCompress();
     for (auto _ : state) {
         if (QueryRows(st) != state.range(0)) state.SkipWithError("rows missing");
-        for (const char* name : {"00001_Back.jpg", "00001.jpg"}) {
-            unsigned char* out = nullptr;
-            unsigned long size = 0;
-            if (tjCompress2(tj, rgb.constBits(), rgb.width(), int(rgb.bytesPerLine()), rgb.height(),
-                            TJPF_RGB, &out, &size, TJSAMP_444, 100, TJFLAG_ACCURATEDCT) != 0 ||
-                !WriteFlushed(folder, name, out, size))
-                state.SkipWithError("encode or write failed");
-            tjFree(out);
-        }
+        if (!EncodeAndWrite(tj, folder, {{"00001_Back.jpg", rgb}, {"00001.jpg", rgb}}))
+            state.SkipWithError("encode or write failed");
     }
     tjDestroy(tj);
     sqlite3_finalize(st);

@@ -1,7 +1,7 @@
 // Start-up and idle memory of the editor, each beside the same figure of two floor programs
 // (floor_window: an empty window, and one with a Korean label and button): process start to the
-// first painted window on an empty map, process start to the complete map painted on a map of
-// 1,000 items, and the resident memory once the editor is idle on that map.
+// first painted window on an empty map, process start to the complete map painted on maps of
+// 1,000 and 10,000 items, and the resident memory once the editor is idle on the first.
 #include "BenchSupport.h"
 #include "Settings.h"
 
@@ -128,6 +128,12 @@ static void BM_Startup_Complete_Editor1000(benchmark::State& state) {
     Run(state, Editor(map), "complete");
 }
 BENCHMARK(BM_Startup_Complete_Editor1000)->Apply(StartupRuns);
+
+static void BM_Startup_Complete_Editor10000(benchmark::State& state) {
+    BenchMap map(10000);
+    Run(state, Editor(map), "complete");
+}
+BENCHMARK(BM_Startup_Complete_Editor10000)->Apply(StartupRuns);
 
 static void BM_Startup_FloorEmpty(benchmark::State& state) {
     Run(state, EmptyFloor(), "shown");

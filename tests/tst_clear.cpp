@@ -72,7 +72,7 @@ private slots:
         QVERIFY(run.dialogs.shown.empty());
         // One item deleted on its own first, with the Delete key.
         ItemBox& box = (*w.Picture2)(2);
-        QTest::mouseClick(&box, Qt::LeftButton, Qt::NoModifier, box.rect().center());
+        QTest::mouseClick(w.Picture1, Qt::LeftButton, Qt::NoModifier, box.geometry().center());
         QTest::keyClick(w.windowHandle(), Qt::Key_Delete);
         QVERIFY(!w.Picture2->Exists(2));
         // The delete is an edit; what follows is about the clear alone.

@@ -374,7 +374,7 @@ private slots:
         QTest::mouseMove(w.Picture1, {100, 80});
         QTRY_VERIFY(w.shpPointer->Visible());
         QTRY_COMPARE(w.shpPointer->Rect(), QRect(94, 74, 12, 12));
-        QTest::mouseMove(&stamp, {5, 5});
+        QTest::mouseMove(w.Picture1, stamp.pos() + QPoint(5, 5));
         QTRY_VERIFY(!w.shpPointer->Visible());
         QTest::mouseMove(w.Picture1, {30, 30});
         QTRY_VERIFY(w.shpPointer->Visible());

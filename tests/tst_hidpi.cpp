@@ -1,7 +1,7 @@
 // The editor on a screen of two device pixels to a pixel (run with QT_SCALE_FACTOR=2): icons and
 // stamps drawn at that density, while the canvas and the saved pictures keep their pixel sizes.
 #include "EditorFixture.h"
-#include "Surface.h"
+#include "Pictures.h"
 
 #include <QtTest>
 
@@ -50,8 +50,8 @@ bool SameWithin(const QImage& a, const QImage& b, int tolerance) {
     return true;
 }
 
-QImage Grab(QWidget* w) {
-    return w->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+QImage Grab(QWidget* w, QRect part = QRect(QPoint(0, 0), QSize(-1, -1))) {
+    return w->grab(part).toImage().convertToFormat(QImage::Format_ARGB32);
 }
 } // namespace
 
@@ -101,13 +101,13 @@ private slots:
             const QImage sharp = QImage(QString(":/stamps/%1@2x.bmp").arg(id))
                                      .convertToFormat(QImage::Format_ARGB32);
             QCOMPARE(sharp.size(), QSize(50, 50));
-            QCOMPARE(Grab(&box), sharp);
+            QCOMPARE(Grab(w.Picture1, box.geometry()), sharp);
         }
         // Once something is drawn into its picture, the box shows that picture.
         ItemBox& box = (*w.Picture2)(2);
         box.Draw().PSet(QPointF(3, 3), Qt::red);
         box.update();
-        const QImage shown = Grab(&box);
+        const QImage shown = Grab(w.Picture1, box.geometry());
         QCOMPARE(shown.pixelColor(6, 6), QColor(Qt::red));
         QCOMPARE(shown.pixelColor(7, 7), QColor(Qt::red));
     }

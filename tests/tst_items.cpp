@@ -221,7 +221,8 @@ private slots:
             if (pressed) Pointer(w).Click(CentreOf((*w.Picture2)(pressed)));
             ItemBox& target = (*w.Picture2)(focused);
             if (focused != pressed) target.setFocus(Qt::OtherFocusReason);
-            QCOMPARE(w.focusWidget(), static_cast<QWidget*>(&target));
+            QCOMPARE(w.focusWidget(), static_cast<QWidget*>(w.Picture1));
+            QCOMPARE(w.Picture1->FocusedItem(), target.Index());
             QTest::keyClick(w.windowHandle(), Qt::Key_Delete);
             QVERIFY(run.dialogs.shown.empty());
             for (int n = 1; n <= 5; ++n)

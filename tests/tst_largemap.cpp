@@ -55,7 +55,7 @@ private slots:
         // The last box is on top: drag it; it follows the pointer and its row follows it.
         ItemBox& last = (*w.Picture2)(count);
         const QPoint from = last.pos();
-        run.Drag(&last, QPoint(12, 12), QPoint(52, 32));
+        run.Drag(w.Picture1, from + QPoint(12, 12), from + QPoint(52, 32));
         QVERIFY(last.pos() != from);
         const std::vector<StoredRow> rows = ReadRows(env, "00042");
         QCOMPARE(int(rows.size()), count);

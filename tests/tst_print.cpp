@@ -5,7 +5,7 @@
 #include "FrmPreView.h"
 #include "PrintPage.h"
 #include "Settings.h"
-#include "Surface.h"
+#include "Pictures.h"
 
 #include <QPrinter>
 #include <QPrinterInfo>

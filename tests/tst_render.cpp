@@ -2,7 +2,7 @@
 #include "EditorFixture.h"
 #include "Fonts.h"
 #include "GobalMod.h"
-#include "Surface.h"
+#include "Pictures.h"
 
 #include <QPainter>
 #include <QtTest>
@@ -18,13 +18,13 @@ bool SameImage(const QImage& a, const QImage& b) {
 class TstRender : public QObject {
     Q_OBJECT
 private slots:
-    // A box keeps its printed text in 8 bits a pixel with the text's exact colours, and is
-    // drawn on, cleared and printed on again as a 32-bit one.
-    void printedTextKeptCompact() {
+    // A box's printed text has the pixels of the text drawn into a plain image, and the box is
+    // cleared and drawn on again afterwards.
+    void printedTextKeepsItsPixels() {
         QWidget window;
         window.resize(200, 100);
         CanvasBox canvas(&window, QSize(200, 100));
-        ItemBoxArray boxes(&canvas, QSize(25, 25));
+        ItemBoxArray& boxes = canvas.Items();
         ItemBox& box = boxes.Load(1);
         box.resize(120, 30);
         box.SetBackColor(QColor(255, 255, 204));
@@ -32,8 +32,6 @@ private slots:
         box.setFont(QFont(SubstituteFamily(QStringLiteral("굴림")), 14));
         box.Print(QStringLiteral("약도 Map 123"));
         const QImage printed = box.Image();
-        QCOMPARE(printed.format(), QImage::Format_Indexed8);
-        QVERIFY(printed.colorCount() > 2);
         bool ink = false;
         for (int y = 0; y < printed.height(); ++y)
             for (int x = 0; x < printed.width(); ++x)
@@ -52,7 +50,7 @@ private slots:
         }
         QCOMPARE(printed.convertToFormat(QImage::Format_RGB32), plain);
 
-        // Cleared: the back colour everywhere, not the table's first entry.
+        // Cleared: the back colour everywhere.
         box.SetBackColor(QColor(200, 0, 0));
         const QImage cleared = box.Image().convertToFormat(QImage::Format_RGB32);
         for (int y = 0; y < cleared.height(); ++y)
@@ -67,37 +65,6 @@ private slots:
         for (int x = 0; x < after.width(); ++x)
             QCOMPARE(after.pixelColor(x, 25), QColor(0, 200, 0));
         QCOMPARE(after.copy(0, 0, after.width(), 25), before.copy(0, 0, before.width(), 25));
-    }
-
-    // Only an opaque 32-bit picture of at most 256 colours is made compact, and exactly.
-    void compactImageKeepsEveryPixel_data() {
-        QTest::addColumn<QImage>("image");
-        QTest::addColumn<bool>("compact");
-        QImage few(64, 8, QImage::Format_RGB32);
-        for (int x = 0; x < 64; ++x)
-            for (int y = 0; y < 8; ++y)
-                few.setPixel(x, y, qRgb(x * 4, 255 - x * 4, (x * 7 + y) % 2 ? 0 : 255));
-        QTest::newRow("128 colours") << few << true;
-        QImage many(32, 9, QImage::Format_RGB32);
-        for (int x = 0; x < 32; ++x)
-            for (int y = 0; y < 9; ++y)
-                many.setPixel(x, y, qRgb(x, y, 7));
-        QTest::newRow("288 colours") << many << false;
-        QImage exactly(16, 16, QImage::Format_RGB32);
-        for (int i = 0; i < 256; ++i)
-            exactly.setPixel(i % 16, i / 16, qRgb(i, 255 - i, i / 2));
-        QTest::newRow("256 colours") << exactly << true;
-        QTest::newRow("with alpha") << few.convertToFormat(QImage::Format_ARGB32) << false;
-        QTest::newRow("null") << QImage() << false;
-    }
-    void compactImageKeepsEveryPixel() {
-        QFETCH(QImage, image);
-        QFETCH(bool, compact);
-        const QImage packed = CompactImage(image);
-        QCOMPARE(!packed.isNull(), compact);
-        if (!compact) return;
-        QCOMPARE(packed.format(), QImage::Format_Indexed8);
-        QCOMPARE(packed.convertToFormat(QImage::Format_RGB32), image);
     }
 
     void boxesForLiveTextsAndStamps() {

@@ -3,7 +3,7 @@
 #include "EditorFixture.h"
 #include "GobalMod.h"
 #include "Settings.h"
-#include "Surface.h"
+#include "Pictures.h"
 
 #include <QFile>
 #include <QGuiApplication>

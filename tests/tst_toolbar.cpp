@@ -1,6 +1,7 @@
 // The tool palette: its buttons, the tools they choose, the stamps they place and the overflow
 // of the counters, all through clicks on the real toolbar buttons.
 #include "EditorFixture.h"
+#include "Pictures.h"
 #include "Images.h"
 #include "PlandraError.h"
 #include "Settings.h"
@@ -194,7 +195,7 @@ private slots:
         EditorRun run(env);
         FrmMap& w = run.Open();
         Click(w, 3);
-        QTest::mouseClick(&(*w.Picture2)(1), Qt::LeftButton);
+        QTest::mouseClick(w.Picture1, Qt::LeftButton, {}, (*w.Picture2)(1).geometry().center());
         QCOMPARE(int(w.SelPicIndex), 1);
         w.IsArmed = false;
         w.Picture1->Draw().DrawWidth = 4;

@@ -2,15 +2,15 @@
 // The editor window: its controls, its state between events, and every procedure of the
 // editor. The procedures are defined in the folder of their subsystem, one file a capability:
 //   document/  FrmMap_Layout, FrmMap_Startup, FrmMap_Env, FrmMap_Shutdown, FrmMap_Save,
-//              FrmMap_CopyPaste, FrmMap_Clear
-//   canvas/    FrmMap_Render (Map_Redraw, Screen_Clear), FrmMap_Items (placed items),
-//              FrmMap_Flatten
+//              FrmMap_CopyPaste, FrmMap_Clear, FrmMap_Render (Map_Redraw, Screen_Clear),
+//              FrmMap_Items (placed items), FrmMap_Flatten
+// The canvas and its item boxes (canvas/) know nothing of this window.
 //   tools/     FrmMap_Toolbar, FrmMap_Draw, FrmMap_Eraser, FrmMap_Text, FrmMap_Colors
 //   print/     FrmMap_Print
 #include "Dialogs.h"
 #include "FileLock.h"
 #include "JpegWriter.h"
-#include "Surface.h"
+#include "CanvasBox.h"
 #include "EditHistory.h"
 #include "clsMapInfo.h"
 
@@ -20,7 +20,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
-#include <QStaticText>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -30,7 +29,6 @@
 #include <cstdint>
 #include <exception>
 #include <memory>
-#include <unordered_map>
 #include <vector>
 
 // Program-level state, beside the database handles MapDb and MapRs (GobalMod.h).
@@ -280,7 +278,7 @@ public:
     void mnuEdit_Popup(const QPoint& globalPos);
     const EditHistory& History() const { return m_history; }
 
-    // ---- Rendering and placed items (canvas/) ---------------------------------------------
+    // ---- Rendering and placed items (document/) -------------------------------------------
     // `rows`: the live rows of the map, when they are read already and nothing changed since.
     // `background`: Shown when the canvas holds the background picture as just read (the
     // start-up), so it is not decoded a second time.
@@ -327,6 +325,7 @@ public:
     void Text_Open(float X, float Y);
     void Rect_Move(QWidget* O, float X1, float Y1, float X2, float Y2);
     void Font_Apply(QWidget* O);
+    void Font_Apply(ItemBox& O);
     void Color_Apply(ItemBox& O);
     void Combo1_Click(int Index);
     void Text1_KeyDown(int KeyCode, int Shift);
@@ -380,8 +379,6 @@ private:
     struct ItemRow;
     // Builds the box of one row of the map, each step skipped when it fails.
     void Item_Build(const ItemRow& row);
-    // Stacks the boxes in this order when they are not in it already.
-    void Restack(const std::vector<ItemBox*>& order);
 
     std::unique_ptr<DialogService> m_ownDialogs;
     DialogService* m_dialogs = nullptr;
@@ -398,9 +395,6 @@ private:
     bool m_painted = false;
     bool m_trimPending = false;
     QEventLoop* m_firstFrame = nullptr;
-    // The item texts the last save or print laid out, in the canvas font they were laid out in.
-    std::unordered_map<QString, QStaticText> m_flattenTexts;
-    QFont m_flattenFont;
     QImage m_printPicture;
     bool m_refused = false;
     EditHistory m_history;

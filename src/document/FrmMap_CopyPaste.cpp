@@ -4,6 +4,7 @@
 #include "ErrorConvention.h"
 #include "FileSystem.h"
 #include "FrmMap.h"
+#include "Pictures.h"
 #include "GobalMod.h"
 #include "Numbers.h"
 #include "PlandraError.h"

@@ -3,7 +3,6 @@
 #include "Fonts.h"
 #include "FrmMap.h"
 #include "GobalMod.h"
-#include "MainStack.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -114,8 +113,6 @@ FrmMap::FrmMap(DialogService* dialogs)
     : QWidget(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                            Qt::WindowSystemMenuHint | Qt::MSWindowsFixedSizeDialogHint |
                            Qt::WindowStaysOnTopHint) {
-    // Before the first paint of a map with tens of thousands of boxes.
-    ReserveMainStack();
     if (!dialogs) {
         m_ownDialogs = std::make_unique<QtDialogService>(this);
         dialogs = m_ownDialogs.get();
@@ -152,7 +149,7 @@ void FrmMap::Layout_Create() {
     Picture1 = new CanvasBox(this, QSize(490, 325));
     Picture1->setObjectName("Picture1");
     Picture1->move(1, 2);
-    Picture2 = new ItemBoxArray(Picture1, QSize(25, 25));
+    Picture2 = &Picture1->Items();
 
     Text1 = new TextBox(Picture1);
     Text1->setObjectName("Text1");

@@ -6,27 +6,17 @@
 #include "FrmMap.h"
 #include "GobalMod.h"
 #include "PlandraError.h"
+#include "ScreenPointer.h"
 #include "Settings.h"
 #include "Yield.h"
 
 #include <QApplication>
 #include <QFileInfo>
-#include <QGuiApplication>
 
 #include <exception>
 #include <future>
 #include <memory>
 #include <optional>
-
-namespace {
-class BusyCursor {
-public:
-    BusyCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~BusyCursor() { QGuiApplication::restoreOverrideCursor(); }
-    BusyCursor(const BusyCursor&) = delete;
-    BusyCursor& operator=(const BusyCursor&) = delete;
-};
-} // namespace
 
 void FrmMap::Map_CheckShown() const {
     // A start-up that ended before the map was drawn may not know the customer's code, folder
@@ -144,7 +134,7 @@ void FrmMap::Map_Save() {
 
 void FrmMap::btnSave_Click() {
     ErrorConvention([&] {
-        std::optional<BusyCursor> busy(std::in_place);
+        std::optional<BusyPointer> busy(std::in_place);
         CurTool = 0;
         shpPointer->SetVisible(false);
         shpPointer->Move(435, 331);

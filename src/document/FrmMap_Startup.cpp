@@ -1,6 +1,7 @@
 // Start-up of the editor window, its activation, and the window helpers.
 #include "ErrorConvention.h"
 #include "FrmMap.h"
+#include "Pictures.h"
 #include "GobalMod.h"
 #include "LaunchLock.h"
 #include "Yield.h"

@@ -19,6 +19,34 @@ QString SubstituteFamily(const QString& family) {
     return s.isEmpty() ? family : s.first();
 }
 
+void ApplyStyle(QFont& f, int position, bool keep) {
+    switch (position) {
+    case 0:
+        f.setBold(false);
+        f.setItalic(false);
+        break;
+    case 1:
+        f.setItalic(true);
+        if (!keep) f.setBold(false);
+        break;
+    case 2:
+        f.setBold(true);
+        if (!keep) f.setItalic(false);
+        break;
+    case 3:
+        f.setBold(true);
+        f.setItalic(true);
+        break;
+    default: break;
+    }
+}
+
+int StylePosition(const QString& name) {
+    const QStringList names{QStringLiteral("보통"), QStringLiteral("기울임꼴"),
+                            QStringLiteral("굵게"), QStringLiteral("굵게 기울임꼴")};
+    return int(names.indexOf(name));
+}
+
 FontConfigPreload::FontConfigPreload() {
     // The library Qt itself is linked with, already in the process: no other copy, and nothing
     // to do when this Qt has no fontconfig.

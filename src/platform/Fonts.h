@@ -9,6 +9,13 @@ void RegisterFontSubstitutes();
 
 QString SubstituteFamily(const QString& family);
 
+class QFont;
+// Bold and italic of the style list's entries: 0 보통, 1 기울임꼴, 2 굵게, 3 굵게 기울임꼴; any
+// other position changes nothing. `keep` leaves the other attribute alone for 1 and 2.
+void ApplyStyle(QFont& f, int position, bool keep = false);
+// The list position of a stored style name, -1 for a name not in the list.
+int StylePosition(const QString& name);
+
 // Fontconfig's set-up (its configuration files and the font list, a good part of the start-up's
 // work) done on a worker thread while the program sets up Qt. Qt asks fontconfig for the same
 // default configuration when it first needs a font, and finds it loaded; Wait() must return

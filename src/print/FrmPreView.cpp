@@ -6,7 +6,7 @@
 #include "FrmMap.h"
 #include "ScreenPointer.h"
 #include "Settings.h"
-#include "Surface.h"
+#include "Pictures.h"
 #include "Yield.h"
 
 #include <QLabel>

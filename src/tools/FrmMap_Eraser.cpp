@@ -19,7 +19,7 @@ void FrmMap::Eraser_Pointer(double X, double Y) {
     shpPointer->Move(X - shpPointer->Width() / 2.0, Y - shpPointer->Height() / 2.0);
     // While the button is held the canvas gets the moves outside it too.
     const QPoint p{static_cast<int>(X), static_cast<int>(Y)};
-    shpPointer->SetVisible(Picture1->rect().contains(p) && !Picture1->childAt(p));
+    shpPointer->SetVisible(Picture1->OwnPixel(p));
 }
 
 // Run by the timer and by the canvas's enter and leave notifications.

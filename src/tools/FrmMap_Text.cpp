@@ -1,6 +1,7 @@
 // Typing text items in the in-place box, and the font lists.
 #include "Colors.h"
 #include "ErrorConvention.h"
+#include "Fonts.h"
 #include "FrmMap.h"
 #include "Numbers.h"
 #include "PlandraError.h"
@@ -19,30 +20,6 @@ int PointSize(const QString& text) {
     const std::int16_t points = ToInt16(text.trimmed());
     if (points < kMinPoints || points > kMaxPoints) RaiseError(ErrNo::InvalidProperty, text);
     return points;
-}
-
-// Style list positions: 0 regular, 1 italic, 2 bold, 3 bold italic. `keep` leaves the other
-// attribute alone for 1 and 2, as the lists do when applied to a whole object.
-void ApplyStyle(QFont& f, int position, bool keep) {
-    switch (position) {
-    case 0:
-        f.setBold(false);
-        f.setItalic(false);
-        break;
-    case 1:
-        f.setItalic(true);
-        if (!keep) f.setBold(false);
-        break;
-    case 2:
-        f.setBold(true);
-        if (!keep) f.setItalic(false);
-        break;
-    case 3:
-        f.setBold(true);
-        f.setItalic(true);
-        break;
-    default: break;
-    }
 }
 } // namespace
 
@@ -79,12 +56,22 @@ void FrmMap::Rect_Move(QWidget* O, float X1, float Y1, float X2, float Y2) {
                    int(RoundHalfEven(std::fabs(Y2 - Y1) + 1)));
 }
 
+namespace {
+// The font lists' face, style and size over the given font.
+QFont Chosen(QFont f, const std::array<QComboBox*, 3>& lists) {
+    ApplyStyle(f, lists[1]->currentIndex(), true);
+    f.setFamily(lists[0]->currentText().trimmed());
+    f.setPointSize(PointSize(lists[2]->currentText()));
+    return f;
+}
+} // namespace
+
 void FrmMap::Font_Apply(QWidget* O) {
-    QFont f = O->font();
-    ApplyStyle(f, Combo1[1]->currentIndex(), true);
-    f.setFamily(Combo1[0]->currentText().trimmed());
-    f.setPointSize(PointSize(Combo1[2]->currentText()));
-    O->setFont(f);
+    O->setFont(Chosen(O->font(), Combo1));
+}
+
+void FrmMap::Font_Apply(ItemBox& O) {
+    O.setFont(Chosen(O.font(), Combo1));
 }
 
 void FrmMap::Color_Apply(ItemBox& O) {
@@ -148,7 +135,7 @@ void FrmMap::Text1_LostFocus() {
             DoEvents();
             // Looked up again: the yield may have run anything.
             ItemBox& B = (*Picture2)(n);
-            Font_Apply(&B);
+            Font_Apply(B);
             B.AutoRedraw = true;
             B.SetBorderStyle(0);
             Color_Apply(B);

@@ -2,6 +2,7 @@
 #include "Colors.h"
 #include "ErrorConvention.h"
 #include "FrmMap.h"
+#include "Pictures.h"
 #include "Images.h"
 #include "Numbers.h"
 #include "PlandraError.h"
@@ -143,7 +144,6 @@ void FrmMap::tbrTool_ButtonClick(int Index) {
             ItemBox& placed = (*Picture2)(n);
             placed.SetResPicture(Index + 1000);
             placed.AutoRedraw = true;
-            if (!MapData) RaiseError(ErrNo::DatabaseNotOpen);
             clsMapInfo& store = *MapData;
             store.MSeq = CurSeq;
             store.MPriority = Narrow16(Index);
@@ -179,6 +179,5 @@ void FrmMap::Tool_Show() {
 }
 
 void FrmMap::Elem_Insert() {
-    if (!MapData) RaiseError(ErrNo::DatabaseNotOpen);
     MapData->Insert_NewValue();
 }

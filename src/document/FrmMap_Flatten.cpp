@@ -6,10 +6,8 @@
 #include "Yield.h"
 
 #include <QPainter>
-#include <QStaticText>
 
 #include <algorithm>
-#include <unordered_map>
 
 namespace {
 // Stored edges come from the database file as it is; keep the arithmetic on them in range.
@@ -31,25 +29,13 @@ QFont CanvasFont(const QWidget& canvas) {
 
 // The text from the rectangle's top-left corner, one line, cut at its edges. Right and bottom
 // are exclusive, as for the item's box on screen (R - L pixels wide): ink ends at column R - 1
-// and row B - 1. The letters are drawn over the picture without filling behind them. A laid-out
-// text draws the same pixels as QPainter::drawText does; texts with line breaks or other control
-// characters, which drawText joins into one line, go through drawText itself.
-void DrawItemText(QPainter& p, const QString& text, const QStaticText* laidOut, long L, long T,
-                  long R, long B) {
+// and row B - 1. The letters are drawn over the picture without filling behind them.
+void DrawItemText(QPainter& p, const QString& text, long L, long T, long R, long B) {
     const QRect r(QPoint(Edge(L), Edge(T)), QPoint(Edge(R) - 1, Edge(B) - 1));
     if (r.isEmpty() || text.isEmpty()) return;
     p.setClipRect(r);
-    if (laidOut)
-        p.drawStaticText(r.topLeft(), *laidOut);
-    else
-        p.drawText(r, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, text);
+    p.drawText(r, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, text);
     p.setClipping(false);
-}
-
-bool IsOneLine(const QString& text) {
-    return std::none_of(text.begin(), text.end(), [](QChar c) {
-        return c.unicode() < 0x20 || c == QChar::LineSeparator || c == QChar::ParagraphSeparator;
-    });
 }
 } // namespace
 
@@ -85,11 +71,6 @@ std::unique_ptr<Recordset> FrmMap::Map_Flatten(QImage& picture, std::exception_p
         const QFont font = CanvasFont(*Picture1);
         p.setFont(font);
         p.setPen(Picture1->Draw().ForeColor);
-        // The texts are laid out once and kept for the next save or print while the items and
-        // the font stay: a map drawn again draws them without shaping them again.
-        if (m_flattenFont != font) m_flattenTexts.clear();
-        m_flattenFont = font;
-        std::unordered_map<QString, QStaticText> used;
         for (; !live->EOF_(); live->MoveNext()) {
             const long long number = get(seq).toLongLong();
             const long kind = long(get(priority).toLongLong());
@@ -102,24 +83,7 @@ std::unique_ptr<Recordset> FrmMap::Map_Flatten(QImage& picture, std::exception_p
                 // An item without its box ends the flattening here, as a stamp's does.
                 (void)(*Picture2)(n);
                 // Qt takes the text whole; no byte count of a code page is needed.
-                const QStaticText* laidOut = nullptr;
-                if (IsOneLine(s)) {
-                    auto it = used.find(s);
-                    if (it == used.end()) {
-                        auto kept = m_flattenTexts.find(s);
-                        QStaticText st;
-                        if (kept != m_flattenTexts.end()) {
-                            st = kept->second;
-                        } else {
-                            st.setText(s);
-                            st.setTextFormat(Qt::PlainText);
-                            st.prepare(QTransform(), font);
-                        }
-                        it = used.emplace(s, st).first;
-                    }
-                    laidOut = &it->second;
-                }
-                DrawItemText(p, s, laidOut, L, T, R, B);
+                DrawItemText(p, s, L, T, R, B);
             } else if (kind > 6) {
                 // Kinds 3 to 6 are tool codes that never get a box (Map_Redraw skips them);
                 // taking them for stamps would end the flattening at a missing box.
@@ -127,7 +91,6 @@ std::unique_ptr<Recordset> FrmMap::Map_Flatten(QImage& picture, std::exception_p
             }
             DoEvents();
         }
-        m_flattenTexts = std::move(used);
     } catch (...) {
         failed = std::current_exception();
     }

@@ -4,32 +4,18 @@
 #include "GobalMod.h"
 #include "Numbers.h"
 #include "PlandraError.h"
+#include "ScreenPointer.h"
 #include "Yield.h"
 
-#include <QApplication>
-#include <QPointer>
-
-namespace {
-// A window whose start-up failed has no store; its items must not be touched as if it had.
-clsMapInfo& Store(const std::unique_ptr<clsMapInfo>& data) {
-    if (!data) RaiseError(ErrNo::DatabaseNotOpen);
-    return *data;
-}
-
-void DefaultPointer() {
-    while (QApplication::overrideCursor())
-        QApplication::restoreOverrideCursor();
-}
-} // namespace
 
 void FrmMap::Picture2_MouseDown(int Index, int Button, int, double X, double Y) {
     ErrorConvention([&] {
         if (Button == 1) {
             // The press, the drag and the release move the item in one step.
             Edit_Begin();
-            if (SelPicIndex != 0) DefaultPointer();
+            if (SelPicIndex != 0) SetScreenPointer(ScreenPointer::Default);
             const std::int16_t n = Narrow16(Index);
-            clsMapInfo& store = Store(MapData);
+            clsMapInfo& store = *MapData;
 
             // Only a live row is ever updated: without one the box is held but nothing stored.
             Held = HeldItem{};
@@ -49,9 +35,8 @@ void FrmMap::Picture2_MouseDown(int Index, int Button, int, double X, double Y) 
             Item_Drag((*Picture2)(n));
             DoEvents();
 
-            // The box's place inside the canvas, which has no frame of its own.
             const ItemBox& box = (*Picture2)(n);
-            const QPoint d = box.mapTo(Picture1, QPoint(0, 0));
+            const QPoint d = box.pos();
             Held.picIndex = n;
             // The point of the box under the pointer stays under it while the box is moved.
             Held.GrabX = X;
@@ -104,8 +89,8 @@ void FrmMap::Picture2_KeyDown(int Index, int KeyCode, int) {
     if (KeyCode != 46 || SelPicIndex == 0) return;
     Edit_Begin();
     ErrorConvention([&] {
-        DefaultPointer();
-        clsMapInfo& store = Store(MapData);
+        SetScreenPointer(ScreenPointer::Default);
+        clsMapInfo& store = *MapData;
         store.MpicIndex = Narrow16(Index);
         store.Delete_Check(false, true);
         IsChanged = true;
@@ -128,9 +113,9 @@ void FrmMap::Item_Drag(ItemBox& box) {
     SkipOnError([&] { Dot_Place(box); });
     // The move itself is the mouse's implicit grab: the box follows the pointer through the
     // move handlers while the button is down, and the release drops it.
-    QPointer<ItemBox> alive(&box);
+    const int n = box.Index();
     DoEvents();
-    if (alive) SkipOnError([&] { Dot_Place(*alive); });
+    if (ItemBox* alive = Picture2->Find(n)) SkipOnError([&] { Dot_Place(*alive); });
 }
 
 void FrmMap::Dot_Place(ItemBox& box) {
@@ -151,7 +136,7 @@ void FrmMap::Held_Store() {
     // The held box may be gone (deleted while held), or have no live row: nothing to store.
     if (!Held.HasRow || Held.picIndex != DragPicIndex || !Picture2->Exists(DragPicIndex)) return;
     const ItemBox& B = (*Picture2)(DragPicIndex);
-    clsMapInfo& store = Store(MapData);
+    clsMapInfo& store = *MapData;
     store.MSeq = Held.MSeq;
     store.MLeft = B.x();
     store.MTop = B.y();

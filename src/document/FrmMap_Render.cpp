@@ -3,42 +3,21 @@
 #include "ErrorConvention.h"
 #include "Fonts.h"
 #include "FrmMap.h"
+#include "Pictures.h"
 #include "GobalMod.h"
 #include "Numbers.h"
 #include "PlandraError.h"
 #include "Yield.h"
 
-#include <QPixmap>
-
 #include <algorithm>
 #include <limits>
 #include <optional>
-#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
 namespace {
 // Item boxes far larger than the canvas would only exhaust memory.
 constexpr unsigned long long kMaxBoxSide = 4096;
-// Below this many rows the text workers save too little to measure: their start and their own
-// font loading cost about what drawing the texts here does, and their memory stays.
-constexpr int kThreadedPrintRows = 2000;
-
-void ApplyStyle(QFont& f, const QString& type) {
-    if (type == QStringLiteral("보통")) {
-        f.setBold(false);
-        f.setItalic(false);
-    } else if (type == QStringLiteral("굵게")) {
-        f.setBold(true);
-        f.setItalic(false);
-    } else if (type == QStringLiteral("기울임꼴")) {
-        f.setBold(false);
-        f.setItalic(true);
-    } else if (type == QStringLiteral("굵게 기울임꼴")) {
-        f.setBold(true);
-        f.setItalic(true);
-    }
-}
 
 // b - a of stored edges, which may be any 64-bit value: wraps instead of overflowing.
 unsigned long long Span(long a, long b) {
@@ -128,19 +107,12 @@ void FrmMap::Map_Redraw(std::unique_ptr<Recordset> rows, Background background) 
         return;
     }
 
-    HiddenCanvas building(Picture1, QPixmap::fromImage(Picture1->Image()));
-    // The texts are drawn beside the building of the boxes; all of them are in place before
-    // the canvas is shown again.
-    std::optional<ItemBoxArray::ThreadedPrinting> printing;
-    if (MapRs->RecordCount() >= kThreadedPrintRows) printing.emplace(*Picture2);
     const ItemRow::Columns columns(*MapRs);
     for (; MapRs && !MapRs->EOF_(); MapRs->MoveNext()) {
         const ItemRow row(*MapRs, columns);
         if (row.HasBox()) Item_Build(row);
         DoEvents();
     }
-    printing.reset();
-    building.Finish();
     // The copy of the rows has been walked; every later use queries again.
     MapRs.reset();
     SkipOnError([&] { CurPicIndex = MapData->LastPicIndex(); });
@@ -188,7 +160,7 @@ void FrmMap::Item_Build(const ItemRow& row) {
             });
             SkipOnError([&] {
                 if (!row.fontType) RaiseError(ErrNo::InvalidCall);
-                if (!row.fontType->isNull()) ApplyStyle(*f, row.fontType->toString());
+                if (!row.fontType->isNull()) ApplyStyle(*f, StylePosition(row.fontType->toString()));
             });
             SkipOnError([&] {
                 if (!row.fontWidth || row.fontWidth->isNull()) RaiseError(ErrNo::InvalidCall);
@@ -252,7 +224,7 @@ void FrmMap::Map_Resync(std::unique_ptr<Recordset> rows) {
         const bool own = done.insert(row.n).second && n == row.n;
         ItemBox* box = own ? Picture2->Find(n) : nullptr;
         if (box && box->Tag == row.Look(canvasBack) &&
-            box->pos() == QPoint(int(row.L), int(row.T)) && box->isVisibleTo(Picture1)) {
+            box->pos() == QPoint(int(row.L), int(row.T)) && box->isVisible()) {
             CurPicIndex = Narrow16(row.n);
         } else {
             if (box) Picture2->Unload(n);
@@ -262,30 +234,9 @@ void FrmMap::Map_Resync(std::unique_ptr<Recordset> rows) {
         if (box) order.push_back(box);
         DoEvents();
     }
-    Restack(order);
+    Picture2->Restack(order);
     SkipOnError([&] { CurPicIndex = MapData->LastPicIndex(); });
     SkipOnError([&] { CurSeq = MapData->LastSeq(); });
-}
-
-void FrmMap::Restack(const std::vector<ItemBox*>& order) {
-    // Already in that order, as they nearly always are: nothing to move.
-    std::unordered_map<const QObject*, std::size_t> rank;
-    for (std::size_t i = 0; i < order.size(); ++i)
-        rank.emplace(order[i], i);
-    std::size_t next = 0;
-    bool inOrder = true;
-    for (const QObject* child : Picture1->children()) {
-        auto it = rank.find(child);
-        if (it == rank.end()) continue;
-        if (it->second < next) {
-            inOrder = false;
-            break;
-        }
-        next = it->second;
-    }
-    if (inOrder) return;
-    for (ItemBox* box : order)
-        box->raise();
 }
 
 void FrmMap::Screen_Clear() {
@@ -295,8 +246,6 @@ void FrmMap::Screen_Clear() {
     if (!found) return;
     Picture1->Draw().Cls();
     Picture1->Refresh();
-    // The emptied canvas stands in while its boxes come down.
-    HiddenCanvas clearing(Picture1, QPixmap::fromImage(Picture1->Image()));
     for (; MapRs && !MapRs->EOF_(); MapRs->MoveNext()) {
         SkipOnError([&] {
             const long kind = long(MapRs->Fields(QStringLiteral("MPriority")).toLongLong());
@@ -306,7 +255,6 @@ void FrmMap::Screen_Clear() {
             Picture2->Unload(n);
         });
     }
-    clearing.Finish();
     DoEvents();
     CurSeq = 0;
     HideHandles();

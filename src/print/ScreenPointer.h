@@ -1,5 +1,0 @@
-#pragma once
-// The screen-wide mouse pointer: one shape for the whole program, not a stack of them, so
-// that whoever sets it back to normal ends every busy state at once.
-enum class ScreenPointer { Default, Hourglass };
-void SetScreenPointer(ScreenPointer pointer);
