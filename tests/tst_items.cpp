@@ -156,6 +156,13 @@ private slots:
             << 7 << QRect(50, 60, 81, 21) << QPoint(150, 200) << QPoint(110, 190);
         QTest::newRow("partly off the canvas")
             << 9 << QRect(100, 40, 25, 25) << QPoint(485, 320) << QPoint(473, 308);
+        // Dragged out of the canvas, a box keeps a corner of 10 pixels on it, to be grabbed again.
+        QTest::newRow("past the right edge")
+            << 9 << QRect(100, 40, 25, 25) << QPoint(700, 150) << QPoint(480, 138);
+        QTest::newRow("past the top-left corner")
+            << 9 << QRect(100, 40, 25, 25) << QPoint(-200, -150) << QPoint(-15, -15);
+        QTest::newRow("text past the bottom-left corner")
+            << 7 << QRect(50, 60, 81, 21) << QPoint(-300, 400) << QPoint(-71, 315);
     }
     void drag() {
         QFETCH(int, kind);

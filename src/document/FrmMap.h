@@ -301,6 +301,8 @@ public:
     void Picture2_MouseUp(int Index, int Button, int Shift, double X, double Y);
     void Picture2_KeyDown(int Index, int KeyCode, int Shift);
     void Item_Drag(ItemBox& box);
+    // Moves a dragged box, keeping part of it on the canvas.
+    void Item_MoveTo(ItemBox& box, double left, double top);
     void Dot_Place(ItemBox& box);
     void Held_Store();
     void HideHandles();

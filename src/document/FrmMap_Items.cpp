@@ -7,6 +7,8 @@
 #include "ScreenPointer.h"
 #include "Yield.h"
 
+#include <algorithm>
+
 
 void FrmMap::Picture2_MouseDown(int Index, int Button, int, double X, double Y) {
     ErrorConvention([&] {
@@ -73,10 +75,21 @@ void FrmMap::Picture2_MouseMove(int Index, int, int, double X, double Y) {
         ItemBox& B = (*Picture2)(DragPicIndex);
         // X and Y are in the raising box; normally the held one, whose place changes here.
         const QPoint origin = Picture2->Exists(Index) ? (*Picture2)(Index).pos() : B.pos();
-        B.Move(origin.x() + X - Held.GrabX, origin.y() + Y - Held.GrabY);
+        Item_MoveTo(B, origin.x() + X - Held.GrabX, origin.y() + Y - Held.GrabY);
         Item_Drag(B);
         Held_Store();
     });
+}
+
+void FrmMap::Item_MoveTo(ItemBox& box, double left, double top) {
+    // A box dragged past the canvas's edge keeps a corner on it, so it can be seen and
+    // grabbed again (the whole box when it is smaller than that).
+    constexpr double kKept = 10;
+    const double keptW = std::min<double>(kKept, box.width());
+    const double keptH = std::min<double>(kKept, box.height());
+    left = std::clamp(left, keptW - box.width(), Picture1->ScaleWidth() - keptW);
+    top = std::clamp(top, keptH - box.height(), Picture1->ScaleHeight() - keptH);
+    box.Move(left, top);
 }
 
 void FrmMap::Picture2_MouseUp(int, int, int, double, double) {

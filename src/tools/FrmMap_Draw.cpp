@@ -89,7 +89,7 @@ void FrmMap::Picture1_MouseMove(int Button, int Shift, double X, double Y) {
         if (IsDragging && !Picture2->Exists(DragPicIndex)) IsDragging = false;
         if (IsDragging) {
             ItemBox& B = (*Picture2)(DragPicIndex);
-            B.Move(X - Held.GrabX, Y - Held.GrabY);
+            Item_MoveTo(B, X - Held.GrabX, Y - Held.GrabY);
             Item_Drag(B);
             Held_Store();
             return;
