@@ -104,6 +104,8 @@ private slots:
         QTest::newRow("released at (0, 0)")
             << QPoint(25, 25) << QPoint(0, 0) << QRect(25, 25, 100, 20);
         QTest::newRow("a click") << QPoint(70, 80) << QPoint(70, 80) << QRect(70, 80, 1, 1);
+        QTest::newRow("a tall drag")
+            << QPoint(10, 20) << QPoint(60, 90) << QRect(10, 20, 51, 71);
     }
     void placement() {
         QFETCH(QPoint, from);
@@ -117,7 +119,13 @@ private slots:
         const std::int16_t seq = w.CurSeq, pic = w.CurPicIndex;
         const QImage canvas = w.Picture1->Image();
         OpenBox(run, from, to);
-        QCOMPARE(w.Text1->geometry(), box);
+        // Where the drag placed it, as wide, and never less than one line high.
+        QCOMPARE(w.Text1->pos(), box.topLeft());
+        // A one-pixel box has room for the caret.
+        QVERIFY(w.Text1->width() >= box.width());
+        if (box.width() > 10) QCOMPARE(w.Text1->width(), box.width());
+        QCOMPARE(w.Text1->height(), std::max(box.height(), w.Text1->minimumSizeHint().height()));
+        QVERIFY(w.Text1->height() > QFontMetrics(w.Text1->font()).height());
         QVERIFY(w.Text1->isVisible());
         QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w.Text1));
         QCOMPARE(w.Text1->palette().color(QPalette::Text), QColor(255, 0, 0));
@@ -126,6 +134,66 @@ private slots:
         QCOMPARE(w.CurPicIndex, std::int16_t(pic + 1));
         QVERIFY(!w.IsArmed);
         QCOMPARE(w.Picture1->Image(), canvas);
+        QVERIFY(run.dialogs.shown.empty());
+    }
+
+    // A click without a drag: the box grows to the right with the text, so the typed text, the
+    // caret and the composition are seen while typing; the item keeps the size of its text.
+    void clickedBoxShowsTheTyping_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("composing");
+        QTest::newRow("latin") << QString("Bus stop 7") << QString();
+        QTest::newRow("hangul") << QString("시청 앞 버스정류소") << QString();
+        QTest::newRow("hangul, composing") << QString("시청 앞 ") << QString("역");
+    }
+    void clickedBoxShowsTheTyping() {
+        QFETCH(QString, typed);
+        QFETCH(QString, composing);
+        TestEnv env;
+        EditorRun run(env);
+        FrmMap& w = run.Open();
+        w.Combo1[2]->setCurrentText("14");
+        OpenBox(run, {70, 80}, {70, 80});
+        Type(w.Text1, typed);
+        if (!composing.isEmpty()) {
+            QInputMethodEvent compose(composing, {});
+            QApplication::sendEvent(w.Text1, &compose);
+        }
+        const QString shown = typed + composing;
+        const QFontMetrics fm(w.Text1->font());
+        QCOMPARE(w.Text1->pos(), QPoint(70, 80));
+        QVERIFY(w.Text1->height() > fm.height());
+        QVERIFY2(w.Text1->width() > fm.horizontalAdvance(shown),
+                 qPrintable(QString::number(w.Text1->width())));
+        // Not scrolled: the caret stands after the whole text, inside the box.
+        const int caret = w.Text1->inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x();
+        QVERIFY2(caret >= fm.horizontalAdvance(typed) && caret < w.Text1->width(),
+                 qPrintable(QString("caret at %1, box %2").arg(caret).arg(w.Text1->width())));
+        // The last character is on screen.
+        const QImage image = w.Text1->grab().toImage();
+        const QColor base = w.Text1->palette().color(QPalette::Base);
+        const int from = fm.horizontalAdvance(shown.chopped(1)) + 2;
+        const int to = std::min(fm.horizontalAdvance(shown) + 2, image.width() - 2);
+        QVERIFY(to > from);
+        bool ink = false;
+        for (int y = 1; y < image.height() - 1; ++y)
+            for (int x = from; x < to; ++x)
+                ink = ink || image.pixelColor(x, y).lightness() < base.lightness() - 100;
+        QVERIFY(ink);
+
+        if (!composing.isEmpty()) {
+            QInputMethodEvent commit;
+            commit.setCommitString(composing);
+            QApplication::sendEvent(w.Text1, &commit);
+        }
+        QTest::keyClick(w.Text1, Qt::Key_Return);
+        const auto rows = ReadRows(env, "00001");
+        QCOMPARE(rows.size(), std::size_t(1));
+        const StoredRow& r = rows.front();
+        QCOMPARE(r.MString, shown);
+        const QFontMetrics stored((*w.Picture2)(w.CurPicIndex).font());
+        QCOMPARE(QRect(QPoint(r.L, r.T), QPoint(r.R, r.B)),
+                 QRect(70, 80, stored.horizontalAdvance(shown) + 1, stored.height() + 1));
         QVERIFY(run.dialogs.shown.empty());
     }
 

@@ -45,7 +45,11 @@ QString Code_Format(const QString& code);
 class TextBox : public QLineEdit {
     Q_OBJECT
 public:
-    using QLineEdit::QLineEdit;
+    explicit TextBox(QWidget* parent);
+    // Takes the box's present size as the one it was placed with. While typing it grows from
+    // there to the right, so that the text, the caret and a composition stay in view, and it is
+    // at least one line high; it never gets smaller than placed.
+    void Placed();
 signals:
     void KeyDown(int keyCode, int shift);
     void LostFocus();
@@ -58,6 +62,13 @@ protected:
     void focusOutEvent(QFocusEvent* e) override;
     void showEvent(QShowEvent* e) override;
     void hideEvent(QHideEvent* e) override;
+    void changeEvent(QEvent* e) override;
+    void inputMethodEvent(QInputMethodEvent* e) override;
+
+private:
+    void Fit();
+    QSize m_placed;
+    QString m_preedit;
 };
 
 // A drop-down list whose open list is wide enough for its longest entry, however narrow the

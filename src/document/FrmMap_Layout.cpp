@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QGridLayout>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPalette>
@@ -18,6 +19,43 @@
 #include <algorithm>
 
 #include "Colors.h"
+
+TextBox::TextBox(QWidget* parent) : QLineEdit(parent) {
+    connect(this, &QLineEdit::textChanged, this, &TextBox::Fit);
+}
+
+void TextBox::Placed() {
+    m_placed = size();
+    Fit();
+}
+
+void TextBox::Fit() {
+    if (m_placed.isEmpty()) return;
+    const QFontMetrics fm = fontMetrics();
+    const int at = cursorPosition();
+    const QString shown = text().left(at) + m_preedit + text().mid(at);
+    // What QLineEdit needs to show a line without scrolling it: the glyphs' overhang, the caret,
+    // its own margin of 2 on either side and the text margins.
+    const QMargins tm = textMargins();
+    const int width = fm.horizontalAdvance(shown) + std::max(0, -fm.minLeftBearing()) +
+                      std::max(0, -fm.minRightBearing()) + 1 + 2 * 2 + tm.left() + tm.right();
+    int w = std::max(m_placed.width(), width);
+    // Beyond the canvas's right edge nothing shows: the box scrolls its text from there on.
+    if (parentWidget()) w = std::min(w, std::max(m_placed.width(), parentWidget()->width() - x()));
+    const int h = std::max(m_placed.height(), minimumSizeHint().height());
+    if (QSize(w, h) != size()) resize(w, h);
+}
+
+void TextBox::changeEvent(QEvent* e) {
+    QLineEdit::changeEvent(e);
+    if (e->type() == QEvent::FontChange) Fit();
+}
+
+void TextBox::inputMethodEvent(QInputMethodEvent* e) {
+    m_preedit = e->preeditString();
+    QLineEdit::inputMethodEvent(e);
+    Fit();
+}
 
 void TextBox::keyPressEvent(QKeyEvent* e) {
     const int code = KeyCode(e->key());
@@ -51,6 +89,7 @@ void TextBox::showEvent(QShowEvent* e) {
 
 void TextBox::hideEvent(QHideEvent* e) {
     QLineEdit::hideEvent(e);
+    m_preedit.clear();
     emit VisibleChanged(false);
 }
 
