@@ -4,6 +4,7 @@
 #include "Settings.h"
 
 #include <QAbstractItemView>
+#include <QClipboard>
 #include <QInputMethodEvent>
 #include <QStyleFactory>
 #include <QtTest>
@@ -439,22 +440,74 @@ private slots:
         QCOMPARE(ReadRows(env, "00001").size(), std::size_t(1));
     }
 
-    void tooLongForTheStore() {
+    // The box takes the characters a text item holds, no more, however they come.
+    void atMostThirtyCharacters_data() {
+        QTest::addColumn<QString>("way");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("typed") << "typed" << QString(31, 'x');
+        QTest::newRow("composed Hangul") << "composed" << QString(31, QChar(0xAC00));
+        QTest::newRow("set") << "set" << QString(40, 'y');
+        QTest::newRow("pasted") << "pasted" << QString(35, 'z');
+    }
+    void atMostThirtyCharacters() {
+        QFETCH(QString, way);
+        QFETCH(QString, text);
         TestEnv env;
         EditorRun run(env);
         FrmMap& w = run.Open();
         OpenBox(run, {10, 10}, {300, 30});
-        const QString text(31, QChar('x'));
-        w.Text1->setText(text);
+        if (way == "typed") {
+            QTest::keyClicks(w.Text1, text);
+        } else if (way == "composed") {
+            for (QChar c : text) {
+                QInputMethodEvent commit;
+                commit.setCommitString(c);
+                QApplication::sendEvent(w.Text1, &commit);
+            }
+        } else if (way == "set") {
+            w.Text1->setText(text);
+        } else {
+            QApplication::clipboard()->setText(text);
+            w.Text1->paste();
+        }
+        QCOMPARE(w.Text1->text(), text.left(30));
         QTest::keyClick(w.Text1, Qt::Key_Return);
-        QCOMPARE(run.dialogs.shown.size(), std::size_t(1));
-        QVERIFY(run.dialogs.LastText().startsWith("오류번호 : "));
-        QVERIFY(ReadRows(env, "00001").empty());
-        // The box stays without a row; the commit still ends normally.
-        QVERIFY((*w.Picture2)(w.CurPicIndex).isVisible());
-        QVERIFY(!w.Text1->isVisible());
-        QVERIFY(w.Text1->text().isEmpty());
-        QVERIFY(w.IsArmed);
+        QVERIFY(run.dialogs.shown.empty());
+        const auto rows = ReadRows(env, "00001");
+        QCOMPARE(rows.size(), std::size_t(1));
+        QCOMPARE(rows.front().MString, text.left(30));
+    }
+
+    // A text item is one line: a paste of several lines joins them with spaces, and the item
+    // shows every character.
+    void pasteBecomesOneLine_data() {
+        QTest::addColumn<QString>("pasted");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("line feed") << "시청\n앞" << "시청 앞";
+        QTest::newRow("CR LF") << "Bus\r\nstop" << "Bus stop";
+        QTest::newRow("tab and form feed") << "a\tb\fc" << "a b c";
+        QTest::newRow("line separator") << QString("x") + QChar(0x2028) + "y" << "x y";
+        QTest::newRow("more lines than fit")
+            << QString(20, 'a') + "\n" + QString(20, 'b') << QString(20, 'a') + " " +
+                                                                 QString(9, 'b');
+    }
+    void pasteBecomesOneLine() {
+        QFETCH(QString, pasted);
+        QFETCH(QString, stored);
+        TestEnv env;
+        EditorRun run(env);
+        FrmMap& w = run.Open();
+        OpenBox(run, {10, 10}, {10, 10});
+        QApplication::clipboard()->setText(pasted);
+        w.Text1->paste();
+        QCOMPARE(w.Text1->text(), stored);
+        QTest::keyClick(w.Text1, Qt::Key_Return);
+        const auto rows = ReadRows(env, "00001");
+        QCOMPARE(rows.size(), std::size_t(1));
+        QCOMPARE(rows.front().MString, stored);
+        ItemBox& box = (*w.Picture2)(w.CurPicIndex);
+        QCOMPARE(box.width(), QFontMetrics(box.font()).horizontalAdvance(stored));
+        QVERIFY(run.dialogs.shown.empty());
     }
 
     // A size that is not a number fails the commit under the error convention.

@@ -15,12 +15,43 @@
 #include <QPalette>
 #include <QScreen>
 #include <QScrollBar>
+#include <QValidator>
 
 #include <algorithm>
 
 #include "Colors.h"
 
+namespace {
+// A text item is one line: line breaks, tabs and other control characters that a paste or an
+// input method brings become spaces (a CR LF pair one space).
+class OneLine : public QValidator {
+public:
+    using QValidator::QValidator;
+    State validate(QString& input, int& pos) const override {
+        QString line;
+        line.reserve(input.size());
+        int at = pos;
+        for (qsizetype i = 0; i < input.size(); ++i) {
+            const QChar c = input[i];
+            if (c == u'\r' && i + 1 < input.size() && input[i + 1] == u'\n') {
+                if (i < pos) --at;
+                continue;
+            }
+            const bool breaks = c.category() == QChar::Other_Control ||
+                                c == QChar::LineSeparator || c == QChar::ParagraphSeparator;
+            line += breaks ? QChar(u' ') : c;
+        }
+        input = line;
+        pos = at;
+        return Acceptable;
+    }
+};
+} // namespace
+
 TextBox::TextBox(QWidget* parent) : QLineEdit(parent) {
+    // The characters the store holds, no more: a longer text would be refused at the commit.
+    setMaxLength(MStringMaxLength);
+    setValidator(new OneLine(this));
     connect(this, &QLineEdit::textChanged, this, &TextBox::Fit);
 }
 
