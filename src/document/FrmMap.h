@@ -295,6 +295,9 @@ public:
     // Shows the armed tool's button pressed; called after every handler that changes CurTool
     // or IsArmed.
     void Tool_Show();
+    // The drawing tools' icons in an ink that stands out from the palette's background (a dark
+    // theme gets light strokes); made again when the palette or the style changes.
+    void Icon_Ink();
     // The filled rectangle's and filled circle's icons show the background swatch colour,
     // which they fill with.
     void Icon_Fill();

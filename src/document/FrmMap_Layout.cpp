@@ -375,4 +375,6 @@ void FrmMap::closeEvent(QCloseEvent* e) {
 void FrmMap::changeEvent(QEvent* e) {
     QWidget::changeEvent(e);
     if (e->type() == QEvent::ActivationChange && isActiveWindow()) Form_Activate();
+    // A theme switched while the editor runs: the tool icons follow it.
+    if (e->type() == QEvent::PaletteChange) Icon_Ink();
 }
