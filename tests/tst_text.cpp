@@ -5,6 +5,9 @@
 
 #include <QAbstractItemView>
 #include <QClipboard>
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QStyleOptionComboBox>
 #include <QInputMethodEvent>
 #include <QStyleFactory>
 #include <QtTest>
@@ -91,6 +94,72 @@ private slots:
             list->hidePopup();
             if (own) list->setStyle(nullptr);
         }
+    }
+
+    // Families that several foundries offer are listed once under the name users know, not as
+    // "C059 [urw]" and "C059 [UKWN]"; the position stored at shut-down selects that name again,
+    // and the name draws in one of those faces.
+    void faceListShowsFamilyNames() {
+        TestEnv env;
+        QString shared;
+        {
+            EditorRun run(env);
+            FrmMap& w = run.Open();
+            QStringList entries;
+            for (int i = 0; i < w.Combo1[0]->count(); ++i)
+                entries << w.Combo1[0]->itemText(i);
+            QCOMPARE(QSet<QString>(entries.begin(), entries.end()).size(), entries.size());
+            for (const QString& family : QFontDatabase::families()) {
+                const qsizetype bracket = family.lastIndexOf(" [");
+                if (!family.endsWith(']') || bracket <= 0) continue;
+                const QString name = family.left(bracket);
+                QVERIFY2(!entries.contains(family), qPrintable(family));
+                QVERIFY2(entries.count(name) == 1, qPrintable(name));
+                if (shared.isEmpty()) shared = name;
+            }
+            if (shared.isEmpty()) return; // no family of two foundries here
+            w.Combo1[0]->setCurrentText(shared);
+            run.Close();
+        }
+        EditorRun again(env);
+        FrmMap& w = again.Open();
+        QCOMPARE(w.Combo1[0]->currentText(), shared);
+        OpenBox(again, {10, 10}, {150, 30});
+        const QString drawn = QFontInfo(w.Text1->font()).family();
+        QVERIFY2(drawn == shared || drawn.startsWith(shared + " ["), qPrintable(drawn));
+    }
+
+    // The closed face list shows a name too long for it cut at a letter with an ellipsis, as a
+    // box holding that shortened name shows it, and a name that fits whole; the tooltip is the
+    // whole name.
+    void closedFaceListShowsWholeOrElidedName_data() {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("long") << QString("NanumSquareRound Extra Wide Family");
+        QTest::newRow("short") << QString("Serif");
+    }
+    void closedFaceListShowsWholeOrElidedName() {
+        QFETCH(QString, name);
+        TestEnv env;
+        EditorRun run(env);
+        FrmMap& w = run.Open();
+        QComboBox* list = w.Combo1[0];
+        if (list->findText(name) < 0) list->addItem(name);
+        list->setCurrentText(name);
+        QCOMPARE(list->toolTip(), name);
+
+        QStyleOptionComboBox opt;
+        opt.initFrom(list);
+        const QRect field = list->style()->subControlRect(QStyle::CC_ComboBox, &opt,
+                                                          QStyle::SC_ComboBoxEditField, list);
+        const QString shown =
+            list->fontMetrics().elidedText(name, Qt::ElideRight, field.width() - 2);
+        QCOMPARE(shown == name, name == "Serif");
+        QComboBox plain(list->parentWidget());
+        plain.setGeometry(list->geometry());
+        plain.setFont(list->font());
+        plain.addItem(shown);
+        plain.show();
+        QCOMPARE(list->grab().toImage(), plain.grab().toImage());
     }
 
     void placement_data() {

@@ -15,6 +15,7 @@
 #include <QPalette>
 #include <QScreen>
 #include <QScrollBar>
+#include <QStylePainter>
 #include <QValidator>
 
 #include <algorithm>
@@ -122,6 +123,28 @@ void TextBox::hideEvent(QHideEvent* e) {
     QLineEdit::hideEvent(e);
     m_preedit.clear();
     emit VisibleChanged(false);
+}
+
+DropList::DropList(QWidget* parent) : QComboBox(parent) {
+    connect(this, &QComboBox::currentTextChanged, this, [this](const QString& text) {
+        if (!isEditable()) setToolTip(text);
+    });
+}
+
+void DropList::paintEvent(QPaintEvent* e) {
+    // A typed entry is the line edit's to show.
+    if (isEditable()) return QComboBox::paintEvent(e);
+    QStylePainter painter(this);
+    painter.setPen(palette().color(QPalette::Text));
+    QStyleOptionComboBox opt;
+    initStyleOption(&opt);
+    painter.drawComplexControl(QStyle::CC_ComboBox, opt);
+    // The style clips a long entry mid-letter: cut it at a letter with an ellipsis instead, in
+    // the field less the pixel the label keeps on either side.
+    const QRect field =
+        style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, this);
+    opt.currentText = opt.fontMetrics.elidedText(opt.currentText, Qt::ElideRight, field.width() - 2);
+    painter.drawControl(QStyle::CE_ComboBoxLabel, opt);
 }
 
 void DropList::showPopup() {
