@@ -53,7 +53,12 @@ QString AppFolder() {
     const QString env = qEnvironmentVariable("PLANDRA_APP_DIR");
     if (!env.isEmpty()) return QDir::cleanPath(env);
     const QString dir = QCoreApplication::applicationDirPath();
-    if (QFileInfo(dir).isWritable()) return dir;
+    // Only the build tree (CMake's cache in the folder above the program's) and a portable
+    // folder (a marker file beside the program) keep the maps beside the program: an installed
+    // one does not, even where its bin/ can be written.
+    const bool own = QFileInfo::exists(dir + QStringLiteral("/plandra.portable")) ||
+                     QFileInfo::exists(dir + QStringLiteral("/../CMakeCache.txt"));
+    if (own && QFileInfo(dir).isWritable()) return dir;
     const QString data = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
     QDir().mkpath(data);
     return QDir::cleanPath(data);

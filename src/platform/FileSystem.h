@@ -3,8 +3,9 @@
 #include <QByteArray>
 #include <QString>
 
-// Folder of the program file without a trailing separator; the per-user data folder when the
-// program's folder cannot be written (an installed program). PLANDRA_APP_DIR overrides both.
+// Folder of the program file without a trailing separator while it is the build tree or a
+// portable folder (a file "plandra.portable" beside the program) and can be written; the
+// per-user data folder otherwise (an installed program). PLANDRA_APP_DIR overrides both.
 QString AppFolder();
 void SetAppFolderOverride(const QString& folder);
 
