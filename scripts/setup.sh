@@ -2,14 +2,25 @@
 # Usage: source scripts/setup.sh; plandra_setup BUILD_DIR [cmake options...]
 set -euo pipefail
 
-PLANDRA_PACKAGES=(
+# What building and running the editor needs: the toolchain, Qt with its X11 plugins and Korean
+# translation, SQLite, TurboJPEG and the Korean fonts.
+PLANDRA_RUN_PACKAGES=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins qt6-translations-l10n libgl-dev
-  libsqlite3-dev sqlite3 libturbojpeg0-dev libbenchmark-dev
+  libsqlite3-dev libturbojpeg0-dev
   fonts-nanum fonts-dejavu-core
+)
+# What the tests, the benchmarks and the fuzzer need besides: the sqlite3 shell (the real-desktop
+# tests read the database as another program), Google Benchmark, the PDF rasteriser, the desktop
+# entry validator, an X server with a window manager and XTest tools, and clang's fuzzer.
+PLANDRA_TEST_PACKAGES=(
+  sqlite3 libbenchmark-dev
   poppler-utils desktop-file-utils xvfb xauth openbox xdotool x11-utils
   clang libclang-rt-14-dev
 )
+# The packages plandra_install_packages installs when missing; scripts/run narrows it to the
+# run set.
+PLANDRA_PACKAGES=("${PLANDRA_RUN_PACKAGES[@]}" "${PLANDRA_TEST_PACKAGES[@]}")
 
 plandra_install_packages() {
   local missing=()

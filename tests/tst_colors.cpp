@@ -4,6 +4,7 @@
 #include "Settings.h"
 
 #include <QColorDialog>
+#include <QPushButton>
 #include <QDialogButtonBox>
 #include <QMenu>
 #include <QtTest>
@@ -104,6 +105,47 @@ private slots:
         QCOMPARE(seen.size(), 16);
         for (const QColor& c : seen)
             QCOMPARE(c, QColor(Qt::white));
+    }
+
+    // The real dialog opens in its short form, the basic and custom colours alone; its button
+    // opens the full form with the spectrum and the value boxes. A colour chosen there is the
+    // answer.
+    void realDialogOpensShortForm() {
+        QWidget owner;
+        QtDialogService service(&owner);
+        QStringList shortForm, fullForm;
+        int shortWidth = 0, fullWidth = 0;
+        const auto shown = [](QColorDialog* d) {
+            QStringList kinds;
+            for (QWidget* w : d->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+                if (w->isVisible()) kinds << w->metaObject()->className();
+            kinds.sort();
+            kinds.removeDuplicates();
+            return kinds;
+        };
+        QTimer::singleShot(0, [&] {
+            QColorDialog* dialog = nullptr;
+            for (QWidget* t : QApplication::topLevelWidgets())
+                if (auto* d = qobject_cast<QColorDialog*>(t); d && d->isVisible()) dialog = d;
+            if (!dialog) return;
+            shortForm = shown(dialog);
+            shortWidth = dialog->width();
+            auto* more = dialog->findChild<QPushButton*>("fullForm");
+            if (!more) return dialog->reject();
+            QTest::mouseClick(more, Qt::LeftButton);
+            QApplication::processEvents();
+            fullForm = shown(dialog);
+            fullWidth = dialog->sizeHint().width();
+            dialog->setCurrentColor(QColor(12, 34, 56));
+            dialog->accept();
+        });
+        QCOMPARE(service.ChooseColor(), std::optional<QColor>(QColor(12, 34, 56)));
+        QVERIFY2(shortForm.contains("QWellArray") && !shortForm.contains("QColorPicker") &&
+                     !shortForm.contains("QColorShower"),
+                 qPrintable(shortForm.join(' ')));
+        QVERIFY2(fullForm.contains("QColorPicker") && fullForm.contains("QColorShower"),
+                 qPrintable(fullForm.join(' ')));
+        QVERIFY(shortWidth < fullWidth);
     }
 
     // Qt's own texts are Korean in the editor: the colour dialog the swatches open, and the

@@ -35,6 +35,37 @@ QString Sqlite(const QString& db, const QString& sql) {
     return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
 }
 
+// The numbers of an X property of the window (CARDINAL or _MOTIF_WM_HINTS), or its atoms' names;
+// empty when the window or the property is gone.
+QStringList Property(const XDesktop& desktop, qulonglong window, const char* name) {
+    const QString out = desktop.Run("xprop", {"-id", QString::number(window), name});
+    const qsizetype eq = out.indexOf('=');
+    if (eq < 0) return {};
+    QStringList values = out.mid(eq + 1).split(',', Qt::SkipEmptyParts);
+    for (QString& v : values)
+        v = v.trimmed();
+    return values;
+}
+
+// What the program asks of the window manager in _MOTIF_WM_HINTS: no minimise and no maximise
+// among the functions and the decorations it names.
+QString AsksForMinOrMax(const XDesktop& desktop, qulonglong window) {
+    const QStringList hints = Property(desktop, window, "_MOTIF_WM_HINTS");
+    if (hints.size() < 3) return "no _MOTIF_WM_HINTS";
+    bool ok = true;
+    const qulonglong flags = hints[0].toULongLong(&ok, 16);
+    const qulonglong functions = hints[1].toULongLong(&ok, 16);
+    const qulonglong decorations = hints[2].toULongLong(&ok, 16);
+    // Functions: all 1, minimise 8, maximise 16. Decorations: all 1, minimise 32, maximise 64.
+    if ((flags & 1) && (functions & (1 | 8 | 16))) return "functions " + hints[1];
+    if ((flags & 2) && (decorations & (1 | 32 | 64))) return "decorations " + hints[2];
+    if (!(flags & 2)) return "decorations left to the window manager";
+    return {};
+}
+bool AllowsMaximise(const XDesktop& desktop, qulonglong window) {
+    return Property(desktop, window, "_NET_WM_ALLOWED_ACTIONS").join(' ').contains("MAXIMIZE");
+}
+
 // The exit prompt, the popup and the error boxes are titled "Plandra" alone.
 std::vector<qulonglong> Boxes(const XDesktop& desktop) {
     return desktop.Windows(QStringLiteral("^Plandra$"));
@@ -260,6 +291,45 @@ private slots:
             QVERIFY2(DesktopEditor::DarkPixels(editor.MapsDir() + "00002.jpg", RowRect(cols)) > 0,
                      qPrintable(row));
         }
+    }
+
+    // The editor offers no maximise, the message boxes neither minimise nor maximise, and the
+    // timed popup has no title bar and so no button at all.
+    void noMinimiseOrMaximise() {
+        DesktopEditor editor(desktop);
+        QVERIFY2(editor.Start().isEmpty(), "start");
+        QVERIFY(!AllowsMaximise(desktop, editor.Window()));
+        const QString asked = AsksForMinOrMax(desktop, editor.Window());
+        QVERIFY2(asked.isEmpty(), qPrintable(asked));
+
+        // The popup stays up for 0.7 s: read it while it is there, saving again if it went first.
+        QStringList extents;
+        QString popupAsked = "no popup";
+        for (int attempt = 0; attempt < 5 && extents.isEmpty(); ++attempt) {
+            QThread::msleep(500); // not a double click
+            editor.Click(DesktopEditor::SaveButton().x(), DesktopEditor::SaveButton().y());
+            if (!WaitUntil([&] { return !Boxes(desktop).empty(); })) continue;
+            const std::vector<qulonglong> boxes = Boxes(desktop);
+            if (boxes.empty()) continue;
+            popupAsked = AsksForMinOrMax(desktop, boxes.front());
+            extents = Property(desktop, boxes.front(), "_NET_FRAME_EXTENTS");
+            QVERIFY(WaitUntil([&] { return Boxes(desktop).empty(); }));
+        }
+        QCOMPARE(extents, QStringList({"0", "0", "0", "0"}));
+        QVERIFY2(popupAsked.isEmpty(), qPrintable(popupAsked));
+
+        const QPoint stamp = DesktopEditor::ToolButton(9);
+        editor.Click(stamp.x(), stamp.y());
+        QVERIFY(WaitUntil([&] { return editor.Rows().size() == 1; }));
+        editor.Click(DesktopEditor::ExitButton().x(), DesktopEditor::ExitButton().y());
+        QVERIFY(WaitUntil([&] { return !Boxes(desktop).empty(); }));
+        const qulonglong prompt = Boxes(desktop).front();
+        QVERIFY(!AllowsMaximise(desktop, prompt));
+        const QString promptAsked = AsksForMinOrMax(desktop, prompt);
+        QVERIFY2(promptAsked.isEmpty(), qPrintable(promptAsked));
+        QVERIFY(WaitUntil([&] { return desktop.ActiveWindow() == prompt; }));
+        editor.Key("n"); // 아니요
+        QVERIFY(editor.WaitForExit(10000));
     }
 
     void tooltipsShow_data() {

@@ -560,7 +560,8 @@ private slots:
     }
 
     // The installed tree: a valid desktop entry, the icons, and an editor that keeps its files
-    // in the per-user data folder because its own folder cannot be written.
+    // in the per-user data folder, also where its own folder can be written; beside itself only
+    // when its folder is made portable.
     void installedTree() {
         TestEnv env;
         const QString prefix = env.Root() + "/prefix";
@@ -582,62 +583,77 @@ private slots:
             QCOMPARE(icon.size(), QSize(size, size));
         }
 
-        // The program folder is made read-only; root writes anywhere, so the launcher and the
-        // editor then run as "nobody".
+        // Root writes anywhere: the launcher and the editor run as "nobody", and the folders
+        // they may write are open to everyone.
         const QString bin = prefix + "/bin";
         const QFile::Permissions before = QFile::permissions(bin);
-        QVERIFY(QFile::setPermissions(bin, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup |
-                                               QFile::ExeGroup | QFile::ReadOther |
-                                               QFile::ExeOther));
         const auto restore = qScopeGuard([&] { QFile::setPermissions(bin, before); });
         const QString home = env.Root() + "/home";
         const QString data = env.Root() + "/data";
         const QFile::Permissions all = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
                                        QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup |
                                        QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
+        const QFile::Permissions readOnly = QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup |
+                                            QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther;
         for (const QString& dir : {env.Root(), env.Root() + "/config", home, data}) {
             QDir().mkpath(dir);
             QVERIFY(QFile::setPermissions(dir, all));
         }
-        QProcessEnvironment e = ChildEnv(env);
-        e.remove("PLANDRA_APP_DIR");
-        e.insert("HOME", home);
-        e.insert("XDG_DATA_HOME", data);
-        const auto installed = [&](QProcess& launcher) {
+        const auto launch = [&](const QString& code) {
+            QProcessEnvironment e = ChildEnv(env);
+            e.remove("PLANDRA_APP_DIR");
+            e.insert("HOME", home);
+            e.insert("XDG_DATA_HOME", data);
+            QProcess launcher;
             launcher.setProcessEnvironment(e);
             launcher.setProgram(bin + "/plandra-launch");
-            launcher.setArguments({"--code", "7"});
+            launcher.setArguments({"--code", code});
             launcher.setChildProcessModifier([] {
                 if (::geteuid() != 0) return;
                 const gid_t nobody = 65534;
                 if (::setgroups(0, nullptr) != 0 || ::setgid(nobody) != 0 || ::setuid(nobody) != 0)
                     ::_exit(99);
             });
+            Run r;
+            LaunchAndTerminate(launcher, bin + "/plandra", false, false, r);
+            return r;
         };
-        QProcess launcher;
-        installed(launcher);
-        Run r;
-        LaunchAndTerminate(launcher, bin + "/plandra", false, false, r);
-        if (QTest::currentTestFailed()) return;
-
         const QString folder = data + "/Plandra/약도";
-        QCOMPARE(r.status, 0);
-        QCOMPARE(r.values["MapVal"], folder + "/Maps/Utitle.jpg");
-        QVERIFY(QFileInfo(folder + "/Maps").isDir());
-        QVERIFY(QFileInfo(folder + "/MapDb/00007.mdb").isFile());
-        QCOMPARE(QDir(bin).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
-                 QStringList({"plandra", "plandra-launch"}));
+        for (const bool writable : {true, false}) {
+            QVERIFY(QFile::setPermissions(bin, writable ? all : readOnly));
+            const QString code = writable ? "7" : "8";
+            const Run r = launch(code);
+            if (QTest::currentTestFailed()) return;
+            QVERIFY2(r.status == 0, r.err.constData());
+            QCOMPARE(r.values["MapVal"], folder + "/Maps/Utitle.jpg");
+            QVERIFY(QFileInfo(folder + "/Maps").isDir());
+            QVERIFY(QFileInfo(folder + "/MapDb/0000" + code + ".mdb").isFile());
+            QCOMPARE(QDir(bin).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
+                     QStringList({"plandra", "plandra-launch"}));
+        }
 
         // The customer has pictures now: the launcher finds them where the installed editor
         // keeps them, and the editor opens them.
         MakePicture(folder + "/Maps/00007_Back.jpg", {490, 325}, Qt::white);
         MakePicture(folder + "/Maps/00007.jpg", {490, 325}, Qt::white);
-        QProcess again;
-        installed(again);
-        LaunchAndTerminate(again, bin + "/plandra", false, false, r);
+        {
+            const Run again = launch("7");
+            if (QTest::currentTestFailed()) return;
+            QCOMPARE(again.status, 0);
+            QCOMPARE(again.values["MapVal"], folder + "/Maps/00007.jpg");
+        }
+
+        // A portable folder: the marker beside the program keeps the files there.
+        QVERIFY(QFile::setPermissions(bin, all));
+        QFile marker(bin + "/plandra.portable");
+        QVERIFY(marker.open(QIODevice::WriteOnly));
+        marker.close();
+        const Run r = launch("9");
         if (QTest::currentTestFailed()) return;
-        QCOMPARE(r.status, 0);
-        QCOMPARE(r.values["MapVal"], folder + "/Maps/00007.jpg");
+        QVERIFY2(r.status == 0, r.err.constData());
+        QCOMPARE(r.values["MapVal"], bin + "/Maps/Utitle.jpg");
+        QVERIFY(QFileInfo(bin + "/MapDb/00009.mdb").isFile());
+        QVERIFY(!QFileInfo::exists(folder + "/MapDb/00009.mdb"));
     }
 };
 

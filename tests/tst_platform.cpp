@@ -4,6 +4,7 @@
 #include "FileSystem.h"
 #include "JpegWriter.h"
 #include "Numbers.h"
+#include "PlandraError.h"
 #include "Settings.h"
 #include "TestSupport.h"
 
@@ -15,7 +16,6 @@
 #include <QtTest>
 
 #include <csignal>
-#include <cstring>
 #include <optional>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -234,11 +234,21 @@ private slots:
         const QByteArray before = qgetenv("PLANDRA_APP_DIR");
         const auto restore = qScopeGuard([&] { qputenv("PLANDRA_APP_DIR", before); });
         qunsetenv("PLANDRA_APP_DIR");
-        QCOMPARE(AppFolderOf(env.Root() + "/"), env.Root());
+        const QString data =
+            QDir::cleanPath(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
+        // A plain folder, even a writable one, is an installed program's: the data folder.
+        QCOMPARE(AppFolderOf(env.Root() + "/"), data);
+        // A portable folder and the build tree keep the files beside the program.
+        QVERIFY(QDir().mkpath(env.Root() + "/portable") && QDir().mkpath(env.Root() + "/tree/src"));
+        for (const QString& marker : {env.Root() + "/portable/plandra.portable",
+                                      env.Root() + "/tree/CMakeCache.txt"}) {
+            QFile f(marker);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+        }
+        QCOMPARE(AppFolderOf(env.Root() + "/portable"), env.Root() + "/portable");
+        QCOMPARE(AppFolderOf(env.Root() + "/tree/src"), env.Root() + "/tree/src");
         // A folder that cannot be written (here: one that is not there).
-        QCOMPARE(
-            AppFolderOf(env.Root() + "/missing"),
-            QDir::cleanPath(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)));
+        QCOMPARE(AppFolderOf(env.Root() + "/missing"), data);
         qputenv("PLANDRA_APP_DIR", QFile::encodeName(env.Root() + "/app/"));
         QCOMPARE(AppFolderOf(env.Root()), env.AppDir());
     }
@@ -301,11 +311,58 @@ private slots:
         std::signal(SIGXFSZ, previous);
         QVERIFY(error);
         QCOMPARE(error->Number(), long(EFBIG));
-        QCOMPARE(error->Description(), QString::fromLocal8Bit(std::strerror(EFBIG)) + ": " + path);
+        QCOMPARE(error->Description(), "파일이 너무 큽니다. (" + path + ")");
         QFile f(path);
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(f.readAll(), QByteArray("old"));
         QCOMPARE(QDir(env.Root()).entryList(QDir::Files), QStringList{"a.bin"});
+    }
+
+    // File errors read in Korean and name the path: a folder that is a loop of links, a name
+    // longer than the file system takes, and every other number the system may report.
+    void fileErrorsReadInKorean_data() {
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("err");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("loop of links")
+            << "loop" << "a.jpg" << ELOOP
+            << "심볼릭 링크가 너무 여러 번 이어지거나 자기 자신을 가리킵니다.";
+        QTest::newRow("name too long") << QString() << QString(300, 'n') + ".jpg" << ENAMETOOLONG
+                                       << "파일 이름이나 경로가 너무 깁니다.";
+    }
+    void fileErrorsReadInKorean() {
+        QFETCH(QString, folder);
+        QFETCH(QString, name);
+        QFETCH(int, err);
+        QFETCH(QString, text);
+        TestEnv env;
+        QString dir = env.Root();
+        if (!folder.isEmpty()) {
+            dir += "/" + folder;
+            QVERIFY(QFile::link(dir, dir));
+        }
+        const QString path = dir + "/" + name;
+        std::optional<PlandraError> error;
+        try {
+            WriteFileAtomic(path, "picture");
+        } catch (const PlandraError& e) {
+            error = e;
+        }
+        QVERIFY(error);
+        QCOMPARE(error->Number(), long(err));
+        QCOMPARE(error->Description(), text + " (" + path + ")");
+    }
+    void everyErrnoReadsInKorean() {
+        for (int err = 1; err < 134; ++err) {
+            const QString text = PlandraError::FromErrno(err, QString()).Description();
+            bool hangul = false, latin = false;
+            for (QChar c : text) {
+                hangul = hangul || (c.unicode() >= 0xAC00 && c.unicode() <= 0xD7A3);
+                latin = latin || (c.unicode() < 128 && c.isLetter());
+            }
+            QVERIFY2(hangul && !latin, qPrintable(QString("%1: %2").arg(err).arg(text)));
+        }
     }
 
     void jpegIsFullChroma() {

@@ -42,6 +42,17 @@ QImage Rasterise(const QString& pdf) {
     return QImage(prefix + ".png").convertToFormat(QImage::Format_RGB32);
 }
 
+// A part of the page at a finer resolution; area in pixels of that resolution.
+QImage RasteriseArea(const QString& pdf, int dpi, QRect area) {
+    const QString prefix = pdf + "-area";
+    QProcess p;
+    p.start("pdftoppm", {"-r", QString::number(dpi), "-x", QString::number(area.x()), "-y",
+                         QString::number(area.y()), "-W", QString::number(area.width()), "-H",
+                         QString::number(area.height()), "-png", "-singlefile", pdf, prefix});
+    if (!p.waitForFinished(-1) || p.exitCode() != 0) return {};
+    return QImage(prefix + ".png").convertToFormat(QImage::Format_RGB32);
+}
+
 int PageCount(const QString& pdf) {
     QProcess p;
     p.start("pdfinfo", {pdf});
@@ -157,6 +168,8 @@ private slots:
 
     void page_data();
     void page();
+    void linesOneDotWide_data();
+    void linesOneDotWide();
     void customerLine_data();
     void customerLine();
     void buttons_data();
@@ -273,6 +286,42 @@ void TstPrint::page() {
     // At its own size; the rasteriser covers every pixel the picture's edge touches.
     QVERIFY(qAbs(shown.width() - size.width()) <= 2);
     QVERIFY(qAbs(shown.height() - size.height()) <= 2);
+}
+
+// Every ruled line is one dot of the 300 dpi page wide and solid black, as a viewer or a
+// printer of finer resolution shows it: two dark pixels across at 600 dpi.
+void TstPrint::linesOneDotWide_data() {
+    QTest::addColumn<QPointF>("at"); // inches, on the line, away from the others and the text
+    QTest::addColumn<bool>("across");
+    QTest::newRow("top of the frame") << QPointF(3.5, 1.05) << true;
+    QTest::newRow("under the second row") << QPointF(6.0, 1.65) << true;
+    QTest::newRow("left side") << QPointF(0.8, 3.0) << false;
+    QTest::newRow("right of the name") << QPointF(4.0, 1.2) << false;
+}
+
+void TstPrint::linesOneDotWide() {
+    QFETCH(QPointF, at);
+    QFETCH(bool, across);
+    TestEnv env;
+    const QString pdf = env.Root() + "/lines.pdf";
+    QImage map(490, 325, QImage::Format_RGB32);
+    map.fill(Qt::white);
+    const Sheet s = PrintSheet(pdf, QPageSize::A4, -1, {"홍길동", "02-123-4567", "서울", map});
+    constexpr int kFine = 600;
+    const QPoint centre = (s.At(at.x(), at.y()) * (kFine / kRaster)).toPoint();
+    const QRect area = across ? QRect(centre.x(), centre.y() - 12, 1, 25)
+                              : QRect(centre.x() - 12, centre.y(), 25, 1);
+    const QImage fine = RasteriseArea(pdf, kFine, area);
+    QVERIFY(!fine.isNull());
+    int dark = 0, darkest = 255;
+    for (int y = 0; y < fine.height(); ++y)
+        for (int x = 0; x < fine.width(); ++x) {
+            const int g = qGray(fine.pixel(x, y));
+            dark += g < 128;
+            darkest = std::min(darkest, g);
+        }
+    QVERIFY2(darkest < 64, qPrintable(QString::number(darkest)));
+    QVERIFY2(dark >= 2 && dark <= 3, qPrintable(QString::number(dark)));
 }
 
 void TstPrint::customerLine_data() {

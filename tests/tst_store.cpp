@@ -278,7 +278,11 @@ private slots:
         store->MString = text;
         QCOMPARE(store->Insert_NewValue(), stored);
         QCOMPARE(dialogs.shown.size(), std::size_t(stored ? 0 : 1));
-        if (!stored) QVERIFY(dialogs.LastText().startsWith("오류번호 : "));
+        if (!stored) {
+            QVERIFY(dialogs.LastText().startsWith("오류번호 : 275\n오류 내용 : 값이 허용된 "
+                                                  "범위나 길이를 벗어나 저장할 수 없습니다. ("));
+            QVERIFY(!dialogs.LastText().contains("CHECK"));
+        }
         QCOMPARE(Seqs().size(), stored ? 1 : 0);
         if (stored) {
             QVERIFY(store->Find_Value());
@@ -486,7 +490,11 @@ private slots:
         QTest::newRow("damaged") << 11 << "데이터베이스 파일이 손상되었습니다.";
         QTest::newRow("write failed") << 778 << "데이터베이스 파일을 읽거나 쓰지 못했습니다.";
         QTest::newRow("no access") << 3 << "데이터베이스 파일에 접근할 권한이 없습니다.";
-        QTest::newRow("others keep the engine's words") << 19 << "engine words";
+        QTest::newRow("check constraint")
+            << 275 << "값이 허용된 범위나 길이를 벗어나 저장할 수 없습니다.";
+        QTest::newRow("same key") << 1555 << "같은 번호의 자료가 이미 있습니다.";
+        QTest::newRow("other constraints")
+            << 19 << "데이터베이스의 제약 조건에 맞지 않아 저장할 수 없습니다.";
     }
     void engineErrorTexts() {
         QFETCH(int, code);
@@ -494,6 +502,22 @@ private slots:
         QCOMPARE(EngineErrorText(code, "/m/MapDb/00042.mdb", "engine words"),
                  text + " (/m/MapDb/00042.mdb)");
         QCOMPARE(EngineErrorText(code, QString(), "engine words"), text);
+    }
+
+    // Whatever the engine reports, every primary and extended result code, the user reads it
+    // in Korean, never in the engine's English.
+    void everyEngineErrorReadsInKorean() {
+        for (int primary = 1; primary <= 28; ++primary)
+            for (int extended = 0; extended < 16; ++extended) {
+                const int code = primary | (extended << 8);
+                const QString text = EngineErrorText(code, QString(), "no such table: MapInfo");
+                bool hangul = false, latin = false;
+                for (QChar c : text) {
+                    hangul = hangul || (c.unicode() >= 0xAC00 && c.unicode() <= 0xD7A3);
+                    latin = latin || (c.unicode() < 128 && c.isLetter());
+                }
+                QVERIFY2(hangul && !latin, qPrintable(QString("%1: %2").arg(code).arg(text)));
+            }
     }
 
     // Another program holding the file's write lock: the insert waits, then reports it.

@@ -4,6 +4,10 @@
 #include "Settings.h"
 
 #include <QAbstractItemView>
+#include <QClipboard>
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QStyleOptionComboBox>
 #include <QInputMethodEvent>
 #include <QStyleFactory>
 #include <QtTest>
@@ -92,6 +96,72 @@ private slots:
         }
     }
 
+    // Families that several foundries offer are listed once under the name users know, not as
+    // "C059 [urw]" and "C059 [UKWN]"; the position stored at shut-down selects that name again,
+    // and the name draws in one of those faces.
+    void faceListShowsFamilyNames() {
+        TestEnv env;
+        QString shared;
+        {
+            EditorRun run(env);
+            FrmMap& w = run.Open();
+            QStringList entries;
+            for (int i = 0; i < w.Combo1[0]->count(); ++i)
+                entries << w.Combo1[0]->itemText(i);
+            QCOMPARE(QSet<QString>(entries.begin(), entries.end()).size(), entries.size());
+            for (const QString& family : QFontDatabase::families()) {
+                const qsizetype bracket = family.lastIndexOf(" [");
+                if (!family.endsWith(']') || bracket <= 0) continue;
+                const QString name = family.left(bracket);
+                QVERIFY2(!entries.contains(family), qPrintable(family));
+                QVERIFY2(entries.count(name) == 1, qPrintable(name));
+                if (shared.isEmpty()) shared = name;
+            }
+            if (shared.isEmpty()) return; // no family of two foundries here
+            w.Combo1[0]->setCurrentText(shared);
+            run.Close();
+        }
+        EditorRun again(env);
+        FrmMap& w = again.Open();
+        QCOMPARE(w.Combo1[0]->currentText(), shared);
+        OpenBox(again, {10, 10}, {150, 30});
+        const QString drawn = QFontInfo(w.Text1->font()).family();
+        QVERIFY2(drawn == shared || drawn.startsWith(shared + " ["), qPrintable(drawn));
+    }
+
+    // The closed face list shows a name too long for it cut at a letter with an ellipsis, as a
+    // box holding that shortened name shows it, and a name that fits whole; the tooltip is the
+    // whole name.
+    void closedFaceListShowsWholeOrElidedName_data() {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("long") << QString("NanumSquareRound Extra Wide Family");
+        QTest::newRow("short") << QString("Serif");
+    }
+    void closedFaceListShowsWholeOrElidedName() {
+        QFETCH(QString, name);
+        TestEnv env;
+        EditorRun run(env);
+        FrmMap& w = run.Open();
+        QComboBox* list = w.Combo1[0];
+        if (list->findText(name) < 0) list->addItem(name);
+        list->setCurrentText(name);
+        QCOMPARE(list->toolTip(), name);
+
+        QStyleOptionComboBox opt;
+        opt.initFrom(list);
+        const QRect field = list->style()->subControlRect(QStyle::CC_ComboBox, &opt,
+                                                          QStyle::SC_ComboBoxEditField, list);
+        const QString shown =
+            list->fontMetrics().elidedText(name, Qt::ElideRight, field.width() - 2);
+        QCOMPARE(shown == name, name == "Serif");
+        QComboBox plain(list->parentWidget());
+        plain.setGeometry(list->geometry());
+        plain.setFont(list->font());
+        plain.addItem(shown);
+        plain.show();
+        QCOMPARE(list->grab().toImage(), plain.grab().toImage());
+    }
+
     void placement_data() {
         QTest::addColumn<QPoint>("from");
         QTest::addColumn<QPoint>("to");
@@ -104,6 +174,8 @@ private slots:
         QTest::newRow("released at (0, 0)")
             << QPoint(25, 25) << QPoint(0, 0) << QRect(25, 25, 100, 20);
         QTest::newRow("a click") << QPoint(70, 80) << QPoint(70, 80) << QRect(70, 80, 1, 1);
+        QTest::newRow("a tall drag")
+            << QPoint(10, 20) << QPoint(60, 90) << QRect(10, 20, 51, 71);
     }
     void placement() {
         QFETCH(QPoint, from);
@@ -117,7 +189,13 @@ private slots:
         const std::int16_t seq = w.CurSeq, pic = w.CurPicIndex;
         const QImage canvas = w.Picture1->Image();
         OpenBox(run, from, to);
-        QCOMPARE(w.Text1->geometry(), box);
+        // Where the drag placed it, as wide, and never less than one line high.
+        QCOMPARE(w.Text1->pos(), box.topLeft());
+        // A one-pixel box has room for the caret.
+        QVERIFY(w.Text1->width() >= box.width());
+        if (box.width() > 10) QCOMPARE(w.Text1->width(), box.width());
+        QCOMPARE(w.Text1->height(), std::max(box.height(), w.Text1->minimumSizeHint().height()));
+        QVERIFY(w.Text1->height() > QFontMetrics(w.Text1->font()).height());
         QVERIFY(w.Text1->isVisible());
         QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w.Text1));
         QCOMPARE(w.Text1->palette().color(QPalette::Text), QColor(255, 0, 0));
@@ -126,6 +204,66 @@ private slots:
         QCOMPARE(w.CurPicIndex, std::int16_t(pic + 1));
         QVERIFY(!w.IsArmed);
         QCOMPARE(w.Picture1->Image(), canvas);
+        QVERIFY(run.dialogs.shown.empty());
+    }
+
+    // A click without a drag: the box grows to the right with the text, so the typed text, the
+    // caret and the composition are seen while typing; the item keeps the size of its text.
+    void clickedBoxShowsTheTyping_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("composing");
+        QTest::newRow("latin") << QString("Bus stop 7") << QString();
+        QTest::newRow("hangul") << QString("시청 앞 버스정류소") << QString();
+        QTest::newRow("hangul, composing") << QString("시청 앞 ") << QString("역");
+    }
+    void clickedBoxShowsTheTyping() {
+        QFETCH(QString, typed);
+        QFETCH(QString, composing);
+        TestEnv env;
+        EditorRun run(env);
+        FrmMap& w = run.Open();
+        w.Combo1[2]->setCurrentText("14");
+        OpenBox(run, {70, 80}, {70, 80});
+        Type(w.Text1, typed);
+        if (!composing.isEmpty()) {
+            QInputMethodEvent compose(composing, {});
+            QApplication::sendEvent(w.Text1, &compose);
+        }
+        const QString shown = typed + composing;
+        const QFontMetrics fm(w.Text1->font());
+        QCOMPARE(w.Text1->pos(), QPoint(70, 80));
+        QVERIFY(w.Text1->height() > fm.height());
+        QVERIFY2(w.Text1->width() > fm.horizontalAdvance(shown),
+                 qPrintable(QString::number(w.Text1->width())));
+        // Not scrolled: the caret stands after the whole text, inside the box.
+        const int caret = w.Text1->inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x();
+        QVERIFY2(caret >= fm.horizontalAdvance(typed) && caret < w.Text1->width(),
+                 qPrintable(QString("caret at %1, box %2").arg(caret).arg(w.Text1->width())));
+        // The last character is on screen.
+        const QImage image = w.Text1->grab().toImage();
+        const QColor base = w.Text1->palette().color(QPalette::Base);
+        const int from = fm.horizontalAdvance(shown.chopped(1)) + 2;
+        const int to = std::min(fm.horizontalAdvance(shown) + 2, image.width() - 2);
+        QVERIFY(to > from);
+        bool ink = false;
+        for (int y = 1; y < image.height() - 1; ++y)
+            for (int x = from; x < to; ++x)
+                ink = ink || image.pixelColor(x, y).lightness() < base.lightness() - 100;
+        QVERIFY(ink);
+
+        if (!composing.isEmpty()) {
+            QInputMethodEvent commit;
+            commit.setCommitString(composing);
+            QApplication::sendEvent(w.Text1, &commit);
+        }
+        QTest::keyClick(w.Text1, Qt::Key_Return);
+        const auto rows = ReadRows(env, "00001");
+        QCOMPARE(rows.size(), std::size_t(1));
+        const StoredRow& r = rows.front();
+        QCOMPARE(r.MString, shown);
+        const QFontMetrics stored((*w.Picture2)(w.CurPicIndex).font());
+        QCOMPARE(QRect(QPoint(r.L, r.T), QPoint(r.R, r.B)),
+                 QRect(70, 80, stored.horizontalAdvance(shown) + 1, stored.height() + 1));
         QVERIFY(run.dialogs.shown.empty());
     }
 
@@ -371,22 +509,74 @@ private slots:
         QCOMPARE(ReadRows(env, "00001").size(), std::size_t(1));
     }
 
-    void tooLongForTheStore() {
+    // The box takes the characters a text item holds, no more, however they come.
+    void atMostThirtyCharacters_data() {
+        QTest::addColumn<QString>("way");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("typed") << "typed" << QString(31, 'x');
+        QTest::newRow("composed Hangul") << "composed" << QString(31, QChar(0xAC00));
+        QTest::newRow("set") << "set" << QString(40, 'y');
+        QTest::newRow("pasted") << "pasted" << QString(35, 'z');
+    }
+    void atMostThirtyCharacters() {
+        QFETCH(QString, way);
+        QFETCH(QString, text);
         TestEnv env;
         EditorRun run(env);
         FrmMap& w = run.Open();
         OpenBox(run, {10, 10}, {300, 30});
-        const QString text(31, QChar('x'));
-        w.Text1->setText(text);
+        if (way == "typed") {
+            QTest::keyClicks(w.Text1, text);
+        } else if (way == "composed") {
+            for (QChar c : text) {
+                QInputMethodEvent commit;
+                commit.setCommitString(c);
+                QApplication::sendEvent(w.Text1, &commit);
+            }
+        } else if (way == "set") {
+            w.Text1->setText(text);
+        } else {
+            QApplication::clipboard()->setText(text);
+            w.Text1->paste();
+        }
+        QCOMPARE(w.Text1->text(), text.left(30));
         QTest::keyClick(w.Text1, Qt::Key_Return);
-        QCOMPARE(run.dialogs.shown.size(), std::size_t(1));
-        QVERIFY(run.dialogs.LastText().startsWith("오류번호 : "));
-        QVERIFY(ReadRows(env, "00001").empty());
-        // The box stays without a row; the commit still ends normally.
-        QVERIFY((*w.Picture2)(w.CurPicIndex).isVisible());
-        QVERIFY(!w.Text1->isVisible());
-        QVERIFY(w.Text1->text().isEmpty());
-        QVERIFY(w.IsArmed);
+        QVERIFY(run.dialogs.shown.empty());
+        const auto rows = ReadRows(env, "00001");
+        QCOMPARE(rows.size(), std::size_t(1));
+        QCOMPARE(rows.front().MString, text.left(30));
+    }
+
+    // A text item is one line: a paste of several lines joins them with spaces, and the item
+    // shows every character.
+    void pasteBecomesOneLine_data() {
+        QTest::addColumn<QString>("pasted");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("line feed") << "시청\n앞" << "시청 앞";
+        QTest::newRow("CR LF") << "Bus\r\nstop" << "Bus stop";
+        QTest::newRow("tab and form feed") << "a\tb\fc" << "a b c";
+        QTest::newRow("line separator") << QString("x") + QChar(0x2028) + "y" << "x y";
+        QTest::newRow("more lines than fit")
+            << QString(20, 'a') + "\n" + QString(20, 'b') << QString(20, 'a') + " " +
+                                                                 QString(9, 'b');
+    }
+    void pasteBecomesOneLine() {
+        QFETCH(QString, pasted);
+        QFETCH(QString, stored);
+        TestEnv env;
+        EditorRun run(env);
+        FrmMap& w = run.Open();
+        OpenBox(run, {10, 10}, {10, 10});
+        QApplication::clipboard()->setText(pasted);
+        w.Text1->paste();
+        QCOMPARE(w.Text1->text(), stored);
+        QTest::keyClick(w.Text1, Qt::Key_Return);
+        const auto rows = ReadRows(env, "00001");
+        QCOMPARE(rows.size(), std::size_t(1));
+        QCOMPARE(rows.front().MString, stored);
+        ItemBox& box = (*w.Picture2)(w.CurPicIndex);
+        QCOMPARE(box.width(), QFontMetrics(box.font()).horizontalAdvance(stored));
+        QVERIFY(run.dialogs.shown.empty());
     }
 
     // A size that is not a number fails the commit under the error convention.

@@ -12,6 +12,9 @@
 #include <QResource>
 #include <QtTest>
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 QToolButton* Button(FrmMap& w, int index) {
     return w.findChild<QToolButton*>(QString("tbrTool_%1").arg(index));
@@ -31,6 +34,55 @@ QImage Rgb(const QImage& img) {
 class TstToolbar : public QObject {
     Q_OBJECT
 private slots:
+    // Under a dark palette, as a dark theme gives at start-up or switches to while the editor
+    // runs, the drawing tools' strokes stand out from the button's background; under the light
+    // one they keep the artwork's own ink.
+    void iconsShowOnTheirBackground_data() {
+        QTest::addColumn<QString>("dark");
+        QTest::newRow("light palette") << QString();
+        QTest::newRow("dark palette at start-up") << "start";
+        QTest::newRow("dark palette while running") << "running";
+    }
+    void iconsShowOnTheirBackground() {
+        QFETCH(QString, dark);
+        QPalette p;
+        for (auto role : {QPalette::Window, QPalette::Button, QPalette::Base})
+            p.setColor(role, QColor(0x2d, 0x2d, 0x30));
+        for (auto role : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text})
+            p.setColor(role, QColor(0xe8, 0xe8, 0xe8));
+        const QPalette before = QApplication::palette();
+        const auto restore = qScopeGuard([&] { QApplication::setPalette(before); });
+        if (dark == "start") QApplication::setPalette(p);
+        TestEnv env;
+        EditorRun run(env);
+        FrmMap& w = run.Open();
+        if (dark == "running") w.setPalette(p);
+        const auto luminance = [](QRgb c) {
+            const auto ch = [](int v) {
+                const double f = v / 255.0;
+                return f <= 0.03928 ? f / 12.92 : std::pow((f + 0.055) / 1.055, 2.4);
+            };
+            return 0.2126 * ch(qRed(c)) + 0.7152 * ch(qGreen(c)) + 0.0722 * ch(qBlue(c));
+        };
+        for (int i = 1; i <= 7; ++i) {
+            const QImage shown = Rgb(Button(w, i)->grab().toImage());
+            const QRgb back = shown.pixel(1, 1);
+            const double lb = luminance(back);
+            int strong = 0;
+            for (int y = 0; y < shown.height(); ++y)
+                for (int x = 0; x < shown.width(); ++x) {
+                    const double l = luminance(shown.pixel(x, y));
+                    strong += (std::max(l, lb) + 0.05) / (std::min(l, lb) + 0.05) >= 4.5;
+                }
+            QVERIFY2(strong >= 12, qPrintable(QString("button %1: %2 pixels").arg(i).arg(strong)));
+        }
+        // The light palette shows the artwork as drawn.
+        if (dark.isEmpty())
+            QCOMPARE(w.tbrButton[1]->icon().pixmap(QSize(20, 20), 1.0).toImage().convertToFormat(
+                         QImage::Format_ARGB32),
+                     QImage(":/icons/tool01.png").convertToFormat(QImage::Format_ARGB32));
+    }
+
     void buttonsFillTheToolColumn() {
         TestEnv env;
         EditorRun run(env);

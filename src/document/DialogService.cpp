@@ -4,10 +4,12 @@
 #include "frmMsgBox.h"
 
 #include <QApplication>
+#include <QBoxLayout>
 #include <QCloseEvent>
 #include <QColorDialog>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
@@ -64,6 +66,38 @@ private:
     QWidget* m_owner;
     bool m_answerRequired = false;
 };
+
+// The chooser opens in its short form: the basic and the custom colours only. The spectrum, the
+// sliders, the value boxes and the buttons that serve them (pick from the screen, add to the
+// custom colours) form the full form, which a button below the grids opens.
+void ShortForm(QColorDialog& dialog) {
+    auto* layout = qobject_cast<QBoxLayout*>(dialog.layout());
+    if (!layout) return;
+    QList<QWidget*> full;
+    for (QObject* child : dialog.children()) {
+        auto* w = qobject_cast<QWidget*>(child);
+        if (!w || w->isWindow()) continue;
+        const QByteArray kind = w->metaObject()->className();
+        // The grids' captions name their grid; the one other label tells how to pick from the
+        // screen.
+        auto* label = qobject_cast<QLabel*>(w);
+        if (kind == "QColorPicker" || kind == "QColorLuminancePicker" || kind == "QColorShower" ||
+            kind == "QPushButton" || (label && !label->buddy()))
+            full << w;
+    }
+    if (full.isEmpty()) return;
+    for (QWidget* w : full)
+        w->hide();
+    auto* more = new QPushButton(QStringLiteral("사용자 지정 색 만들기(&D) >>"), &dialog);
+    more->setObjectName("fullForm");
+    more->setAutoDefault(false);
+    layout->insertWidget(layout->count() - 1, more, 0, Qt::AlignLeft);
+    QObject::connect(more, &QPushButton::clicked, &dialog, [full, more] {
+        for (QWidget* w : full)
+            w->show();
+        more->hide();
+    });
+}
 
 // A closed dialog hands the keyboard back to the editor, which stays the active window.
 void GiveBackActivation(QWidget* owner) {
@@ -134,6 +168,7 @@ std::optional<QColor> QtDialogService::ChooseColor() {
         QColorDialog::setCustomColor(i, Qt::white);
     QColorDialog dialog(m_owner);
     dialog.setOption(QColorDialog::DontUseNativeDialog, false);
+    ShortForm(dialog);
     const bool chosen = dialog.exec() == QDialog::Accepted;
     GiveBackActivation(m_owner);
     if (!chosen) return std::nullopt;

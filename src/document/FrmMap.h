@@ -41,7 +41,11 @@ inline bool IsNewMap = false;
 class TextBox : public QLineEdit {
     Q_OBJECT
 public:
-    using QLineEdit::QLineEdit;
+    explicit TextBox(QWidget* parent);
+    // Takes the box's present size as the one it was placed with. While typing it grows from
+    // there to the right, so that the text, the caret and a composition stay in view, and it is
+    // at least one line high; it never gets smaller than placed.
+    void Placed();
 signals:
     void KeyDown(int keyCode, int shift);
     void LostFocus();
@@ -54,14 +58,25 @@ protected:
     void focusOutEvent(QFocusEvent* e) override;
     void showEvent(QShowEvent* e) override;
     void hideEvent(QHideEvent* e) override;
+    void changeEvent(QEvent* e) override;
+    void inputMethodEvent(QInputMethodEvent* e) override;
+
+private:
+    void Fit();
+    QSize m_placed;
+    QString m_preedit;
 };
 
 // A drop-down list whose open list is wide enough for its longest entry, however narrow the
-// closed box is (font names are long).
+// closed box is (font names are long). The closed box shows its entry whole or cut with an
+// ellipsis, and the whole entry as its tooltip.
 class DropList : public QComboBox {
 public:
-    using QComboBox::QComboBox;
+    explicit DropList(QWidget* parent);
     void showPopup() override;
+
+protected:
+    void paintEvent(QPaintEvent* e) override;
 };
 
 // A colour swatch: a small box whose background colour is the setting.
@@ -312,6 +327,9 @@ public:
     // Shows the armed tool's button pressed; called after every handler that changes CurTool
     // or IsArmed.
     void Tool_Show();
+    // The drawing tools' icons in an ink that stands out from the palette's background (a dark
+    // theme gets light strokes); made again when the palette or the style changes.
+    void Icon_Ink();
     // The filled rectangle's and filled circle's icons show the background swatch colour,
     // which they fill with.
     void Icon_Fill();

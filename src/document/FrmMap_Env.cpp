@@ -10,6 +10,8 @@
 #include "Settings.h"
 
 #include <QFontDatabase>
+#include <QHash>
+#include <QSet>
 
 namespace {
 const QString kEnv = QStringLiteral("환경설정");
@@ -46,8 +48,22 @@ void FrmMap::Font_Init() {
     bool found = false;
     Combo1[0]->clear();
     DefFontIndex = 0;
-    for (const QString& name : QFontDatabase::families()) {
-        if (name.isEmpty()) continue;
+    // Qt names a family that two foundries offer "C059 [urw]" and "C059 [UKWN]": the list shows
+    // it once, as users know it, and the stored positions count the entries as shown. Any of the
+    // faces of that name draws it.
+    const QStringList families = QFontDatabase::families();
+    const auto family = [](const QString& name) {
+        const qsizetype bracket = name.endsWith(u']') ? name.lastIndexOf(QStringLiteral(" [")) : -1;
+        return bracket > 0 ? name.left(bracket) : name;
+    };
+    QHash<QString, int> foundries;
+    for (const QString& name : families)
+        ++foundries[family(name)];
+    QSet<QString> listed;
+    for (const QString& qualified : families) {
+        const QString name = foundries.value(family(qualified)) > 1 ? family(qualified) : qualified;
+        if (name.isEmpty() || listed.contains(name)) continue;
+        listed.insert(name);
         if (name == preferred) {
             DefFontIndex = Narrow16(Combo1[0]->count());
             found = true;

@@ -8,15 +8,85 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QGridLayout>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPalette>
 #include <QScreen>
 #include <QScrollBar>
+#include <QStylePainter>
+#include <QValidator>
 
 #include <algorithm>
 
 #include "Colors.h"
+
+namespace {
+// A text item is one line: line breaks, tabs and other control characters that a paste or an
+// input method brings become spaces (a CR LF pair one space).
+class OneLine : public QValidator {
+public:
+    using QValidator::QValidator;
+    State validate(QString& input, int& pos) const override {
+        QString line;
+        line.reserve(input.size());
+        int at = pos;
+        for (qsizetype i = 0; i < input.size(); ++i) {
+            const QChar c = input[i];
+            if (c == u'\r' && i + 1 < input.size() && input[i + 1] == u'\n') {
+                if (i < pos) --at;
+                continue;
+            }
+            const bool breaks = c.category() == QChar::Other_Control ||
+                                c == QChar::LineSeparator || c == QChar::ParagraphSeparator;
+            line += breaks ? QChar(u' ') : c;
+        }
+        input = line;
+        pos = at;
+        return Acceptable;
+    }
+};
+} // namespace
+
+TextBox::TextBox(QWidget* parent) : QLineEdit(parent) {
+    // The characters the store holds, no more: a longer text would be refused at the commit.
+    setMaxLength(MStringMaxLength);
+    setValidator(new OneLine(this));
+    connect(this, &QLineEdit::textChanged, this, &TextBox::Fit);
+}
+
+void TextBox::Placed() {
+    m_placed = size();
+    Fit();
+}
+
+void TextBox::Fit() {
+    if (m_placed.isEmpty()) return;
+    const QFontMetrics fm = fontMetrics();
+    const int at = cursorPosition();
+    const QString shown = text().left(at) + m_preedit + text().mid(at);
+    // What QLineEdit needs to show a line without scrolling it: the glyphs' overhang, the caret,
+    // its own margin of 2 on either side and the text margins.
+    const QMargins tm = textMargins();
+    const int width = fm.horizontalAdvance(shown) + std::max(0, -fm.minLeftBearing()) +
+                      std::max(0, -fm.minRightBearing()) + 1 + 2 * 2 + tm.left() + tm.right();
+    int w = std::max(m_placed.width(), width);
+    // Beyond the canvas's right edge nothing shows: the box scrolls its text from there on.
+    if (parentWidget()) w = std::min(w, std::max(m_placed.width(), parentWidget()->width() - x()));
+    const int h = std::max(m_placed.height(), minimumSizeHint().height());
+    if (QSize(w, h) != size()) resize(w, h);
+}
+
+void TextBox::changeEvent(QEvent* e) {
+    QLineEdit::changeEvent(e);
+    if (e->type() == QEvent::FontChange) Fit();
+}
+
+void TextBox::inputMethodEvent(QInputMethodEvent* e) {
+    m_preedit = e->preeditString();
+    QLineEdit::inputMethodEvent(e);
+    Fit();
+}
 
 void TextBox::keyPressEvent(QKeyEvent* e) {
     const int code = KeyCode(e->key());
@@ -50,7 +120,30 @@ void TextBox::showEvent(QShowEvent* e) {
 
 void TextBox::hideEvent(QHideEvent* e) {
     QLineEdit::hideEvent(e);
+    m_preedit.clear();
     emit VisibleChanged(false);
+}
+
+DropList::DropList(QWidget* parent) : QComboBox(parent) {
+    connect(this, &QComboBox::currentTextChanged, this, [this](const QString& text) {
+        if (!isEditable()) setToolTip(text);
+    });
+}
+
+void DropList::paintEvent(QPaintEvent* e) {
+    // A typed entry is the line edit's to show.
+    if (isEditable()) return QComboBox::paintEvent(e);
+    QStylePainter painter(this);
+    painter.setPen(palette().color(QPalette::Text));
+    QStyleOptionComboBox opt;
+    initStyleOption(&opt);
+    painter.drawComplexControl(QStyle::CC_ComboBox, opt);
+    // The style clips a long entry mid-letter: cut it at a letter with an ellipsis instead, in
+    // the field less the pixel the label keeps on either side.
+    const QRect field =
+        style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, this);
+    opt.currentText = opt.fontMetrics.elidedText(opt.currentText, Qt::ElideRight, field.width() - 2);
+    painter.drawControl(QStyle::CE_ComboBoxLabel, opt);
 }
 
 void DropList::showPopup() {
@@ -294,4 +387,6 @@ void FrmMap::closeEvent(QCloseEvent* e) {
 void FrmMap::changeEvent(QEvent* e) {
     QWidget::changeEvent(e);
     if (e->type() == QEvent::ActivationChange && isActiveWindow()) Form_Activate();
+    // A theme switched while the editor runs: the tool icons follow it.
+    if (e->type() == QEvent::PaletteChange) Icon_Ink();
 }

@@ -17,8 +17,10 @@ QFont LayoutFont(bool bold) {
 }
 } // namespace
 
-frmMsgBox::frmMsgBox(QWidget* owner)
-    : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
+// No title bar: a window manager puts its minimise, maximise and close buttons on any title bar
+// (openbox ignores a request to leave them out), and none of them may end the popup early. The
+// raised panel is its border.
+frmMsgBox::frmMsgBox(QWidget* owner) : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint) {
     setObjectName("frmMsgBox");
     setWindowTitle(QStringLiteral("Plandra"));
     setFixedSize(330, 29);

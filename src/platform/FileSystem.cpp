@@ -26,7 +26,7 @@ QString& Override() {
 }
 
 // err: errno as the failing call left it, taken before anything else could change it. Qt's own
-// text is often "Unknown error" for a failed write, or the text of a later cancel.
+// text is in English, and often "Unknown error" for a failed write or the text of a later cancel.
 [[noreturn]] void RaiseFileError(const QFileDevice& f, const QString& path, int err) {
     switch (f.error()) {
     case QFileDevice::PermissionsError: RaiseError(ErrNo::PermissionDenied, path);
@@ -35,10 +35,11 @@ QString& Override() {
             RaiseError(ErrNo::PathNotFound, path);
         if (QFileInfo(path).exists() && !QFileInfo(path).isWritable())
             RaiseError(ErrNo::PermissionDenied, path);
-        throw PlandraError(static_cast<long>(ErrNo::PathNotFound), f.errorString() + ": " + path);
+        if (err != 0) RaiseErrno(err, path);
+        RaiseError(ErrNo::PathNotFound, path);
     default:
         if (err != 0) throw PlandraError::FromErrno(err, path);
-        throw PlandraError(75, f.errorString() + ": " + path);
+        RaiseError(ErrNo::PathFileAccess, path);
     }
 }
 } // namespace
@@ -50,7 +51,12 @@ void SetAppFolderOverride(const QString& folder) {
 QString AppFolderOf(const QString& programFolder) {
     const QString env = qEnvironmentVariable("PLANDRA_APP_DIR");
     if (!env.isEmpty()) return QDir::cleanPath(env);
-    if (QFileInfo(programFolder).isWritable()) return QDir::cleanPath(programFolder);
+    // Only the build tree (CMake's cache in the folder above the program's) and a portable
+    // folder (a marker file beside the program) keep the maps beside the program: an installed
+    // one does not, even where its bin/ can be written.
+    const bool own = QFileInfo::exists(programFolder + QStringLiteral("/plandra.portable")) ||
+                     QFileInfo::exists(programFolder + QStringLiteral("/../CMakeCache.txt"));
+    if (own && QFileInfo(programFolder).isWritable()) return QDir::cleanPath(programFolder);
     return QDir::cleanPath(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
 }
 

@@ -4,8 +4,10 @@
 #include <QString>
 
 // The application folder of a program whose file is in programFolder, without a trailing
-// separator: that folder, or the per-user data folder when it cannot be written (an installed
-// program); PLANDRA_APP_DIR overrides both. The launcher asks it for the editor's folder.
+// separator: that folder while it is the build tree or a portable folder (a file
+// "plandra.portable" beside the program) and can be written; the per-user data folder
+// otherwise (an installed program). PLANDRA_APP_DIR overrides both. The launcher asks it for
+// the editor's folder.
 QString AppFolderOf(const QString& programFolder);
 // AppFolderOf this program's folder, made when missing.
 QString AppFolder();

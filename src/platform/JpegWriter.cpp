@@ -8,6 +8,7 @@
 
 #include <turbojpeg.h>
 
+#include <cstdio>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -24,7 +25,9 @@ struct TjBuffer {
 };
 
 [[noreturn]] void RaiseTj(void* handle, const QString& what) {
-    RaiseError(ErrNo::JpegWrite, what + ": " + QString::fromLocal8Bit(tjGetErrorStr2(handle)));
+    // The library's own words are English: they go to the log, the user reads the Korean.
+    std::fprintf(stderr, "plandra: JPEG encoder: %s\n", tjGetErrorStr2(handle));
+    RaiseError(ErrNo::JpegWrite, what);
 }
 
 QByteArray Compress(const unsigned char* pixels, int width, int pitch, int height, int format,

@@ -1,6 +1,6 @@
 #include "PlandraError.h"
 
-#include <cstring>
+#include <cerrno>
 
 PlandraError::PlandraError(long number, QString description)
     : m_number(number), m_description(std::move(description)),
@@ -15,9 +15,46 @@ PlandraError::PlandraError(ErrNo number, const QString& detail)
                                                   : ErrDescription(number) + " (" + detail + ")") {}
 
 PlandraError PlandraError::FromErrno(int err, const QString& path) {
-    QString text = QString::fromLocal8Bit(std::strerror(err));
-    if (!path.isEmpty()) text += ": " + path;
-    return PlandraError(err, text);
+    const QString text = ErrnoDescription(err);
+    return PlandraError(err, path.isEmpty() ? text : QStringLiteral("%1 (%2)").arg(text, path));
+}
+
+QString ErrnoDescription(int err) {
+    switch (err) {
+    case EPERM:
+    case EACCES: return QStringLiteral("사용 권한이 없습니다.");
+    case ENOENT: return QStringLiteral("파일이나 폴더가 없습니다.");
+    case ENOTDIR: return QStringLiteral("경로에 폴더가 아닌 것이 있습니다.");
+    case EISDIR: return QStringLiteral("파일이 있어야 할 곳에 폴더가 있습니다.");
+    case ELOOP:
+        return QStringLiteral("심볼릭 링크가 너무 여러 번 이어지거나 자기 자신을 가리킵니다.");
+    case ENAMETOOLONG: return QStringLiteral("파일 이름이나 경로가 너무 깁니다.");
+    case EEXIST: return QStringLiteral("같은 이름의 파일이 이미 있습니다.");
+    case ENOSPC: return QStringLiteral("디스크 공간이 부족합니다.");
+    case EDQUOT: return QStringLiteral("디스크 사용 한도를 넘었습니다.");
+    case EFBIG:
+    case EOVERFLOW: return QStringLiteral("파일이 너무 큽니다.");
+    case EIO: return QStringLiteral("디스크를 읽거나 쓰는 중에 입출력 오류가 발생했습니다.");
+    case EROFS: return QStringLiteral("읽기 전용 파일 시스템이어서 쓸 수 없습니다.");
+    case EBUSY:
+    case ETXTBSY: return QStringLiteral("다른 프로그램이 파일을 사용하고 있습니다.");
+    case EMFILE:
+    case ENFILE: return QStringLiteral("열려 있는 파일이 너무 많습니다.");
+    case ENOMEM: return QStringLiteral("메모리가 부족합니다.");
+    case EXDEV: return QStringLiteral("다른 디스크로는 옮길 수 없습니다.");
+    case ENXIO:
+    case ENODEV: return QStringLiteral("장치가 없거나 연결되어 있지 않습니다.");
+    case EAGAIN: return QStringLiteral("지금은 쓸 수 없습니다. 잠시 뒤에 다시 하십시오.");
+    case EINTR: return QStringLiteral("작업이 중간에 끊어졌습니다.");
+    case EINVAL: return QStringLiteral("잘못된 값으로 파일 작업을 했습니다.");
+    case ENOTEMPTY: return QStringLiteral("폴더가 비어 있지 않습니다.");
+    case EMLINK: return QStringLiteral("링크가 너무 많습니다.");
+    case ESTALE: return QStringLiteral("네트워크 파일과의 연결이 끊어졌습니다.");
+    case ETIMEDOUT: return QStringLiteral("응답 시간이 지났습니다.");
+    case EOPNOTSUPP: return QStringLiteral("이 파일 시스템에서는 할 수 없는 작업입니다.");
+    case ENOLCK: return QStringLiteral("파일 잠금을 더 만들 수 없습니다.");
+    default: return QStringLiteral("파일 작업 중에 시스템 오류가 발생했습니다. (오류 %1)").arg(err);
+    }
 }
 
 QString ErrDescription(ErrNo number) {
@@ -30,6 +67,7 @@ QString ErrDescription(ErrNo number) {
     case ErrNo::FileNotFound: return QStringLiteral("파일을 찾을 수 없습니다.");
     case ErrNo::FileExists: return QStringLiteral("파일이 이미 있습니다.");
     case ErrNo::PermissionDenied: return QStringLiteral("사용 권한이 없습니다.");
+    case ErrNo::PathFileAccess: return QStringLiteral("경로 또는 파일에 접근하지 못했습니다.");
     case ErrNo::PathNotFound: return QStringLiteral("경로를 찾을 수 없습니다.");
     case ErrNo::ResourceNotFound: return QStringLiteral("리소스를 찾을 수 없습니다.");
     case ErrNo::ElementMissing: return QStringLiteral("컨트롤 배열 요소가 없습니다.");

@@ -12,6 +12,7 @@ enum class ErrNo : long {
     FileNotFound = 53,
     FileExists = 58,
     PermissionDenied = 70,
+    PathFileAccess = 75,
     PathNotFound = 76,
     ResourceNotFound = 326,
     ElementMissing = 340, // an item box or handle that does not exist
@@ -39,7 +40,7 @@ public:
     const QString& Description() const { return m_description; }
     const char* what() const noexcept override { return m_what.constData(); }
 
-    // Errors raised from errno after a failing file call.
+    // Errors raised from errno after a failing file call: its Korean description and the path.
     static PlandraError FromErrno(int err, const QString& path);
 
 private:
@@ -50,6 +51,8 @@ private:
 
 // Korean description of one of the editor's own error numbers.
 QString ErrDescription(ErrNo number);
+// Korean description of a system error number (errno), in place of the system's English text.
+QString ErrnoDescription(int err);
 
 [[noreturn]] void RaiseError(ErrNo number);
 [[noreturn]] void RaiseError(ErrNo number, const QString& detail);

@@ -67,7 +67,11 @@ void Setup(QPrinter& printer) {
 void PrintPage_Draw(QPainter& painter, const PageValues& v, double dpiX, double dpiY,
                     QRectF printableInches) {
     painter.save();
-    painter.setPen(QPen(Qt::black, 1));
+    // One dot of the device, whatever its engine scales by: a plain width of 1 came out in the
+    // PDF as a fraction of a dot, which viewers show light grey.
+    QPen pen(Qt::black, 1);
+    pen.setCosmetic(true);
+    painter.setPen(pen);
     painter.setBrush(Qt::NoBrush);
     Page page(painter, dpiX, dpiY, printableInches.topLeft());
     const double pictureX = printableInches.width() / 2 - PreViewWidthInches / 2;

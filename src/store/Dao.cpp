@@ -2,6 +2,8 @@
 
 #include <QFileInfo>
 
+#include <cstdio>
+
 #include <sqlite3.h>
 
 namespace {
@@ -25,8 +27,20 @@ PlandraError EngineError(sqlite3* db, const QString& file) {
     return PlandraError(code, EngineErrorText(code, file, QString::fromUtf8(sqlite3_errmsg(db))));
 }
 
-// The failures a user meets with a database file, by primary result code.
+// Every failure of the engine in Korean: by extended result code where it tells more, else by
+// primary result code.
 QString EngineDescription(int code) {
+    switch (code) {
+    case SQLITE_CONSTRAINT_PRIMARYKEY:
+    case SQLITE_CONSTRAINT_UNIQUE:
+    case SQLITE_CONSTRAINT_ROWID: return QStringLiteral("같은 번호의 자료가 이미 있습니다.");
+    case SQLITE_CONSTRAINT_NOTNULL:
+        return QStringLiteral("반드시 있어야 할 값이 비어 있어 저장할 수 없습니다.");
+    case SQLITE_CONSTRAINT_CHECK:
+    case SQLITE_CONSTRAINT_DATATYPE:
+        return QStringLiteral("값이 허용된 범위나 길이를 벗어나 저장할 수 없습니다.");
+    default: break;
+    }
     switch (code & 0xFF) {
     case SQLITE_BUSY:
     case SQLITE_LOCKED:
@@ -39,8 +53,24 @@ QString EngineDescription(int code) {
     case SQLITE_NOTADB: return QStringLiteral("데이터베이스 파일이 아닙니다.");
     case SQLITE_CORRUPT: return QStringLiteral("데이터베이스 파일이 손상되었습니다.");
     case SQLITE_IOERR: return QStringLiteral("데이터베이스 파일을 읽거나 쓰지 못했습니다.");
-    case SQLITE_PERM: return QStringLiteral("데이터베이스 파일에 접근할 권한이 없습니다.");
-    default: return QString();
+    case SQLITE_PERM:
+    case SQLITE_AUTH: return QStringLiteral("데이터베이스 파일에 접근할 권한이 없습니다.");
+    case SQLITE_CONSTRAINT:
+        return QStringLiteral("데이터베이스의 제약 조건에 맞지 않아 저장할 수 없습니다.");
+    case SQLITE_NOMEM: return QStringLiteral("메모리가 부족하여 데이터베이스 작업을 하지 못했습니다.");
+    case SQLITE_TOOBIG: return QStringLiteral("자료가 너무 커서 저장할 수 없습니다.");
+    case SQLITE_MISMATCH: return QStringLiteral("자료의 형식이 맞지 않습니다.");
+    case SQLITE_ABORT:
+    case SQLITE_INTERRUPT: return QStringLiteral("데이터베이스 작업이 중간에 취소되었습니다.");
+    case SQLITE_SCHEMA: return QStringLiteral("데이터베이스의 구조가 작업 도중에 바뀌었습니다.");
+    case SQLITE_PROTOCOL: return QStringLiteral("데이터베이스 파일의 잠금을 처리하지 못했습니다.");
+    case SQLITE_NOLFS: return QStringLiteral("이 시스템에서는 큰 데이터베이스 파일을 쓸 수 없습니다.");
+    case SQLITE_RANGE:
+    case SQLITE_MISUSE: return QStringLiteral("데이터베이스 명령이 잘못 사용되었습니다.");
+    case SQLITE_ERROR:
+        return QStringLiteral("데이터베이스 명령을 처리하지 못했습니다. 파일의 구조가 맞지 않을 수 "
+                              "있습니다.");
+    default: return QStringLiteral("데이터베이스 엔진에서 오류가 발생했습니다.");
     }
 }
 
@@ -115,7 +145,7 @@ sqlite3* OpenHandle(const QString& path, int flags, bool exclusive, const QStrin
     // a result costs no lock, and a result of thousands of rows is read value by value.
     flags |= SQLITE_OPEN_NOMUTEX;
     if (sqlite3_open_v2(path.toUtf8().constData(), &db, flags, nullptr) != SQLITE_OK) {
-        PlandraError e = db ? EngineError(db, path) : PlandraError(SQLITE_NOMEM, "out of memory");
+        PlandraError e = db ? EngineError(db, path) : PlandraError(SQLITE_NOMEM, EngineErrorText(SQLITE_NOMEM, path, {}));
         sqlite3_close(db);
         throw e;
     }
@@ -152,8 +182,10 @@ sqlite3* OpenHandle(const QString& path, int flags, bool exclusive, const QStrin
 } // namespace
 
 QString EngineErrorText(int code, const QString& file, const QString& engineMessage) {
-    QString text = EngineDescription(code);
-    if (text.isEmpty()) text = engineMessage;
+    // The engine's own words are English: they go to the log only.
+    if (!engineMessage.isEmpty())
+        std::fprintf(stderr, "plandra: database engine: %s\n", qPrintable(engineMessage));
+    const QString text = EngineDescription(code);
     return file.isEmpty() ? text : QStringLiteral("%1 (%2)").arg(text, file);
 }
 
@@ -274,7 +306,8 @@ std::int64_t Database::ChangeStamp() {
 std::unique_ptr<UpdatableRecordset> Database::OpenTable(const QString& table) {
     auto info = OpenRecordset(QStringLiteral("SELECT name FROM pragma_table_info(?) ORDER BY cid"),
                               {table});
-    if (info->RecordCount() == 0) throw PlandraError(SQLITE_ERROR, "no such table: " + table);
+    if (info->RecordCount() == 0)
+        throw PlandraError(SQLITE_ERROR, QStringLiteral("%1 테이블이 없습니다. (%2)").arg(table, m_name));
     QStringList columns;
     for (; !info->EOF_(); info->MoveNext())
         columns << info->Fields(0).toString();

@@ -18,9 +18,8 @@ struct sqlite3_stmt;
 class Recordset;
 class UpdatableRecordset;
 
-// The description of an engine failure on a file: the common ones (locked, read-only, disk full,
-// cannot open, not a database, damaged, read or write failed, no access) in Korean, the others
-// in the engine's words; then the file in brackets.
+// The description of an engine failure on a file, in Korean by its result code, then the file
+// in brackets. The engine's own (English) message goes to the standard error only.
 QString EngineErrorText(int code, const QString& file, const QString& engineMessage);
 
 using Params = std::vector<QVariant>;

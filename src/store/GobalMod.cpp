@@ -19,14 +19,15 @@ const QString kCreateMapInfo =
                    "MBottom INTEGER, "
                    "MForeColor INTEGER, "
                    "MBkColor INTEGER, "
-                   "MString TEXT CHECK (MString IS NULL OR length(MString) <= 30), "
+                   "MString TEXT CHECK (MString IS NULL OR length(MString) <= %1), "
                    "picIndex INTEGER, "
                    "IsDelete INTEGER, "
                    "Width INTEGER, "
                    "FontWidth INTEGER, "
                    "FontType TEXT CHECK (FontType IS NULL OR length(FontType) <= 255), "
                    "FontKind TEXT CHECK (FontKind IS NULL OR length(FontKind) <= 255), "
-                   "CONSTRAINT PK PRIMARY KEY (MSeq))");
+                   "CONSTRAINT PK PRIMARY KEY (MSeq))")
+        .arg(MStringMaxLength);
 } // namespace
 
 QString DbPathOf(const QString& dbFolder, const QString& code) {

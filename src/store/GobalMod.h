@@ -7,6 +7,9 @@
 #include <cstdint>
 #include <memory>
 
+// The most characters a text item holds: the table refuses a longer MString.
+inline constexpr int MStringMaxLength = 30;
+
 inline std::unique_ptr<Database> MapDb;
 inline std::unique_ptr<Recordset> MapRs;
 

@@ -30,6 +30,8 @@ void FrmMap::Text_Open(float X, float Y) {
     // The release has already erased the last frame exactly; painting its outline in the
     // background colour as well would cut a white frame into the picture and the strokes.
     Rect_Move(Text1, StartX, StartY, X, Y);
+    // A click without a drag places a box of one pixel: the typing must still be seen.
+    Text1->Placed();
     QPalette pal = Text1->palette();
     pal.setColor(QPalette::Base, ToQColor(picBack->BackColor()));
     pal.setColor(QPalette::Text, ToQColor(picFore->BackColor()));

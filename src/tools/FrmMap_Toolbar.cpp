@@ -13,6 +13,64 @@
 #include <QPainter>
 #include <QPixmap>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+namespace {
+// The ink the artwork draws its strokes and outlines in (resources/artwork).
+const QColor kArtInk(0x26, 0x2b, 0x35);
+
+double Luminance(const QColor& c) {
+    const auto channel = [](double v) {
+        return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) +
+           0.0722 * channel(c.blueF());
+}
+
+// 1 for the same colour, 21 for black on white.
+double Contrast(const QColor& a, const QColor& b) {
+    const double la = Luminance(a), lb = Luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The artwork's ink where it stands out from the tool column's background; on a dark palette
+// or theme the palette's button text, which the theme makes readable there (white when even
+// that is not).
+QColor IconInk(const QPalette& palette) {
+    const QColor back = palette.color(QPalette::Window);
+    if (Contrast(kArtInk, back) >= 3) return kArtInk;
+    const QColor text = palette.color(QPalette::ButtonText);
+    return Contrast(text, back) >= 3 ? text : QColor(Qt::white);
+}
+
+// The picture with the artwork's ink in another colour, every pixel keeping its coverage.
+QImage Inked(QImage image, const QColor& ink) {
+    if (ink == kArtInk || image.isNull()) return image;
+    image.convertTo(QImage::Format_ARGB32);
+    const QRgb to = ink.rgb() & RGB_MASK;
+    for (int y = 0; y < image.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb c = line[x];
+            if (std::abs(qRed(c) - kArtInk.red()) <= 24 &&
+                std::abs(qGreen(c) - kArtInk.green()) <= 24 &&
+                std::abs(qBlue(c) - kArtInk.blue()) <= 24)
+                line[x] = to | (c & ~RGB_MASK);
+        }
+    }
+    return image;
+}
+
+QImage ToolPicture(int index, const QString& layer, int scale) {
+    return ReadImageAs(QString(":/icons/tool%1%2%3.png")
+                           .arg(index, 2, 10, QChar('0'))
+                           .arg(layer, scale == 1 ? QString() : QStringLiteral("@2x")),
+                       "png");
+}
+} // namespace
+
 void FrmMap::Toolbar_Create() {
     static const char* const tips[] = {
         "선그리기",  "점선그리기", "사각형그리기", "원그리기", "채워진 사각형",
@@ -54,8 +112,9 @@ void FrmMap::Toolbar_Create() {
         auto* button = new QToolButton(grid);
         if (i <= 19) {
             const QString tip = QString::fromUtf8(tips[i - 1]);
-            // The filled shapes' icons are made by Icon_Fill below, in the fill colour.
-            if (i != 5 && i != 6)
+            // The tools' icons are made by Icon_Ink below, in an ink that shows on the palette;
+            // the stamps keep their own colours.
+            if (i > 8)
                 action->setIcon(
                     ReadPngIcon(QString(":/icons/tool%1.png").arg(i, 2, 10, QChar('0'))));
             action->setToolTip(tip);
@@ -73,24 +132,39 @@ void FrmMap::Toolbar_Create() {
         button->setObjectName(QString("tbrTool_%1").arg(i));
         layout->addWidget(button, (i - 1) / 2, (i - 1) % 2);
     }
-    // The filled shapes' icons before the palette is measured: a button without its icon is
-    // measured by its text, which would lay out Korean glyphs that the palette never shows.
+    // The tools' icons before the palette is measured: a button without its icon is measured
+    // by its text, which would lay out Korean glyphs that the palette never shows.
     connect(picBack, &Swatch::ColorChanged, this, &FrmMap::Icon_Fill);
-    Icon_Fill();
+    Icon_Ink();
     grid->setFixedSize(layout->sizeHint());
     tbrTool->addWidget(grid);
     tbrTool->show();
 }
 
+void FrmMap::Icon_Ink() {
+    if (!tbrButton[1]) return;
+    const QColor ink = IconInk(palette());
+    for (int i : {1, 2, 3, 4, 7, 8}) {
+        QIcon icon;
+        for (const int scale : {1, 2}) {
+            QImage image = Inked(ToolPicture(i, QString(), scale), ink);
+            if (image.isNull()) continue;
+            image.setDevicePixelRatio(scale);
+            icon.addPixmap(QPixmap::fromImage(image));
+        }
+        tbrButton[i]->setIcon(icon);
+    }
+    Icon_Fill();
+}
+
 void FrmMap::Icon_Fill() {
     const QColor fill = ToQColor(picBack->BackColor());
+    const QColor ink = IconInk(palette());
     for (int i : {5, 6}) {
         QIcon icon;
         for (const int scale : {1, 2}) {
-            const QString name = QString(":/icons/tool%1%2%3.png").arg(i, 2, 10, QChar('0'));
-            const QString suffix = scale == 1 ? QString() : QStringLiteral("@2x");
-            QImage image = ReadImageAs(name.arg(QStringLiteral("_fill"), suffix), "png");
-            const QImage outline = ReadImageAs(name.arg(QString(), suffix), "png");
+            QImage image = ToolPicture(i, QStringLiteral("_fill"), scale);
+            const QImage outline = Inked(ToolPicture(i, QString(), scale), ink);
             if (image.isNull() || outline.isNull()) continue;
             // The inside in the fill colour, then the outline over it.
             image.convertTo(QImage::Format_ARGB32_Premultiplied);
