@@ -239,13 +239,17 @@ void clsMapInfo::Delete_Check(bool bAll, bool bReDraw) {
 }
 
 namespace {
-// The rows matching the condition (every row without one), in key order.
+// The keys this editor gives its rows. A row of a file from elsewhere may hold any other: it
+// can be none of this run's, and a 16-bit copy of its key would name another row.
+const QString kOwnKeys = QStringLiteral("MSeq BETWEEN -32768 AND 32767");
+
+// The rows matching the condition (every row without one) of the editor's keys, in key order.
 std::vector<RowsSnapshot::Row> ReadSnapshotRows(Database& db, const QString& where = QString(),
                                                 const Params& params = {}) {
     auto rs = db.OpenRecordset(
         QStringLiteral("SELECT MSeq, MLeft, MTop, MRight, MBottom, MForeColor, MBkColor, "
-                       "picIndex, Width, FontWidth, IsDelete FROM MapInfo ") +
-            (where.isEmpty() ? QString() : QStringLiteral("WHERE ") + where) +
+                       "picIndex, Width, FontWidth, IsDelete FROM MapInfo WHERE ") +
+            kOwnKeys + (where.isEmpty() ? QString() : QStringLiteral(" AND (%1)").arg(where)) +
             QStringLiteral(" ORDER BY MSeq"),
         params);
     std::vector<RowsSnapshot::Row> rows;
@@ -282,7 +286,8 @@ RowsSnapshot clsMapInfo::Rows_Snapshot() {
 
 void clsMapInfo::Rows_Restore(const RowsSnapshot& saved) {
     Transaction(*m_MDb, [&] {
-        m_MDb->Execute(QStringLiteral("DELETE FROM MapInfo WHERE MSeq > ?"), {saved.LastSeq});
+        m_MDb->Execute(QStringLiteral("DELETE FROM MapInfo WHERE MSeq > ? AND ") + kOwnKeys,
+                       {saved.LastSeq});
         const std::vector<RowsSnapshot::Row> now = ReadSnapshotRows(*m_MDb);
         std::size_t i = 0;
         for (const RowsSnapshot::Row& r : saved.Rows) {

@@ -17,7 +17,7 @@
 QString OwnTables_Faults();
 
 // The rows as they stood at a moment (the opening, a save): what an update, a mark or an
-// insertion can change of them.
+// insertion can change of them. Only rows of 16-bit keys, the only ones the editor writes.
 struct RowsSnapshot {
     struct Row {
         std::int16_t MSeq = 0;
