@@ -158,12 +158,6 @@ static void BM_Startup_FloorKorean(benchmark::State& state) {
 }
 BENCHMARK(BM_Startup_FloorKorean)->Apply(StartupRuns);
 
-static void BM_Memory_Editor1000(benchmark::State& state) {
-    BenchMap map(1000);
-    Memory(state, Editor(map));
-}
-BENCHMARK(BM_Memory_Editor1000)->Apply(MemoryRuns);
-
 static void BM_Memory_FloorEmpty(benchmark::State& state) {
     Memory(state, EmptyFloor());
 }
