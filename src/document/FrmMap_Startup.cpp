@@ -10,7 +10,6 @@
 #include <QFileInfo>
 #include <QApplication>
 #include <QGuiApplication>
-#include <QInputEvent>
 #include <QScreen>
 #include <QTimer>
 #include <QWindow>
@@ -135,10 +134,24 @@ void FrmMap::Map_Complete() {
 }
 
 bool FrmMap::BuildGate::eventFilter(QObject* watched, QEvent* e) {
-    // Input of any kind, to any control of the window: mouse, keys, wheel, context menu.
-    if (dynamic_cast<QInputEvent*>(e)) {
-        auto* w = qobject_cast<QWidget*>(watched);
-        if (w && w->window() == &m_window) m_window.Map_Complete();
+    // Input that can act, to any control of the window: the pointer entering or hovering does
+    // not (the window shown under the pointer gets an enter before its first frame).
+    switch (e->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::ShortcutOverride:
+    case QEvent::Wheel:
+    case QEvent::ContextMenu:
+    case QEvent::TouchBegin:
+    case QEvent::TabletPress:
+        if (auto* w = qobject_cast<QWidget*>(watched); w && w->window() == &m_window)
+            m_window.Map_Complete();
+        break;
+    default: break;
     }
     return false;
 }
