@@ -199,14 +199,11 @@ public:
 
     // The held item's kept values between a press and the release.
     struct HeldItem {
-        std::int16_t MSeq = 0;
-        std::int16_t picIndex = 0;
-        std::int32_t MForeColor = 0, MBkColor = 0;
-        std::int16_t Width = 0, FontWidth = 0;
+        // Its row as last stored (HasRow: it has a live one).
+        MapPlace Row;
         bool HasRow = false;
-        // Where the box was grabbed (box pixels), and its place as last stored.
+        // Where the box was grabbed (box pixels).
         double GrabX = 0, GrabY = 0;
-        std::int32_t Left = 0, Top = 0;
     } Held;
 
     // ---- Start-up and shut-down (document/) --------------------------------------------
@@ -307,7 +304,10 @@ public:
     void Picture2_KeyDown(int Index, int KeyCode, int Shift);
     void Item_Drag(ItemBox& box);
     void Dot_Place(ItemBox& box);
+    // Stores the held box's place in its row, when it has a live one.
     void Held_Store();
+    // The held row's place: the box's.
+    void Held_Place(const ItemBox& box);
     void HideHandles();
 
     // ---- Tools (tools/) ------------------------------------------------------------------

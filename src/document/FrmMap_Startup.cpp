@@ -105,7 +105,7 @@ void FrmMap::Baseline_Keep() {
     // Marked rows count: a key they hold is not free until the purge.
     BaseSeq = m_baseline->LastSeq;
     BaseCount = std::int32_t(std::count_if(m_baseline->Rows.begin(), m_baseline->Rows.end(),
-                                           [](const RowsSnapshot::Row& r) { return !r.IsDelete; }));
+                                           [](const RowsSnapshot::Row& r) { return !r.MIsDelete; }));
 }
 
 bool FrmMap::Form_Shown() {

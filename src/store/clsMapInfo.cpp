@@ -269,8 +269,8 @@ int WriteRow(Database& db, const RowsSnapshot::Row& r) {
     db.Execute(QStringLiteral("UPDATE MapInfo SET MLeft = ?, MTop = ?, MRight = ?, MBottom = ?, "
                               "MForeColor = ?, MBkColor = ?, picIndex = ?, Width = ?, "
                               "FontWidth = ?, IsDelete = ? WHERE MSeq = ?"),
-               {r.MLeft, r.MTop, r.MRight, r.MBottom, r.MForeColor, r.MBkColor, r.picIndex,
-                r.Width, r.FontWidth, r.IsDelete, r.MSeq});
+               {r.MLeft, r.MTop, r.MRight, r.MBottom, r.MForeColor, r.MBkColor, r.MpicIndex,
+                r.MWidth, r.MFontWidth, r.MIsDelete, r.MSeq});
     return db.RecordsAffected();
 }
 
@@ -326,7 +326,7 @@ std::vector<RowChange> clsMapInfo::Record_End() {
         // An insertion that failed left no row; one that stood already was not this edit's.
         if (now.empty()) continue;
         RowChange c{before.value_or(now.front()), now.front()};
-        if (!before) c.before.IsDelete = true;
+        if (!before) c.before.MIsDelete = true;
         if (!(c.before == c.after)) changes.push_back(c);
     }
     return changes;
