@@ -1,7 +1,10 @@
 // Start-up and idle memory of the editor, each beside the same figure of two floor programs
 // (floor_window: an empty window, and one with a Korean label and button): process start to the
-// first painted window on an empty map, process start to the complete map painted on maps of
-// 1,000 and 10,000 items, and the resident memory once the editor is idle on the first.
+// first painted window on an empty map and on a map of 10,000 items, process start to the
+// complete map painted on maps of 1,000 and 10,000 items, and the resident memory once the
+// editor is idle on the first.
+// With PLANDRA_EDITOR_B naming a second build of the editor, every editor figure is measured
+// for it too ("EditorB"), interleaved with the first's: an A/B of one change in one run.
 #include "BenchSupport.h"
 #include "Settings.h"
 
@@ -20,6 +23,9 @@ QString Sibling(const char* name) {
 QString EditorPath() {
     const QString p = qEnvironmentVariable("PLANDRA_EDITOR");
     return p.isEmpty() ? QCoreApplication::applicationDirPath() + "/../src/plandra" : p;
+}
+QString EditorPathB() {
+    return qEnvironmentVariable("PLANDRA_EDITOR_B");
 }
 
 // Starts the program and waits for its line `moment` ("shown": the first painted window,
@@ -73,8 +79,9 @@ struct Program {
     const BenchMap* map = nullptr;
 };
 
-Program Editor(const BenchMap& map) {
-    return {EditorPath(), {}, &map};
+// The first build when `path` is empty (its folder is known once the application runs).
+Program Editor(const BenchMap& map, const QString& path) {
+    return {path.isEmpty() ? EditorPath() : path, {}, &map};
 }
 Program EmptyFloor() {
     return {Sibling("floor_window"), {}, nullptr};
@@ -117,23 +124,29 @@ void MemoryRuns(benchmark::internal::Benchmark* b) {
 }
 } // namespace
 
-static void BM_Startup_FirstFrame_Editor0(benchmark::State& state) {
-    BenchMap map(0);
-    Run(state, Editor(map), "shown");
+// The editor's figures, for the editor build at `path`: named "Editor" or "EditorB".
+void RegisterEditor(const char* name, const QString& path) {
+    const auto startup = [path](const char* moment, int items) {
+        return [path, moment, items](benchmark::State& state) {
+            BenchMap map(items);
+            Run(state, Editor(map, path), moment);
+        };
+    };
+    const std::string n(name);
+    benchmark::RegisterBenchmark(("BM_Startup_FirstFrame_" + n + "0").c_str(), startup("shown", 0))
+        ->Apply(StartupRuns);
+    benchmark::RegisterBenchmark(("BM_Startup_FirstFrame_" + n + "10000").c_str(),
+                                 startup("shown", 10000))
+        ->Apply(StartupRuns);
+    for (int items : {1000, 10000})
+        benchmark::RegisterBenchmark(("BM_Startup_Complete_" + n + std::to_string(items)).c_str(),
+                                     startup("complete", items))
+            ->Apply(StartupRuns);
+    benchmark::RegisterBenchmark(("BM_Memory_" + n + "1000").c_str(), [path](benchmark::State& state) {
+        BenchMap map(1000);
+        Memory(state, Editor(map, path));
+    })->Apply(MemoryRuns);
 }
-BENCHMARK(BM_Startup_FirstFrame_Editor0)->Apply(StartupRuns);
-
-static void BM_Startup_Complete_Editor1000(benchmark::State& state) {
-    BenchMap map(1000);
-    Run(state, Editor(map), "complete");
-}
-BENCHMARK(BM_Startup_Complete_Editor1000)->Apply(StartupRuns);
-
-static void BM_Startup_Complete_Editor10000(benchmark::State& state) {
-    BenchMap map(10000);
-    Run(state, Editor(map), "complete");
-}
-BENCHMARK(BM_Startup_Complete_Editor10000)->Apply(StartupRuns);
 
 static void BM_Startup_FloorEmpty(benchmark::State& state) {
     Run(state, EmptyFloor(), "shown");
@@ -144,12 +157,6 @@ static void BM_Startup_FloorKorean(benchmark::State& state) {
     Run(state, KoreanFloor(), "shown");
 }
 BENCHMARK(BM_Startup_FloorKorean)->Apply(StartupRuns);
-
-static void BM_Memory_Editor1000(benchmark::State& state) {
-    BenchMap map(1000);
-    Memory(state, Editor(map));
-}
-BENCHMARK(BM_Memory_Editor1000)->Apply(MemoryRuns);
 
 static void BM_Memory_FloorEmpty(benchmark::State& state) {
     Memory(state, EmptyFloor());
@@ -162,5 +169,8 @@ static void BM_Memory_FloorKorean(benchmark::State& state) {
 BENCHMARK(BM_Memory_FloorKorean)->Apply(MemoryRuns);
 
 int main(int argc, char** argv) {
+    // The repetitions are interleaved at random, whatever the order of registration.
+    RegisterEditor("Editor", QString());
+    if (!EditorPathB().isEmpty()) RegisterEditor("EditorB", EditorPathB());
     return BenchMain(argc, argv);
 }

@@ -151,23 +151,19 @@ public:
 class ShownReport : public QObject {
 public:
     explicit ShownReport(FrmMap& window)
-        : m_mode(qgetenv("PLANDRA_BENCH_SHOWN")), m_canvas(window.Picture1) {
-        if (!m_mode.isEmpty()) window.installEventFilter(this);
-    }
-    // The map is complete; `rebuilt` when its boxes were built after the first frame.
-    void MapComplete(bool rebuilt) {
+        : m_mode(qgetenv("PLANDRA_BENCH_SHOWN")), m_window(window) {
         if (m_mode.isEmpty()) return;
-        if (rebuilt)
-            m_canvas->installEventFilter(this);
-        else if (m_shown)
-            Report("complete");
-        else
-            m_completeWithFirst = true; // the first frame shows it all
+        window.installEventFilter(this);
+        QObject::connect(&window, &FrmMap::MapCompleted, this, [this] { MapComplete(); });
+    }
+    // After the load: the map may be complete already, or left to Map_Complete.
+    void Loaded(bool pending) {
+        if (!pending) MapComplete();
     }
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() != QEvent::Paint) return false;
         watched->removeEventFilter(this);
-        if (watched == m_canvas) {
+        if (watched == m_window.Picture1) {
             Report("complete");
         } else {
             m_shown = true;
@@ -178,6 +174,16 @@ public:
     }
 
 private:
+    void MapComplete() {
+        if (m_mode.isEmpty()) return;
+        // Items on the canvas: it paints them next. Else the first frame shows all of it.
+        if (!m_window.Picture2->Indexes().empty())
+            m_window.Picture1->installEventFilter(this);
+        else if (m_shown)
+            Report("complete");
+        else
+            m_completeWithFirst = true;
+    }
     void Report(const char* line) {
         // From the event loop, once the frame has gone out.
         QTimer::singleShot(0, qApp, [this, line] {
@@ -187,7 +193,7 @@ private:
         });
     }
     QByteArray m_mode;
-    QWidget* m_canvas;
+    FrmMap& m_window;
     bool m_shown = false;
     bool m_completeWithFirst = false;
 };
@@ -237,7 +243,7 @@ int main(int argc, char** argv) {
     if (window.Refused()) return 1;
     window.show();
     window.activateWindow();
-    shown.MapComplete(window.Form_Shown());
+    shown.Loaded(window.Form_Shown());
     end.StartUpDone();
     return app.exec();
 }

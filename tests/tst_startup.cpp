@@ -16,7 +16,12 @@
 
 namespace {
 // A map of two stamps, loaded as the program loads it: the boxes wait for the first frame.
-FrmMap& LoadTwoStampsForFirstFrame(const TestEnv& env, EditorRun& run) {
+// Untitled, or the customer's own map picture.
+FrmMap& LoadTwoStampsForFirstFrame(const TestEnv& env, EditorRun& run, bool titled = false) {
+    if (titled) {
+        run.Launch("1", env.MapsDir() + "00001.jpg");
+        MakePicture(env.MapsDir() + "00001_Back.jpg", QSize(490, 325), Qt::white);
+    }
     SeedDatabase(env, "00001",
                  {{.MSeq = 1, .MPriority = 9, .L = 10, .T = 20, .R = 35, .B = 45, .picIndex = 1},
                   {.MSeq = 2, .MPriority = 10, .L = 50, .T = 20, .R = 75, .B = 45, .picIndex = 2}});
@@ -572,6 +577,7 @@ private slots:
         w.installEventFilter(&first);
         w.show();
         QVERIFY(w.Form_Shown());
+        QVERIFY(QSignalSpy(&w, &FrmMap::MapCompleted).wait());
         w.removeEventFilter(&first);
         QCOMPARE(first.boxes, 0);
         QCOMPARE(w.Picture2->Indexes(), (std::vector<int>{1, 2}));
@@ -582,8 +588,40 @@ private slots:
         QVERIFY(!w.Form_Shown()); // nothing left to build
     }
 
-    // The build after the first frame uses the rows the load read, unless something was
-    // written to the map in between, through any connection: then the rows are read again.
+    // Input reaches the window before its first frame: the map is completed first, so what the
+    // input does acts on it whole. A stamp button places the next key and box number; 아니요 at
+    // the exit prompt then brings back the rows of the opening.
+    void inputBeforeTheBuildActsOnTheCompleteMap() {
+        TestEnv env;
+        EditorRun run(env);
+        FrmMap& w = LoadTwoStampsForFirstFrame(env, run, true);
+        const std::vector<StoredRow> opened = ReadRows(env, "00001");
+        w.show();
+        auto* stamp = w.findChild<QToolButton*>("tbrTool_9");
+        QVERIFY(stamp);
+        QTest::mouseClick(stamp, Qt::LeftButton);
+        QVERIFY2(run.dialogs.shown.empty(), qPrintable(run.dialogs.LastText()));
+        QCOMPARE(w.Picture2->Indexes(), (std::vector<int>{1, 2, 3}));
+        const std::vector<StoredRow> rows = ReadRows(env, "00001");
+        QCOMPARE(int(rows.size()), 3);
+        QCOMPARE(rows[2].MSeq, 3);
+        QCOMPARE(rows[2].picIndex, 3);
+        QVERIFY(!w.IsLoading);
+        QVERIFY(!w.Form_Shown()); // nothing left to build
+
+        run.dialogs.answers = {MsgResult::No};
+        w.close();
+        QVERIFY(w.ShutDownDone());
+        const std::vector<StoredRow> closed = ReadRows(env, "00001");
+        QCOMPARE(closed.size(), opened.size());
+        for (std::size_t i = 0; i < closed.size(); ++i) {
+            QCOMPARE(closed[i].MSeq, opened[i].MSeq);
+            QCOMPARE(closed[i].IsDelete, opened[i].IsDelete);
+        }
+    }
+
+    // The build after the first frame reads the rows as they are then, whatever was written to
+    // the map since the load, through any connection.
     void rowsWrittenBeforeTheBuildAreRead_data() {
         QTest::addColumn<int>("via");
         QTest::newRow("another connection") << 0;
@@ -609,6 +647,7 @@ private slots:
         }
         w.show();
         QVERIFY(w.Form_Shown());
+        QVERIFY(QSignalSpy(&w, &FrmMap::MapCompleted).wait());
         QCOMPARE(w.Picture2->Indexes(), (std::vector<int>{1, 2, 3}));
         QCOMPARE((*w.Picture2)(2).pos(), QPoint(200, 20));
         QCOMPARE((*w.Picture2)(3).pos(), QPoint(300, 100));
@@ -634,6 +673,7 @@ private slots:
         const qint64 loaded = w.Picture1->Image().cacheKey();
         w.show();
         QVERIFY(w.Form_Shown());
+        QVERIFY(QSignalSpy(&w, &FrmMap::MapCompleted).wait());
         QVERIFY(run.dialogs.shown.empty());
         QCOMPARE(w.Picture2->Indexes(), (std::vector<int>{1}));
         QCOMPARE(w.Picture1->Image().cacheKey(), loaded);

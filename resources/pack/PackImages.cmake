@@ -1,5 +1,6 @@
 # The pictures the editor reads (stamps, tool icons, window icon) also as their ready pixels
 # under ":/packed/", uncompressed so that they are used where they lie in the program.
+# What it gains at start-up is written beside ReadImageAs (src/platform/Images.h).
 # Included by src/CMakeLists.txt with STAMP_FILES and RES_DIR set.
 add_executable(plandra-pack-images ${CMAKE_CURRENT_LIST_DIR}/PackImages.cpp)
 target_link_libraries(plandra-pack-images PRIVATE plandra_platform Qt6::Gui)

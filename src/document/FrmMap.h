@@ -119,7 +119,6 @@ public:
     clsMapInfo* operator->() const { return &**this; }
 };
 
-class QEventLoop;
 class SettingsStore;
 class QPainter;
 
@@ -215,24 +214,26 @@ public:
 
     // The held item's kept values between a press and the release.
     struct HeldItem {
-        std::int16_t MSeq = 0;
-        std::int16_t picIndex = 0;
-        std::int32_t MForeColor = 0, MBkColor = 0;
-        std::int16_t Width = 0, FontWidth = 0;
+        // Its row as last stored (HasRow: it has a live one).
+        MapPlace Row;
         bool HasRow = false;
-        // Where the box was grabbed (box pixels), and its place as last stored.
+        // Where the box was grabbed (box pixels).
         double GrabX = 0, GrabY = 0;
-        std::int32_t Left = 0, Top = 0;
     } Held;
 
     // ---- Start-up and shut-down (document/) --------------------------------------------
-    // Now: the map is complete when the load returns. AfterFirstFrame: the item boxes are left
-    // to Form_Shown, so the window can show its first frame before they are built.
+    // Now: the map is complete when the load returns. AfterFirstFrame: reading the rows and
+    // building the item boxes is left to Map_Complete, so the window shows its first frame
+    // before the rows of a large map are read.
     enum class MapBuild { Now, AfterFirstFrame };
     void Form_Load(MapBuild build = MapBuild::Now);
-    // Called once the window is shown: waits for its first frame and builds the boxes that
-    // Form_Load left, holding back user input until the map is complete. True when it built.
+    // Called once the window is shown: Map_Complete runs after its first frame (at once when
+    // it has painted already). True when the map was left to complete.
     bool Form_Shown();
+    // Reads the rows and builds the map the load left, in one go; the first input to the
+    // window before that completes it first. Nothing when the map is complete or the window
+    // was closed before (nothing can have changed the map then).
+    void Map_Complete();
     void Form_Activate();
     void Form_Unload();
     void Folder_Check();
@@ -251,7 +252,8 @@ public:
     void Env_Save();
     void Caption_Set(const QString& file);
     // BaseCount, BaseSeq, CurSeq and CurPicIndex from the stored rows, as the map was opened.
-    void Baseline_Set();
+    // Returns the live rows it read, for the build (nothing has written since).
+    std::unique_ptr<Recordset> Baseline_Set();
     // The rows as they stand are what the exit prompt's 아니요 goes back to (the opening, a
     // save, a paste): BaseSeq and BaseCount with them.
     void Baseline_Keep();
@@ -319,7 +321,10 @@ public:
     // Moves a dragged box, keeping part of it on the canvas.
     void Item_MoveTo(ItemBox& box, double left, double top);
     void Dot_Place(ItemBox& box);
+    // Stores the held box's place in its row, when it has a live one.
     void Held_Store();
+    // The held row's place: the box's.
+    void Held_Place(const ItemBox& box);
     void HideHandles();
 
     // ---- Tools (tools/) ------------------------------------------------------------------
@@ -375,6 +380,10 @@ public:
                   MsgIcon icon = MsgIcon::None, const QString& title = QStringLiteral("Plandra"),
                   std::optional<MsgResult> defaultButton = std::nullopt);
 
+signals:
+    // The map the load left is complete (or its build failed and was reported).
+    void MapCompleted();
+
 protected:
     void closeEvent(QCloseEvent* e) override;
     void paintEvent(QPaintEvent* e) override;
@@ -394,6 +403,10 @@ private:
     void Items_Follow(const std::vector<RowsSnapshot::Row>& written);
     void Toolbar_Create();
     void Events_Connect();
+    // The rows read, the map built from them and the last steps of the load.
+    void Map_Build();
+    // True when the map was left to Map_Complete; it no longer is.
+    bool Pending_Take();
     // The last steps of the load, once the map is complete.
     void Load_Finish();
     struct ItemRow;
@@ -406,15 +419,20 @@ private:
     bool m_unloaded = false;
     bool m_inActivate = false;
     bool m_mapPending = false;
-    // The rows Form_Load read, kept for the build after the first frame, and the store's
-    // change stamp when they were read.
-    std::unique_ptr<Recordset> m_mapRows;
+    // Watches the program's events while the map is pending: input to this window completes
+    // it before it is handled.
+    class BuildGate : public QObject {
+    public:
+        explicit BuildGate(FrmMap& window) : m_window(window) {}
+        bool eventFilter(QObject* watched, QEvent* e) override;
+
+    private:
+        FrmMap& m_window;
+    } m_buildGate{*this};
     // The rows of the last save, or of the opening; none when the start-up failed before them.
     std::optional<RowsSnapshot> m_baseline;
-    std::int64_t m_mapRowsStamp = 0;
     bool m_painted = false;
     bool m_trimPending = false;
-    QEventLoop* m_firstFrame = nullptr;
     QImage m_printPicture;
     bool m_refused = false;
     EditHistory m_history;

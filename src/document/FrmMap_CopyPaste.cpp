@@ -205,15 +205,14 @@ void FrmMap::btnPaste_Click() {
         Caption_Set(MapFile);
         // The pasted map is the new baseline of the exit prompt, also when it has no live row;
         // new items take keys above every stored one, marked rows included.
-        Baseline_Set();
+        std::unique_ptr<Recordset> rows = Baseline_Set();
         Edit_Reset();
         // The rows just counted are the map to show (nothing has written since), on the
         // background already in place: neither is read a second time.
         if (BaseCount > 0) {
             CurSeq = 0;
-            Map_Redraw(std::move(m_mapRows), Background::Shown);
+            Map_Redraw(std::move(rows), Background::Shown);
         }
-        m_mapRows.reset();
         MapShown = true;
         IsPasted = true;
         // The customer's pictures were replaced: the launcher must hear of it.

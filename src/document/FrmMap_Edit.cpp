@@ -178,7 +178,8 @@ void FrmMap::Items_Follow(const std::vector<RowsSnapshot::Row>& written) {
         rows->MoveFirst();
     }
     for (const RowsSnapshot::Row& r : written)
-        if (r.IsDelete && r.picIndex > 0 && !live.count(r.picIndex) && Picture2->Exists(r.picIndex))
-            Picture2->Unload(r.picIndex);
+        if (r.MIsDelete && r.MpicIndex > 0 && !live.count(r.MpicIndex) &&
+            Picture2->Exists(r.MpicIndex))
+            Picture2->Unload(r.MpicIndex);
     Map_Resync(std::move(rows));
 }

@@ -25,9 +25,9 @@ void FrmMap::Picture2_MouseDown(int Index, int Button, int, double X, double Y) 
             if (store.Find_Value()) {
                 for (MapRs->MoveFirst(); !MapRs->EOF_(); MapRs->MoveNext()) {
                     if (MapRs->Fields(QStringLiteral("IsDelete")).toLongLong() != 0) continue;
-                    Held.MSeq = Narrow16(MapRs->Fields(QStringLiteral("MSeq")).toLongLong());
-                    Held.Width = Narrow16(MapRs->Fields(QStringLiteral("Width")).toLongLong());
-                    Held.FontWidth =
+                    Held.Row.MSeq = Narrow16(MapRs->Fields(QStringLiteral("MSeq")).toLongLong());
+                    Held.Row.MWidth = Narrow16(MapRs->Fields(QStringLiteral("Width")).toLongLong());
+                    Held.Row.MFontWidth =
                         Narrow16(MapRs->Fields(QStringLiteral("FontWidth")).toLongLong());
                     Held.HasRow = true;
                     break;
@@ -38,26 +38,15 @@ void FrmMap::Picture2_MouseDown(int Index, int Button, int, double X, double Y) 
             DoEvents();
 
             const ItemBox& box = (*Picture2)(n);
-            const QPoint d = box.pos();
-            Held.picIndex = n;
+            Held.Row.MpicIndex = n;
             // The point of the box under the pointer stays under it while the box is moved.
             Held.GrabX = X;
             Held.GrabY = Y;
-            Held.Left = d.x();
-            Held.Top = d.y();
-            Held.MForeColor = picFore->BackColor();
-            Held.MBkColor = picBack->BackColor();
+            Held.Row.MForeColor = picFore->BackColor();
+            Held.Row.MBkColor = picBack->BackColor();
+            Held_Place(box);
             if (Held.HasRow) {
-                store.MSeq = Held.MSeq;
-                store.MLeft = d.x();
-                store.MTop = d.y();
-                store.MRight = box.width() + d.x();
-                store.MBottom = box.height() + d.y();
-                store.MForeColor = Held.MForeColor;
-                store.MBkColor = Held.MBkColor;
-                store.MpicIndex = n;
-                store.MWidth = Held.Width;
-                store.MFontWidth = Held.FontWidth;
+                static_cast<MapPlace&>(store) = Held.Row;
                 store.Update_Value();
             }
 
@@ -147,22 +136,20 @@ void FrmMap::Dot_Place(ItemBox& box) {
 
 void FrmMap::Held_Store() {
     // The held box may be gone (deleted while held), or have no live row: nothing to store.
-    if (!Held.HasRow || Held.picIndex != DragPicIndex || !Picture2->Exists(DragPicIndex)) return;
+    if (!Held.HasRow || Held.Row.MpicIndex != DragPicIndex || !Picture2->Exists(DragPicIndex))
+        return;
     const ItemBox& B = (*Picture2)(DragPicIndex);
-    clsMapInfo& store = *MapData;
-    store.MSeq = Held.MSeq;
-    store.MLeft = B.x();
-    store.MTop = B.y();
-    store.MRight = store.MLeft + B.width();
-    store.MBottom = store.MTop + B.height();
-    store.MForeColor = Held.MForeColor;
-    store.MBkColor = Held.MBkColor;
-    store.MpicIndex = Held.picIndex;
-    store.MWidth = Held.Width;
-    store.MFontWidth = Held.FontWidth;
-    store.Update_Value();
     // A moved item: the map picture no longer shows it where it is.
-    if (B.x() != Held.Left || B.y() != Held.Top) IsChanged = true;
-    Held.Left = B.x();
-    Held.Top = B.y();
+    if (B.x() != Held.Row.MLeft || B.y() != Held.Row.MTop) IsChanged = true;
+    Held_Place(B);
+    clsMapInfo& store = *MapData;
+    static_cast<MapPlace&>(store) = Held.Row;
+    store.Update_Value();
+}
+
+void FrmMap::Held_Place(const ItemBox& box) {
+    Held.Row.MLeft = box.x();
+    Held.Row.MTop = box.y();
+    Held.Row.MRight = box.x() + box.width();
+    Held.Row.MBottom = box.y() + box.height();
 }

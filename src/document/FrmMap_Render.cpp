@@ -1,5 +1,6 @@
 // Building the item boxes of the stored map, and taking them down again. Every step that
-// fails is skipped and the next one runs.
+// fails is skipped and the next one runs. A build runs in one go, without yielding to the event
+// loop: the records are cheap, and nothing can act on a half-built map.
 #include "ErrorConvention.h"
 #include "Fonts.h"
 #include "FrmMap.h"
@@ -111,7 +112,6 @@ void FrmMap::Map_Redraw(std::unique_ptr<Recordset> rows, Background background) 
     for (; MapRs && !MapRs->EOF_(); MapRs->MoveNext()) {
         const ItemRow row(*MapRs, columns);
         if (row.HasBox()) Item_Build(row);
-        DoEvents();
     }
     // The copy of the rows has been walked; every later use queries again.
     MapRs.reset();
@@ -121,16 +121,11 @@ void FrmMap::Map_Redraw(std::unique_ptr<Recordset> rows, Background background) 
 
 void FrmMap::Item_Build(const ItemRow& row) {
     const long L = row.L, T = row.T, R = row.R, B = row.B, n = row.n;
-    // The box is looked up once and again after each yield, which may have run a handler that
-    // unloaded it; a missing box still fails every step that needs it.
+    // Looked up once; a missing box fails every step that needs it.
     ItemBox* found = nullptr;
     auto box = [&]() -> ItemBox& {
         if (!found) found = &(*Picture2)(int(Narrow16(n)));
         return *found;
-    };
-    auto yield = [&] {
-        DoEvents();
-        found = nullptr;
     };
     if (row.kind == 7) {
         SkipOnError([&] {
@@ -139,13 +134,11 @@ void FrmMap::Item_Build(const ItemRow& row) {
             box().setVisible(true);
             box().AutoRedraw = true;
             box().SetBackColor(Picture1->Draw().BackColor);
-            yield();
         });
         SkipOnError([&] {
             if (R < L || B < T || Span(L, R) > kMaxBoxSide || Span(T, B) > kMaxBoxSide)
                 RaiseError(ErrNo::InvalidProperty);
             box().Move(L, T, R - L, B - T);
-            yield();
         });
         // The face, the style and the size, each step skipped when it fails, are given to the
         // box at once: each setFont resolves the font and tells the box again.
@@ -180,7 +173,6 @@ void FrmMap::Item_Build(const ItemRow& row) {
             SkipOnError([&] { Picture2->Load(int(n)); });
             box().AutoRedraw = true;
             box().setVisible(true);
-            yield();
         });
         SkipOnError([&] {
             // A kind near the top of the range names no stamp; its number must not overflow.
@@ -200,7 +192,7 @@ void FrmMap::Map_Resync(std::unique_ptr<Recordset> rows) {
     if (!MapData) return;
     if (!rows || rows->EOF_()) {
         SkipOnError([&] {
-            // The rows are this loop's own: a handler run by a yield may query again.
+            // The rows are this loop's own, not left in MapRs.
             if (MapData->Map_Disp(0, 0, 0, 0)) rows = std::move(MapRs);
         });
         if (!rows) {
@@ -232,7 +224,6 @@ void FrmMap::Map_Resync(std::unique_ptr<Recordset> rows) {
             box = own ? Picture2->Find(n) : nullptr;
         }
         if (box) order.push_back(box);
-        DoEvents();
     }
     Picture2->Restack(order);
     SkipOnError([&] { CurPicIndex = MapData->LastPicIndex(); });

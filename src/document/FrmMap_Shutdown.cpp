@@ -14,6 +14,9 @@ void FrmMap::btnExit_Click() {
 void FrmMap::Form_Unload() {
     if (m_unloaded) return;
     m_unloaded = true;
+    // Closed before the map was complete (a signal at start-up): no input can have changed
+    // it, and it is not built for the shut-down.
+    Pending_Take();
     // Another editor owns this customer's files and the run's settings.
     if (m_refused) return;
     ErrorConvention([&] {

@@ -6,10 +6,9 @@
 #include "LaunchLock.h"
 #include "Yield.h"
 
-#include <QEventLoop>
-
 #include <algorithm>
 #include <QFileInfo>
+#include <QApplication>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTimer>
@@ -20,7 +19,6 @@
 #endif
 
 namespace {
-// A window that is never exposed (minimised, on another desktop) gets its map without waiting.
 constexpr int kFirstFrameWaitMs = 1000;
 
 // The start-up's passing allocations (the rows read for the build, pictures, font set-up)
@@ -65,40 +63,41 @@ void FrmMap::Form_Load(MapBuild build) {
         Paste_Recover();
         Picture1->Draw().SetPicture(LoadPictureFile(BackFile));
         Picture1->Refresh();
-        Baseline_Set();
-        if (BaseCount > 0) {
-            CurSeq = 0;
-            if (build == MapBuild::AfterFirstFrame) {
-                m_mapPending = true;
-                return;
-            }
-            Map_Redraw(std::move(m_mapRows), Background::Shown);
+        if (build == MapBuild::AfterFirstFrame) {
+            // From here until the map is complete, the first input to the window completes it
+            // before it is handled.
+            m_mapPending = true;
+            qApp->installEventFilter(&m_buildGate);
+            return;
         }
-        Load_Finish();
+        Map_Build();
     });
     // A start-up that ended before reading the launch values reads none later: the launcher
     // need not keep the next launch waiting.
     LaunchLock::EndLauncherTurn();
-    // Kept only for the build after the first frame.
-    if (!m_mapPending) m_mapRows.reset();
     // The map is not on screen, but what this run adds must still take keys above the stored
     // ones, and the exit prompt must know which rows were there before it.
     if (!loaded && MapData) SkipOnError([&] { Baseline_Set(); });
 }
 
-void FrmMap::Baseline_Set() {
+void FrmMap::Map_Build() {
+    std::unique_ptr<Recordset> rows = Baseline_Set();
+    if (BaseCount > 0) {
+        CurSeq = 0;
+        // Nothing has drawn on the canvas since the load put the background there.
+        Map_Redraw(std::move(rows), Background::Shown);
+    }
+    Load_Finish();
+}
+
+std::unique_ptr<Recordset> FrmMap::Baseline_Set() {
     MapData->Map_Disp(0, 0, 0, 0);
-    // The redraw builds from these rows while nothing has been written since; they are not
-    // left in MapRs.
-    m_mapRows.reset();
-    SkipOnError([&] {
-        m_mapRowsStamp = MapDb->ChangeStamp();
-        m_mapRows = std::move(MapRs);
-    });
-    MapRs.reset();
+    // The rows are the caller's, not left in MapRs for another reader.
+    std::unique_ptr<Recordset> rows = std::move(MapRs);
     Baseline_Keep();
     CurSeq = BaseSeq;
     CurPicIndex = MapData->LastPicIndex();
+    return rows;
 }
 
 void FrmMap::Baseline_Keep() {
@@ -106,39 +105,62 @@ void FrmMap::Baseline_Keep() {
     // Marked rows count: a key they hold is not free until the purge.
     BaseSeq = m_baseline->LastSeq;
     BaseCount = std::int32_t(std::count_if(m_baseline->Rows.begin(), m_baseline->Rows.end(),
-                                           [](const RowsSnapshot::Row& r) { return !r.IsDelete; }));
+                                           [](const RowsSnapshot::Row& r) { return !r.MIsDelete; }));
 }
 
 bool FrmMap::Form_Shown() {
     if (!m_mapPending) return false;
-    m_mapPending = false;
-    // The first frame shows the window with the background; until the boxes are built no user
-    // input is handled (it waits in the queue), so nothing can act on a half-built map.
-    if (!m_painted) {
-        QEventLoop frame;
-        m_firstFrame = &frame;
-        QTimer::singleShot(kFirstFrameWaitMs, &frame, &QEventLoop::quit);
-        frame.exec(QEventLoop::ExcludeUserInputEvents);
-        m_firstFrame = nullptr;
-    }
-    // The rows the load read serve unless something was written since; else they are read again.
-    std::unique_ptr<Recordset> rows = std::move(m_mapRows);
-    bool current = false;
-    if (rows) SkipOnError([&] { current = MapDb && MapDb->ChangeStamp() == m_mapRowsStamp; });
-    if (!current) rows.reset();
-    ErrorConvention([&] {
-        // Nothing has drawn on the canvas since the load put the background there.
-        Map_Redraw(std::move(rows), Background::Shown);
-        Load_Finish();
-    });
+    // Once it has painted: the rows are read and the item records built in one go, without
+    // yielding, so there is no half-built map for anything to act on. A window that is never
+    // exposed (minimised, on another desktop) gets its map without waiting.
+    if (m_painted)
+        QTimer::singleShot(0, this, &FrmMap::Map_Complete);
+    else
+        QTimer::singleShot(kFirstFrameWaitMs, this, &FrmMap::Map_Complete);
     return true;
+}
+
+bool FrmMap::Pending_Take() {
+    if (!m_mapPending) return false;
+    m_mapPending = false;
+    qApp->removeEventFilter(&m_buildGate);
+    return true;
+}
+
+void FrmMap::Map_Complete() {
+    if (!Pending_Take()) return;
+    if (!ErrorConvention([&] { Map_Build(); }) && MapData) SkipOnError([&] { Baseline_Set(); });
+    emit MapCompleted();
+}
+
+bool FrmMap::BuildGate::eventFilter(QObject* watched, QEvent* e) {
+    // Input that can act, to any control of the window: the pointer entering or hovering does
+    // not (the window shown under the pointer gets an enter before its first frame).
+    switch (e->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::ShortcutOverride:
+    case QEvent::Wheel:
+    case QEvent::ContextMenu:
+    case QEvent::TouchBegin:
+    case QEvent::TabletPress:
+        if (auto* w = qobject_cast<QWidget*>(watched); w && w->window() == &m_window)
+            m_window.Map_Complete();
+        break;
+    default: break;
+    }
+    return false;
 }
 
 void FrmMap::paintEvent(QPaintEvent* e) {
     QWidget::paintEvent(e);
     m_painted = true;
     // After the paint itself, so the frame reaches the screen before the map is built.
-    if (m_firstFrame) QTimer::singleShot(0, m_firstFrame, &QEventLoop::quit);
+    if (m_mapPending) QTimer::singleShot(0, this, &FrmMap::Map_Complete);
     if (m_trimPending) {
         m_trimPending = false;
         ReturnFreedMemory(this);

@@ -20,6 +20,9 @@ int StylePosition(const QString& name);
 // work) done on a worker thread while the program sets up Qt. Qt asks fontconfig for the same
 // default configuration when it first needs a font, and finds it loaded; Wait() must return
 // before that first font use, so that the two never load it side by side.
+// Measured by an A/B of the editor with and without it (15 interleaved runs each, medians): on
+// X with a session bus the first painted window comes 3 to 5 ms sooner (10 to 16 %), the complete
+// 1,000-item map 4.5 to 5.5 ms (10 to 12 %); on the offscreen platform it makes no difference.
 class FontConfigPreload {
 public:
     FontConfigPreload();

@@ -296,13 +296,6 @@ std::unique_ptr<Recordset> Database::OpenRecordset(const QString& sql, const Par
     return rs;
 }
 
-std::int64_t Database::ChangeStamp() {
-    // data_version moves with the commits of other connections, total_changes with this one's.
-    auto rs = OpenRecordset(QStringLiteral("PRAGMA data_version"));
-    const std::int64_t others = rs->RecordCount() > 0 ? rs->Fields(0).toLongLong() : 0;
-    return (others << 32) ^ std::int64_t(sqlite3_total_changes64(m_db));
-}
-
 std::unique_ptr<UpdatableRecordset> Database::OpenTable(const QString& table) {
     auto info = OpenRecordset(QStringLiteral("SELECT name FROM pragma_table_info(?) ORDER BY cid"),
                               {table});

@@ -39,9 +39,6 @@ public:
     void ReleaseMemory();
     // Rows changed by the last statement of this connection.
     int RecordsAffected() const { return m_recordsAffected; }
-    // Differs from an earlier value once anything was written to the file since, through this
-    // connection or any other: a result read before is still current while it is the same.
-    std::int64_t ChangeStamp();
     // A read-only result: a copy of the rows, so changes made while walking it do not disturb it.
     std::unique_ptr<Recordset> OpenRecordset(const QString& sql, const Params& params = {});
     // An updatable result on a table: new rows are inserted on Update().

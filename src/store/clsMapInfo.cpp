@@ -239,13 +239,17 @@ void clsMapInfo::Delete_Check(bool bAll, bool bReDraw) {
 }
 
 namespace {
-// The rows matching the condition (every row without one), in key order.
+// The keys this editor gives its rows. A row of a file from elsewhere may hold any other: it
+// can be none of this run's, and a 16-bit copy of its key would name another row.
+const QString kOwnKeys = QStringLiteral("MSeq BETWEEN -32768 AND 32767");
+
+// The rows matching the condition (every row without one) of the editor's keys, in key order.
 std::vector<RowsSnapshot::Row> ReadSnapshotRows(Database& db, const QString& where = QString(),
                                                 const Params& params = {}) {
     auto rs = db.OpenRecordset(
         QStringLiteral("SELECT MSeq, MLeft, MTop, MRight, MBottom, MForeColor, MBkColor, "
-                       "picIndex, Width, FontWidth, IsDelete FROM MapInfo ") +
-            (where.isEmpty() ? QString() : QStringLiteral("WHERE ") + where) +
+                       "picIndex, Width, FontWidth, IsDelete FROM MapInfo WHERE ") +
+            kOwnKeys + (where.isEmpty() ? QString() : QStringLiteral(" AND (%1)").arg(where)) +
             QStringLiteral(" ORDER BY MSeq"),
         params);
     std::vector<RowsSnapshot::Row> rows;
@@ -265,8 +269,8 @@ int WriteRow(Database& db, const RowsSnapshot::Row& r) {
     db.Execute(QStringLiteral("UPDATE MapInfo SET MLeft = ?, MTop = ?, MRight = ?, MBottom = ?, "
                               "MForeColor = ?, MBkColor = ?, picIndex = ?, Width = ?, "
                               "FontWidth = ?, IsDelete = ? WHERE MSeq = ?"),
-               {r.MLeft, r.MTop, r.MRight, r.MBottom, r.MForeColor, r.MBkColor, r.picIndex,
-                r.Width, r.FontWidth, r.IsDelete, r.MSeq});
+               {r.MLeft, r.MTop, r.MRight, r.MBottom, r.MForeColor, r.MBkColor, r.MpicIndex,
+                r.MWidth, r.MFontWidth, r.MIsDelete, r.MSeq});
     return db.RecordsAffected();
 }
 
@@ -282,7 +286,8 @@ RowsSnapshot clsMapInfo::Rows_Snapshot() {
 
 void clsMapInfo::Rows_Restore(const RowsSnapshot& saved) {
     Transaction(*m_MDb, [&] {
-        m_MDb->Execute(QStringLiteral("DELETE FROM MapInfo WHERE MSeq > ?"), {saved.LastSeq});
+        m_MDb->Execute(QStringLiteral("DELETE FROM MapInfo WHERE MSeq > ? AND ") + kOwnKeys,
+                       {saved.LastSeq});
         const std::vector<RowsSnapshot::Row> now = ReadSnapshotRows(*m_MDb);
         std::size_t i = 0;
         for (const RowsSnapshot::Row& r : saved.Rows) {
@@ -321,7 +326,7 @@ std::vector<RowChange> clsMapInfo::Record_End() {
         // An insertion that failed left no row; one that stood already was not this edit's.
         if (now.empty()) continue;
         RowChange c{before.value_or(now.front()), now.front()};
-        if (!before) c.before.IsDelete = true;
+        if (!before) c.before.MIsDelete = true;
         if (!(c.before == c.after)) changes.push_back(c);
     }
     return changes;

@@ -2,6 +2,7 @@
 // The element store: a record buffer of one property per column of MapInfo, and the
 // operations that read (on MapDb) and write (on its own connection MDb) the element rows.
 #include "Dao.h"
+#include "MapRecord.h"
 
 #include <QString>
 #include <cstdint>
@@ -17,15 +18,9 @@
 QString OwnTables_Faults();
 
 // The rows as they stood at a moment (the opening, a save): what an update, a mark or an
-// insertion can change of them.
+// insertion can change of them. Only rows of 16-bit keys, the only ones the editor writes.
 struct RowsSnapshot {
-    struct Row {
-        std::int16_t MSeq = 0;
-        std::int32_t MLeft = 0, MTop = 0, MRight = 0, MBottom = 0, MForeColor = 0, MBkColor = 0;
-        std::int16_t picIndex = 0, Width = 0, FontWidth = 0;
-        bool IsDelete = false;
-        bool operator==(const Row&) const = default;
-    };
+    using Row = MapPlace;
     // The highest key stored then, marked rows included: every later row lies above it.
     std::int16_t LastSeq = 0;
     std::vector<Row> Rows;
@@ -37,28 +32,12 @@ struct RowChange {
     RowsSnapshot::Row before, after;
 };
 
-class clsMapInfo {
+// Its record buffer is the MapRecord it is.
+class clsMapInfo : public MapRecord {
 public:
     // Opens the store's own connection to MapDb's file; MapDb must be open.
     clsMapInfo();
     ~clsMapInfo();
-
-    // Record buffer.
-    std::int16_t MSeq = 0;
-    std::int16_t MPriority = 0;
-    std::int32_t MLeft = 0;
-    std::int32_t MTop = 0;
-    std::int32_t MRight = 0;
-    std::int32_t MBottom = 0;
-    std::int32_t MForeColor = 0;
-    std::int32_t MBkColor = 0;
-    QString MString;
-    std::int16_t MpicIndex = 0;
-    bool MIsDelete = false;
-    std::int16_t MWidth = 0;
-    std::int16_t MFontWidth = 0;
-    QString MFontType;
-    QString MFontKind;
 
     std::int16_t LastSeq();
     std::int16_t LastPicIndex();
