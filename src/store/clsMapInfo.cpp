@@ -74,8 +74,12 @@ QString CreateOwn(const OwnTable& t) {
         .arg(QLatin1String(t.name), QLatin1String(t.column));
 }
 
+QString DropOwn(const OwnTable& t) {
+    return QStringLiteral("DROP TABLE IF EXISTS %1").arg(QLatin1String(t.name));
+}
+
 const QString kCreateClear = CreateOwn(kClearPending);
-const QString kDropClear = QStringLiteral("DROP TABLE IF EXISTS ClearPending");
+const QString kDropClear = DropOwn(kClearPending);
 
 // Every column by name, so a file of another kind fails at the first read.
 QString SelectColumns() {
@@ -403,7 +407,7 @@ void clsMapInfo::Data_Paste(const QString& SourcePath, bool bGubun,
 }
 
 void clsMapInfo::Paste_ClearMark() {
-    m_MDb->Execute(QStringLiteral("DROP TABLE IF EXISTS PasteState"));
+    m_MDb->Execute(DropOwn(kPasteState));
 }
 
 std::int64_t clsMapInfo::PasteMark() {
