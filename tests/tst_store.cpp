@@ -136,6 +136,48 @@ private slots:
                               "FontWidth", "FontType", "FontKind"}));
     }
 
+    // Files made by every build hold the same table: other programs and older editors read it.
+    void newFileKeepsItsTableText() {
+        NewMap();
+        auto rs = MapDb->OpenRecordset("SELECT sql FROM sqlite_master WHERE name = 'MapInfo'");
+        QCOMPARE(rs->Fields(0).toString(),
+                 QString("CREATE TABLE MapInfo (MSeq INTEGER NOT NULL, MPriority INTEGER, "
+                         "MLeft INTEGER, MTop INTEGER, MRight INTEGER, MBottom INTEGER, "
+                         "MForeColor INTEGER, MBkColor INTEGER, MString TEXT CHECK (MString IS "
+                         "NULL OR length(MString) <= 30), picIndex INTEGER, IsDelete INTEGER, "
+                         "Width INTEGER, FontWidth INTEGER, FontType TEXT CHECK (FontType IS "
+                         "NULL OR length(FontType) <= 255), FontKind TEXT CHECK (FontKind IS "
+                         "NULL OR length(FontKind) <= 255), CONSTRAINT PK PRIMARY KEY (MSeq))"));
+    }
+
+    // Every field of the record buffer reaches its own column and no other.
+    void insertWritesEveryField() {
+        NewMap();
+        store->MSeq = 9;
+        store->MPriority = 7;
+        store->MLeft = -3;
+        store->MTop = 4;
+        store->MRight = 70000;
+        store->MBottom = 6;
+        store->MForeColor = 0x123456;
+        store->MBkColor = 0x654321;
+        store->MString = "가나다";
+        store->MpicIndex = 12;
+        store->MIsDelete = true; // a new row is never marked
+        store->MWidth = 13;
+        store->MFontWidth = 14;
+        store->MFontType = "굵게";
+        store->MFontKind = "굴림";
+        QVERIFY(store->Insert_NewValue());
+        const QVariantList expected{9,  7,  -3, 4,      70000,  6,  0x123456, 0x654321,
+                                    "가나다", 12, 0, 13, 14, "굵게", "굴림"};
+        const auto rows = AllRows(*MapDb);
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(rows[0].size(), expected.size());
+        for (int i = 0; i < expected.size(); ++i)
+            QCOMPARE(rows[0][i].toString(), expected[i].toString());
+    }
+
     void fiveRowsLastOneMarked() {
         NewMap();
         for (int s = 1; s <= 5; ++s)
