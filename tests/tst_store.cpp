@@ -169,8 +169,8 @@ private slots:
         store->MFontType = "굵게";
         store->MFontKind = "굴림";
         QVERIFY(store->Insert_NewValue());
-        const QVariantList expected{9,  7,  -3, 4,      70000,  6,  0x123456, 0x654321,
-                                    "가나다", 12, 0, 13, 14, "굵게", "굴림"};
+        const QVariantList expected{9,        7,  -3, 4,  70000, 6,      0x123456, 0x654321,
+                                    "가나다", 12, 0,  13, 14,    "굵게", "굴림"};
         const auto rows = AllRows(*MapDb);
         QCOMPARE(rows.size(), 1);
         QCOMPARE(rows[0].size(), expected.size());
