@@ -88,7 +88,6 @@ void ItemBox::resize(int w, int h) {
 void ItemBox::CopyPropertiesFrom(const ItemBox& t) {
     m_rect.setSize(t.size());
     m_border = t.m_border;
-    AutoRedraw = t.AutoRedraw;
     m_surface.BackColor = t.m_surface.BackColor;
     m_surface.ForeColor = t.m_surface.ForeColor;
     m_font = t.m_font;

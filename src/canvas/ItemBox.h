@@ -35,7 +35,6 @@ public:
         SyncSurface();
         return std::as_const(m_surface).Image();
     }
-    bool AutoRedraw = true;
     // A number its owner keeps with the box (the editor: what the box was built from).
     std::size_t Tag = 0;
     // 0 none, 1 fixed single.

@@ -24,5 +24,3 @@ void CreateDB(const QString& dbFolder, const QString& code);
 bool OpenDB(const QString& DbPath, bool bExclusive);
 // Closes a connection, if open, and leaves it empty.
 void CloseDB(std::unique_ptr<Database>& db);
-// Length in bytes of the Korean double-byte code page (each Korean character counts twice).
-std::int16_t GetByteLen(const QString& text);
