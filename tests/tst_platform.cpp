@@ -1,5 +1,5 @@
 #include "Colors.h"
-#include "Dialogs.h"
+#include "ScriptedDialogs.h"
 #include "ErrorConvention.h"
 #include "FileSystem.h"
 #include "JpegWriter.h"

@@ -1,4 +1,4 @@
-#include "Dialogs.h"
+#include "ScriptedDialogs.h"
 #include "FileSystem.h"
 #include "GobalMod.h"
 #include "Settings.h"
