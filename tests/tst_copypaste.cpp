@@ -176,7 +176,8 @@ private slots:
         QCOMPARE(a.dialogs.shown.size(), std::size_t(2));
         QCOMPARE(a.dialogs.shown[1].request.text, kA + ".jpg를 저장하시겠습니까?");
         // 예 kept both lines: the saved background shows them in black on A's red.
-        const QImage back = QImage(env.MapsDir() + kA + "_Back.jpg").convertToFormat(QImage::Format_RGB32);
+        const QImage back =
+            QImage(env.MapsDir() + kA + "_Back.jpg").convertToFormat(QImage::Format_RGB32);
         QVERIFY(!back.isNull());
         for (const QPoint p : {QPoint(110, 200), QPoint(110, 260)})
             QVERIFY2(qRed(back.pixel(p)) < 100, qPrintable(QString("%1,%2").arg(p.x()).arg(p.y())));

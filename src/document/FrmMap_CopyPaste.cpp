@@ -4,9 +4,9 @@
 #include "ErrorConvention.h"
 #include "FileSystem.h"
 #include "FrmMap.h"
-#include "Pictures.h"
 #include "GobalMod.h"
 #include "Numbers.h"
+#include "Pictures.h"
 #include "PlandraError.h"
 #include "Settings.h"
 
