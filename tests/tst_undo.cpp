@@ -1,5 +1,6 @@
 // Undo and redo: each kind of edit taken back and done again, on the canvas pixels and in the
 // rows at once; the saved pictures after it; 아니요 after undoing past a save; the edit menu.
+#include "Colors.h"
 #include "Dao.h"
 #include "EditorFixture.h"
 #include "GobalMod.h"
@@ -184,6 +185,57 @@ private slots:
         run.dialogs.answers = {MsgResult::No};
         run.Close();
         QCOMPARE(LiveRows(env), rowsAfter);
+    }
+
+    // A text placed in the swatches' colours comes back as it was shown: an undone Delete or
+    // move, a commit done again. Built again from its row alone, the box showed its text on
+    // the canvas's white.
+    void textComesBackAsShown_data() {
+        QTest::addColumn<QString>("edit");
+        QTest::newRow("delete undone") << "delete";
+        QTest::newRow("move undone") << "move";
+        QTest::newRow("commit redone") << "commit";
+    }
+    void textComesBackAsShown() {
+        QFETCH(QString, edit);
+        TestEnv env;
+        EditorRun run(env);
+        FrmMap& w = OpenMap(env, run);
+        const QColor back(255, 255, 160), fore(0, 0, 160);
+        w.picBack->SetBackColor(FromQColor(back));
+        w.picFore->SetBackColor(FromQColor(fore));
+        TypeText(run, w, "bank");
+        const int n = w.CurPicIndex;
+        QVERIFY(w.Picture2->Exists(n));
+        const ItemBox& placed = (*w.Picture2)(n);
+        const QImage shown = placed.Image().convertToFormat(QImage::Format_RGB32);
+        const QRect where = placed.geometry();
+        QCOMPARE(shown.pixelColor(0, 0), back);
+
+        if (edit == "delete") {
+            MoveItem(w, n, 0, 0);
+            w.Picture2_KeyDown(n, 46, 0);
+            QVERIFY(!w.Picture2->Exists(n));
+            w.mnuUndo->trigger();
+        } else if (edit == "move") {
+            MoveItem(w, n, 60, 40);
+            QVERIFY((*w.Picture2)(n).pos() != where.topLeft());
+            w.mnuUndo->trigger();
+        } else {
+            w.mnuUndo->trigger();
+            QVERIFY(!w.Picture2->Exists(n));
+            w.mnuRedo->trigger();
+        }
+        QVERIFY(w.Picture2->Exists(n));
+        const ItemBox& again = (*w.Picture2)(n);
+        QCOMPARE(again.geometry(), where);
+        const QImage now = again.Image().convertToFormat(QImage::Format_RGB32);
+        QCOMPARE(now.size(), shown.size());
+        QVERIFY2(MaxDiff(now, shown) <= 8, qPrintable(now.pixelColor(0, 0).name()));
+        // And so on the canvas, where the box is drawn.
+        const QImage screen = w.Picture1->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const qreal dpr = screen.devicePixelRatio();
+        QCOMPARE(screen.pixelColor((QPointF(where.topLeft()) * dpr).toPoint()), back);
     }
 
     // Undo past a save, then 아니요: the rows of the save come back, the pictures are the save's.

@@ -28,6 +28,7 @@
 #include <array>
 #include <cstdint>
 #include <exception>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -401,6 +402,7 @@ private:
     void Edit_Finish();
     // The item boxes after rows were written back: as a redraw from the rows shows them.
     void Items_Follow(const std::vector<RowsSnapshot::Row>& written);
+    void Item_Unloading(int n);
     void Toolbar_Create();
     void Events_Connect();
     // The rows read, the map built from them and the last steps of the load.
@@ -439,6 +441,8 @@ private:
     struct PendingEdit {
         QImage canvas;
         bool cleared = false;
+        // The boxes the edit took away, as they were.
+        std::map<std::int16_t, ItemLook> unloaded;
     };
     std::optional<PendingEdit> m_edit;
     std::unique_ptr<FileLock> m_customerLock;
