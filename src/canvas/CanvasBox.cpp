@@ -12,7 +12,7 @@ constexpr std::size_t kMaxDirtyParts = 8;
 } // namespace
 
 CanvasBox::CanvasBox(QWidget* parent, QSize size, QSize templateSize)
-    : QWidget(parent), m_surface(size), m_items(*this, templateSize) {
+    : QWidget(parent), m_surface(size), m_items(*this, size, templateSize) {
     setFixedSize(size);
     setMouseTracking(true);
     setFocusPolicy(Qt::ClickFocus);
@@ -134,7 +134,8 @@ void CanvasBox::paintEvent(QPaintEvent* e) {
         p.drawRect(s->Rect().adjusted(0, 0, -1, -1));
     }
     const qreal ratio = devicePixelRatioF();
-    m_items.ForEachShown([&](const ItemBox& box) {
+    // Only the boxes near the damaged part are looked at, through the array's index.
+    m_items.ForEachShownIn(bounds, [&](const ItemBox& box) {
         if (!box.geometry().isEmpty() && painted(box.geometry())) box.Paint(p, ratio);
     });
 }

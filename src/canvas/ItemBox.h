@@ -1,13 +1,16 @@
 #pragma once
-// The item boxes Picture2(n): records of the canvas (a rectangle, a persistent image, colours, a
+// The item boxes Picture2(n): records of the canvas (a rectangle, what the box shows, colours, a
 // font and a border), drawn by the canvas in the order of its array, last on top. Their mouse
-// and key events come from the canvas, reported by the array.
+// and key events come from the canvas, reported by the array. A box holds no pixels of its own
+// while it shows only its back colour, a shared picture and printed texts: those are drawn from
+// what was given when the box is painted. Only drawing on the box itself gives it an image.
 #include "Surface.h"
 
 #include <QFont>
 #include <QImage>
 #include <QObject>
 #include <QRect>
+#include <QString>
 
 #include <map>
 #include <memory>
@@ -19,9 +22,35 @@ class CanvasBox;
 class ItemBoxArray;
 class QPainter;
 
-// What a box shows, apart from its place: its image, colours and border.
+// What a box shows inside its border: its back colour, a picture at the top-left and the texts
+// printed over it in turn, each cut at the size the box had when it was given (and at any
+// smaller size it had since); or, once drawn on, pixels of its own.
+struct ItemFace {
+    struct Text {
+        QString text;
+        QFont font;
+        QColor fore;
+        QSize clip;
+    };
+    QImage picture;
+    QSize pictureClip;
+    std::vector<Text> texts;
+    // Not null: the box's own pixels, which are all it shows.
+    QImage own;
+    // Draws the face at `at`, `size` pixels large, over `back`.
+    void Paint(QPainter& p, QPoint at, QSize size, QColor back) const;
+    // The face as an image of that size.
+    QImage Render(QSize size, QColor back) const;
+    // Cuts every part at that size, as a box made smaller cuts what it shows.
+    void Shrink(QSize size);
+    // The memory it holds, shared pictures included.
+    std::size_t Bytes() const;
+};
+
+// What a box shows, apart from its place: its face, colours and border, at its inner size.
 struct ItemLook {
-    QImage image;
+    ItemFace face;
+    QSize size;
     QColor fore, back;
     int border = 0;
 };
@@ -33,16 +62,11 @@ public:
     ItemBox& operator=(const ItemBox&) = delete;
     int Index() const { return m_index; }
 
-    // The persistent image follows the box's size, inside the border. Drawing on it shows at
-    // the next update().
-    Surface& Draw() {
-        SyncSurface();
-        return m_surface;
-    }
-    const QImage& Image() const {
-        SyncSurface();
-        return std::as_const(m_surface).Image();
-    }
+    // The box's image follows its size, inside the border. Drawing on it gives the box pixels
+    // of its own, which show at the next update().
+    Surface& Draw();
+    // What the box shows, as an image (made when asked for while the box has none of its own).
+    const QImage& Image() const;
     // A number its owner keeps with the box (the editor: what the box was built from).
     std::size_t Tag = 0;
     // 0 none, 1 fixed single.
@@ -59,7 +83,7 @@ public:
     void setFont(const QFont& font) { m_font = font; }
     int TextWidth(const QString& s) const;
     int TextHeight(const QString& s) const;
-    // The text drawn into the image in the box's font and fore colour.
+    // The text drawn over what the box shows, in the box's font and fore colour.
     void Print(const QString& s);
     void SetPicture(const QImage& picture);
     // A stamp resource (LoadResPicture). On a screen of two device pixels to a pixel its
@@ -103,18 +127,29 @@ public:
 
 private:
     friend class ItemBoxArray;
-    void SyncSurface() const;
+    QSize Inner() const { return QSize(ScaleWidth(), ScaleHeight()); }
+    // The box's place or size changes to `to`.
+    void Place(const QRect& to);
+    // The face changed: a made image no longer stands for it.
+    void FaceChanged();
     ItemBoxArray& m_array;
     int m_index;
     QRect m_rect;
     int m_border = 0;
     bool m_visible = false;
+    // The image in m_surface is the box's own (drawn on), not one made from the face.
+    bool m_own = false;
     // Its place in the array's drawing order.
     std::size_t m_z = 0;
+    // The cells of the array's index it is listed in (empty: none).
+    QRect m_cells;
     QFont m_font;
+    // The colours and the pen; its image is the box's own, or the face made into one.
     mutable Surface m_surface;
+    mutable bool m_made = false;
+    ItemFace m_face;
+    // A stamp's twice-as-large drawing, while the box shows that stamp as it was given.
     QImage m_sharp;
-    qint64 m_sharpOf = 0; // cache key of the image the sharp picture stands for
 };
 
 // The item-box array: element 0 is the hidden template; Load(n) copies it. The loaded boxes are
@@ -122,7 +157,8 @@ private:
 class ItemBoxArray : public QObject {
     Q_OBJECT
 public:
-    ItemBoxArray(CanvasBox& canvas, QSize templateSize);
+    // `area`: the canvas's size, which the index covers.
+    ItemBoxArray(CanvasBox& canvas, QSize area, QSize templateSize);
     ~ItemBoxArray() override;
     // Raises "already loaded" for an existing n.
     ItemBox& Load(int n);
@@ -143,6 +179,14 @@ public:
         for (const ItemBox* box : m_order)
             if (box && box->m_visible) draw(*box);
     }
+    // Calls draw(box) for every shown box that meets the rectangle, back to front.
+    template <class Draw>
+    void ForEachShownIn(const QRect& area, Draw&& draw) const {
+        for (const ItemBox* box : ShownIn(area))
+            draw(*box);
+    }
+    // Puts the box just behind `above` in the drawing order (in front of all when null).
+    void StackBehind(ItemBox& box, const ItemBox* above);
     // Stacks these boxes in this order, in front of the others, unless they are in it already.
     void Restack(const std::vector<ItemBox*>& order);
     CanvasBox& Canvas() const { return m_canvas; }
@@ -160,7 +204,19 @@ private:
     friend class ItemBox;
     void Raise(ItemBox& box);
     void Compact();
+    // The shown boxes that meet the area, back to front.
+    const std::vector<const ItemBox*>& ShownIn(const QRect& area) const;
+    // Lists the box in the cells of the index its place meets, while it is shown.
+    void Index(ItemBox& box);
+    QRect CellsOf(const QRect& r) const;
+    std::vector<ItemBox*>& Cell(int col, int row) { return m_cells[std::size_t(row * m_cols + col)]; }
     CanvasBox& m_canvas;
+    // A grid over the canvas: each cell lists the shown boxes that meet it, so a repaint or a
+    // hit looks only at the boxes near it.
+    static constexpr int kCell = 64;
+    int m_cols = 0, m_rows = 0;
+    std::vector<std::vector<ItemBox*>> m_cells;
+    mutable std::vector<const ItemBox*> m_found;
     std::unique_ptr<ItemBox> m_template;
     std::map<int, std::unique_ptr<ItemBox>> m_boxes;
     // Back to front; null where a box was unloaded or brought to the front, until compacted.

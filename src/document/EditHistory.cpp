@@ -82,7 +82,7 @@ std::size_t EditStep::Bytes() const {
     std::size_t looks = 0;
     for (const auto* side : {&looksBefore, &looksAfter})
         for (const auto& [n, look] : *side)
-            looks += sizeof(look) + std::size_t(look.image.sizeInBytes());
+            looks += sizeof(look) + look.face.Bytes();
     return sizeof(EditStep) + (canvas ? canvas->Bytes() : 0) + rows.size() * sizeof(RowChange) +
            looks;
 }
