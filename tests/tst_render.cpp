@@ -5,6 +5,7 @@
 #include "Pictures.h"
 
 #include <QPainter>
+#include <QScreen>
 #include <QtTest>
 
 #include <map>
@@ -277,6 +278,102 @@ private slots:
         QImage blank = seen[1][2].copy();
         blank.fill(blank.pixel(blank.width() - 1, blank.height() - 1));
         QVERIFY(seen[1][2] != blank);
+    }
+
+    // A map of many Korean labels, cut short and overlapping, and stamps: the canvas shows, by
+    // pixel, what boxes with images of their own showed (each text printed into a plain image
+    // of its box, each stamp's picture, drawn in order), after the start-up's paint and after
+    // the repaints of a drag across it.
+    void manyLabelsShowAsPrintedIntoImages() {
+        TestEnv env;
+        std::vector<SeedRow> rows;
+        const QStringList faces{"NanumGothic", "굴림체", "DejaVu Sans"};
+        const QStringList styles{"보통", "굵게", "기울임꼴", "굵게 기울임꼴"};
+        for (int i = 1; i <= 600; ++i) {
+            const int x = (i * 37) % 430, y = (i * 53) % 300;
+            if (i % 2) {
+                QString label;
+                for (int k = 0; k < 10 + i % 21; ++k)
+                    label += QChar(0xAC00 + (i * 131 + k * 977) % 11172);
+                if (i % 5 == 0 && label.size() <= 25) label += QStringLiteral(" 12-3");
+                const int w = 40 + (i * 29) % 260, h = 12 + i % 10;
+                rows.push_back({.MSeq = std::int16_t(i),
+                                .MPriority = 7,
+                                .L = x,
+                                .T = y,
+                                .R = x + w,
+                                .B = y + h,
+                                .MString = label,
+                                .picIndex = std::int16_t(i),
+                                .FontWidth = std::int16_t(8 + i % 7),
+                                .FontType = styles[i % 4],
+                                .FontKind = faces[i % 3]});
+            } else {
+                rows.push_back({.MSeq = std::int16_t(i),
+                                .MPriority = std::int16_t(9 + i % 11),
+                                .L = x,
+                                .T = y,
+                                .picIndex = std::int16_t(i)});
+            }
+        }
+        SeedDatabase(env, "00001", rows);
+        EditorRun run(env);
+        FrmMap& w = run.Open();
+        QVERIFY(run.dialogs.shown.empty());
+        QCOMPARE(w.Picture2->Count(), 601);
+        QTRY_VERIFY(w.MapShown);
+        QApplication::processEvents();
+
+        std::map<int, const SeedRow*> byBox;
+        for (const SeedRow& r : rows)
+            byBox[r.picIndex] = &r;
+        const auto expected = [&] {
+            QImage canvas = w.Picture1->Image().convertToFormat(QImage::Format_RGB32);
+            QPainter p(&canvas);
+            w.Picture2->ForEachShown([&](const ItemBox& box) {
+                const SeedRow& r = *byBox.at(box.Index());
+                QImage own;
+                if (r.MPriority == 7) {
+                    own = QImage(box.ScaleWidth(), box.ScaleHeight(), QImage::Format_RGB32);
+                    own.fill(box.BackColor());
+                    QPainter t(&own);
+                    t.setFont(box.font());
+                    t.setPen(box.ForeColor());
+                    t.drawText(own.rect(), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
+                               r.MString);
+                } else {
+                    own = LoadResPicture(r.MPriority + 1000);
+                }
+                p.drawImage(box.pos(), own);
+            });
+            return canvas;
+        };
+        // What is on the screen, as the repaints left it.
+        const auto onScreen = [&] {
+            const QPoint at = w.Picture1->mapTo(&w, QPoint(0, 0));
+            return w.screen()
+                ->grabWindow(w.winId(), at.x(), at.y(), w.Picture1->width(),
+                             w.Picture1->height())
+                .toImage()
+                .convertToFormat(QImage::Format_RGB32);
+        };
+        const QImage before = expected();
+        QCOMPARE(w.Picture1->grab().toImage().convertToFormat(QImage::Format_RGB32), before);
+        QCOMPARE(onScreen(), before);
+
+        // A label dragged over the others and back: only the parts it left and reached are
+        // painted again, and they come out as a whole repaint would.
+        ItemBox& held = (*w.Picture2)(301);
+        const QPoint from = held.pos() + QPoint(3, 3);
+        run.Drag(w.Picture1, from, QPoint(200, 150), 6);
+        QApplication::processEvents();
+        QCOMPARE(onScreen(), expected());
+        QVERIFY(onScreen() != before);
+        w.mnuUndo_Click();
+        QApplication::processEvents();
+        QCOMPARE(held.pos(), from - QPoint(3, 3));
+        QCOMPARE(onScreen(), before);
+        QVERIFY(run.dialogs.shown.empty());
     }
 
     void nullFontValues() {
