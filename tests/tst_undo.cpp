@@ -239,6 +239,48 @@ private slots:
     }
 
     // Undo past a save, then 아니요: the rows of the save come back, the pictures are the save's.
+    // The undo and redo of a step of one item touch that item's box alone: another box, here
+    // a text just placed in the swatches' colours, stays the very box it was, showing what it
+    // showed; a box brought back is stacked where its row puts it among the others.
+    void anItemStepTouchesThatItemOnly() {
+        TestEnv env;
+        EditorRun run(env);
+        FrmMap& w = OpenMap(env, run);
+        const QColor back(255, 255, 160);
+        w.picBack->SetBackColor(FromQColor(back));
+        TypeText(run, w, "bank");
+        const int placed = w.CurPicIndex;
+        const ItemBox* text = w.Picture2->Find(placed);
+        QVERIFY(text);
+        QCOMPARE(text->Image().pixelColor(0, 0), back);
+        const auto stacking = [&] {
+            std::vector<int> order;
+            w.Picture2->ForEachShown([&](const ItemBox& box) { order.push_back(box.Index()); });
+            return order;
+        };
+        const std::vector<int> byRows{1, 2, placed};
+        QCOMPARE(stacking(), byRows);
+
+        const QPoint from = (*w.Picture2)(1).pos();
+        MoveItem(w, 1, 100, 50);
+        w.mnuUndo->trigger();
+        QCOMPARE((*w.Picture2)(1).pos(), from);
+        w.mnuRedo->trigger();
+        QCOMPARE((*w.Picture2)(1).pos(), from + QPoint(100, 50));
+        QCOMPARE(w.Picture2->Find(placed), text);
+        QCOMPARE(text->Image().pixelColor(0, 0), back);
+
+        // The text of the middle row deleted and brought back: behind the placed one again.
+        MoveItem(w, 2, 0, 0);
+        w.Picture2_KeyDown(2, 46, 0);
+        QVERIFY(!w.Picture2->Exists(2));
+        w.mnuUndo->trigger();
+        QCOMPARE(stacking(), byRows);
+        QCOMPARE(w.Picture2->Find(placed), text);
+        QCOMPARE(w.CurPicIndex, std::int16_t(placed));
+        QVERIFY2(run.dialogs.shown.empty(), qPrintable(run.dialogs.LastText()));
+    }
+
     void undoPastASaveThenNo() {
         TestEnv env;
         EditorRun run(env);

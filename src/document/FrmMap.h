@@ -402,6 +402,10 @@ private:
     void Edit_Finish();
     // The item boxes after rows were written back: as a redraw from the rows shows them.
     void Items_Follow(const std::vector<RowsSnapshot::Row>& written);
+    // The same for a step of a few items: only their boxes are looked at, each from its own
+    // rows, and only their places painted again. False, with nothing changed, when a box of
+    // theirs has more than one row with a box (only a walk over the whole map applies those).
+    bool Items_FollowEach(const std::vector<RowsSnapshot::Row>& written);
     void Item_Unloading(int n);
     void Toolbar_Create();
     void Events_Connect();

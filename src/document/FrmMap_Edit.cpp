@@ -190,6 +190,10 @@ void FrmMap::Item_Unloading(int n) {
 }
 
 void FrmMap::Items_Follow(const std::vector<RowsSnapshot::Row>& written) {
+    // A step of a few items (a move, a Delete, a placed text or stamp) touches their boxes
+    // alone; a clear or a paste of many rows walks the whole map once instead.
+    constexpr std::size_t kFewRows = 64;
+    if (written.size() <= kFewRows && Items_FollowEach(written)) return;
     // The boxes of rows now marked go, unless a live row still has that box; the live rows
     // get their boxes built or moved as a redraw would show them.
     std::set<std::int16_t> live;

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <map>
 #include <optional>
 #include <unordered_set>
 #include <vector>
@@ -227,6 +228,82 @@ void FrmMap::Map_Resync(std::unique_ptr<Recordset> rows) {
     Picture2->Restack(order);
     SkipOnError([&] { CurPicIndex = MapData->LastPicIndex(); });
     SkipOnError([&] { CurSeq = MapData->LastSeq(); });
+}
+
+bool FrmMap::Items_FollowEach(const std::vector<RowsSnapshot::Row>& written) {
+    // Each box number written, and whether a row of it was marked.
+    std::map<std::int16_t, bool> boxes;
+    for (const RowsSnapshot::Row& r : written) {
+        if (r.MpicIndex <= 0) return false;
+        boxes[r.MpicIndex] = boxes[r.MpicIndex] || r.MIsDelete;
+    }
+    struct Follow {
+        std::int16_t n;
+        bool marked;
+        // Its live rows; none when it has none.
+        std::unique_ptr<Recordset> rows;
+    };
+    std::vector<Follow> follows;
+    for (const auto& [n, marked] : boxes) {
+        Follow f{n, marked, nullptr};
+        if (MapData->Box_Disp(n)) {
+            f.rows = std::move(MapRs);
+            const ItemRow::Columns columns(*f.rows);
+            int withBox = 0;
+            for (; !f.rows->EOF_(); f.rows->MoveNext())
+                withBox += ItemRow(*f.rows, columns).HasBox() ? 1 : 0;
+            if (withBox > 1) return false;
+            f.rows->MoveFirst();
+        }
+        follows.push_back(std::move(f));
+    }
+    CurPicIndex = 0;
+    const QColor canvasBack = Picture1->Draw().BackColor;
+    for (Follow& f : follows) {
+        if (!f.rows) {
+            // As the walk over the map: the box of rows now marked goes.
+            if (f.marked && Picture2->Exists(f.n)) Picture2->Unload(f.n);
+            continue;
+        }
+        const ItemRow::Columns columns(*f.rows);
+        for (; !f.rows->EOF_(); f.rows->MoveNext()) {
+            const ItemRow row(*f.rows, columns);
+            if (!row.HasBox()) continue;
+            ItemBox* box = Picture2->Find(f.n);
+            const bool sized = row.kind != 7 || (row.R >= row.L && row.B >= row.T && box &&
+                                                 box->size() == QSize(int(row.R - row.L),
+                                                                      int(row.B - row.T)));
+            if (box && box->isVisible() && sized && box->Tag == row.Look(canvasBack)) {
+                // The same look at another place: moved, keeping its place in the stacking.
+                box->Move(row.L, row.T);
+                CurPicIndex = f.n;
+                continue;
+            }
+            if (box) Picture2->Unload(f.n);
+            Item_Build(row);
+            // Stacked where a walk over the rows in key order puts it: behind the box of the
+            // next row that has one.
+            if (ItemBox* built = Picture2->Find(f.n)) {
+                std::optional<std::int16_t> next;
+                SkipOnError([&] {
+                    next = MapData->NextBoxAfter(Narrow16(
+                        f.rows->Fields(ColumnName(&MapPlace::MSeq)).toLongLong()));
+                });
+                Picture2->StackBehind(*built, next ? Picture2->Find(*next) : nullptr);
+            }
+        }
+    }
+    bool live = false;
+    SkipOnError([&] { live = MapData->LiveCount() > 0; });
+    if (!live) {
+        // As the walk finding no live row: marked rows hold their keys until the purge.
+        CurPicIndex = 0;
+        SkipOnError([&] { CurSeq = std::max(CurSeq, MapData->LastSeq()); });
+        return true;
+    }
+    SkipOnError([&] { CurPicIndex = MapData->LastPicIndex(); });
+    SkipOnError([&] { CurSeq = MapData->LastSeq(); });
+    return true;
 }
 
 void FrmMap::Screen_Clear() {

@@ -155,6 +155,27 @@ bool clsMapInfo::Map_Disp(std::int16_t Start_Seq_Num, std::int16_t End_Seq_Num,
     return false;
 }
 
+bool clsMapInfo::Box_Disp(std::int16_t picIndex) {
+    MapRs = Shared().OpenRecordset(
+        QStringLiteral("SELECT * FROM MapInfo WHERE picIndex = ? AND IsDelete = ? ORDER BY MSeq"),
+        {picIndex, false});
+    if (MapRs->RecordCount() > 0) {
+        MapRs->MoveFirst();
+        return true;
+    }
+    MapRs.reset();
+    return false;
+}
+
+std::optional<std::int16_t> clsMapInfo::NextBoxAfter(std::int16_t seq) {
+    auto rs = Shared().OpenRecordset(
+        QStringLiteral("SELECT picIndex FROM MapInfo WHERE MSeq > ? AND IsDelete = ? AND "
+                       "(MPriority < 0 OR MPriority > 6) ORDER BY MSeq LIMIT 1"),
+        {seq, false});
+    if (rs->RecordCount() == 0) return std::nullopt;
+    return std::int16_t(rs->Fields(0).toInt());
+}
+
 bool clsMapInfo::Insert_NewValue() {
     try {
         Record_Insert(MSeq);

@@ -46,6 +46,12 @@ public:
     std::int32_t LiveCount();
     bool Map_Disp(std::int16_t Start_Seq_Num, std::int16_t End_Seq_Num, std::int16_t sPriorityVal,
                   std::int16_t ePriorityVal);
+    // The live rows of one box number, in key order, into MapRs as Map_Disp leaves them; false
+    // (and MapRs empty) when there are none.
+    bool Box_Disp(std::int16_t picIndex);
+    // The box number of the first live row after the key whose kind has a box (below 0 or
+    // above 6); nothing when no such row follows.
+    std::optional<std::int16_t> NextBoxAfter(std::int16_t seq);
     // Reports its own failure (two-line message), adds no row and returns; true when stored.
     bool Insert_NewValue();
     void Update_Value();
