@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFontMetrics>
 #include <QSettings>
 #include <QTest>
 #include <benchmark/benchmark.h>
@@ -27,29 +28,16 @@ void RunDeferredDeletes() {
     QApplication::processEvents();
 }
 
-std::unique_ptr<QWidget> BareWidgets(int count) {
-    // Qt paints overlapping siblings by recursing once per sibling: past about 10,000 its stack
-    // runs out, so larger counts sit in canvas-sized groups of that many.
-    constexpr int kMaxSiblings = 10000;
-    auto top = std::make_unique<QWidget>();
-    top->resize(561, 387);
-    auto* canvas = new QWidget(top.get());
-    canvas->setGeometry(1, 2, 490, 325);
-    QWidget* parent = canvas;
-    for (int i = 0; i < count; ++i) {
-        if (count > kMaxSiblings && i % kMaxSiblings == 0) {
-            parent = new QWidget(canvas);
-            parent->setGeometry(canvas->rect());
-        }
-        auto* child = new QWidget(parent);
-        child->setGeometry((i * 37) % 460, (i * 53) % 300, 25, 25);
-    }
-    top->show();
-    QApplication::processEvents();
-    return top;
+QString BenchLabel(int i) {
+    // Syllables of the whole Hangul block, a different run for every item.
+    QString label;
+    const int syllables = 10 + (i * 7) % 21;
+    for (int k = 0; k < syllables; ++k)
+        label += QChar(0xAC00 + (i * 131 + k * 977) % 11172);
+    return label;
 }
 
-BenchMap::BenchMap(int items, const QString& code) {
+BenchMap::BenchMap(int items, const QString& code) : m_code(code) {
     QDir().mkpath(AppDir() + "/MapDb");
     QDir().mkpath(AppDir() + "/Maps");
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_dir.path() + "/config");
@@ -60,16 +48,24 @@ BenchMap::BenchMap(int items, const QString& code) {
     CloseDB(MapDb);
     auto db = Workspace::Default().OpenDatabase(DbPathOf(AppDir() + "/MapDb/", code));
     db->Execute("BEGIN");
+    // Each label's box is as large as the text tool makes it: the text's width and height.
+    const QFontMetrics metrics(QFont(SubstituteFamily(QStringLiteral("NanumGothic")), 9));
     for (int i = 1; i <= items; ++i) {
         const bool text = i % 2 == 1;
         const int x = (i * 37) % 460, y = (i * 53) % 300;
+        const QString label = text ? BenchLabel(i) : QString();
+        const int w = text ? metrics.horizontalAdvance(label) : 25;
+        const int h = text ? metrics.height() : 25;
         db->Execute("INSERT INTO MapInfo VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)",
-                    {i, text ? 7 : 9 + i % 11, x, y, x + (text ? 40 : 25), y + (text ? 14 : 25), 0,
-                     16777215, text ? QString("항목 %1").arg(i) : QString(), i, 0, 0, text ? 9 : 0,
-                     text ? "보통" : "", text ? "NanumGothic" : ""});
+                    {i, text ? 7 : 9 + i % 11, x, y, x + w, y + h, 0, 16777215, label, i, 0, 0,
+                     text ? 9 : 0, text ? "보통" : "", text ? "NanumGothic" : ""});
     }
     db->Execute("COMMIT");
     db->Close();
+}
+
+QString BenchMap::DbPath() const {
+    return DbPathOf(AppDir() + "/MapDb/", m_code);
 }
 
 BenchMap::~BenchMap() {

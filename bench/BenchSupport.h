@@ -15,20 +15,20 @@ int BenchMain(int argc, char** argv);
 // does once the handler that queued them has returned.
 void RunDeferredDeletes();
 
-// The floor of building item boxes: a window of the editor's size with that many bare child
-// widgets on a canvas-sized child (beyond 10,000 in groups of 10,000, the most siblings Qt can
-// paint), created before it is shown, then shown and painted. The window is returned so that
-// its teardown stays out of the figure.
-std::unique_ptr<QWidget> BareWidgets(int count);
+// The i-th label of a bench map: 10 to 30 Korean syllables, as a clerk writes at the limit.
+QString BenchLabel(int i);
 
 class BenchMap {
 public:
-    // A map of `items` rows: text items and stamps in turn, spread over the canvas.
+    // A map of `items` rows: Korean labels (BenchLabel, in boxes of their text's size) and
+    // stamps in turn, spread over the canvas.
     explicit BenchMap(int items, const QString& code = QStringLiteral("00001"));
     ~BenchMap();
     QString AppDir() const { return m_dir.path() + "/app"; }
     // XDG_CONFIG_HOME of a program started on this map.
     QString ConfigDir() const { return m_dir.path() + "/config"; }
+    // The map's database file.
+    QString DbPath() const;
     // Opens the editor on the map (loaded and shown) with a scripted dialog service.
     FrmMap& Open();
     void Close();
@@ -37,4 +37,5 @@ public:
 
 private:
     QTemporaryDir m_dir;
+    QString m_code;
 };

@@ -1,5 +1,6 @@
-// Opening a map: Map_Redraw of N items on the visible window, painted, against creating the
-// same number of bare child widgets before a window is shown and painting it.
+// Opening a map inside one process: Map_Redraw of N items on the visible window, painted. Its
+// floor is a whole process (bench_startup's one-widget map); this figure shows the build alone
+// and, at 30,000 items, that it runs under the usual 8 MB stack.
 #include "BenchSupport.h"
 
 #include <QApplication>
@@ -22,21 +23,6 @@ static void BM_Map_Redraw(benchmark::State& state) {
     state.counters["boxes"] = double(w.Picture2->Count() - 1);
 }
 BENCHMARK(BM_Map_Redraw)
-    ->Arg(1000)
-    ->Arg(10000)
-    ->Arg(30000)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
-
-static void BM_Floor_BareWidgets(benchmark::State& state) {
-    for (auto _ : state) {
-        std::unique_ptr<QWidget> window = BareWidgets(int(state.range(0)));
-        state.PauseTiming();
-        window.reset();
-        state.ResumeTiming();
-    }
-}
-BENCHMARK(BM_Floor_BareWidgets)
     ->Arg(1000)
     ->Arg(10000)
     ->Arg(30000)

@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QPainter>
+#include <QTest>
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <sqlite3.h>
@@ -92,12 +93,14 @@ static void BM_Map_FirstSave(benchmark::State& state) {
         FrmMap& w = map.Open();
         RunDeferredDeletes();
         state.ResumeTiming();
-        w.Map_Save();
+        // From the click: what the user waits for, the saved popup's own time left out (the
+        // scripted service closes it at once).
+        QTest::mouseClick(w.btnSave, Qt::LeftButton);
         RunDeferredDeletes();
     }
     if (!map.dialogs.shown.empty()) state.SkipWithError("a message was shown");
 }
-BENCHMARK(BM_Map_FirstSave)->Arg(500)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Map_FirstSave)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The pictures that save wrote, encoded and written again.
 static void BM_Floor_FirstSave(benchmark::State& state) {
@@ -116,7 +119,7 @@ static void BM_Floor_FirstSave(benchmark::State& state) {
         if (!EncodeAndWrite(tj, folder, pictures)) state.SkipWithError("encode or write failed");
     tjDestroy(tj);
 }
-BENCHMARK(BM_Floor_FirstSave)->Arg(500)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Floor_FirstSave)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 static void BM_Map_Save(benchmark::State& state) {
     BenchMap map(int(state.range(0)));

@@ -1,8 +1,9 @@
-// Start-up and idle memory of the editor, each beside the same figure of two floor programs
-// (floor_window: an empty window, and one with a Korean label and button): process start to the
-// first painted window on an empty map and on a map of 10,000 items, process start to the
-// complete map painted on maps of 1,000 and 10,000 items, and the resident memory once the
-// editor is idle on the first.
+// Start-up and idle memory of the editor, each beside the same figure of a floor program built
+// by the same CMake: process start to the first painted window on an empty map beside a window
+// with Korean text (floor_window korean); process start to the complete map painted on maps of
+// 1,000, 10,000 and 30,000 items beside one widget that reads the same rows and paints them
+// (floor_map); the resident and proportional memory once the editor is idle on maps of 1,000
+// and 10,000 items beside the Korean window.
 // With PLANDRA_EDITOR_B naming a second build of the editor, every editor figure is measured
 // for it too ("EditorB"), interleaved with the first's: an A/B of one change in one run.
 #include "BenchSupport.h"
@@ -64,11 +65,13 @@ double StartAndWait(QProcess& p, const QString& program, const QStringList& args
     return -1;
 }
 
-long ResidentKb(qint64 pid) {
-    QFile f(QString("/proc/%1/status").arg(pid));
+// A field of /proc/PID/FILE in kB ("VmRSS:" of status, "Pss:" of smaps_rollup).
+long ProcKb(qint64 pid, const char* file, const QByteArray& field) {
+    QFile f(QString("/proc/%1/%2").arg(pid).arg(file));
     if (!f.open(QIODevice::ReadOnly)) return -1;
     for (const QByteArray& line : f.readAll().split('\n'))
-        if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').first().toLong();
+        if (line.startsWith(field))
+            return line.mid(field.size()).trimmed().split(' ').first().toLong();
     return -1;
 }
 
@@ -89,6 +92,9 @@ Program EmptyFloor() {
 Program KoreanFloor() {
     return {Sibling("floor_window"), {QStringLiteral("korean")}, nullptr};
 }
+Program MapFloor(const BenchMap& map) {
+    return {Sibling("floor_map"), {map.DbPath(), QStringLiteral(PLANDRA_STAMP_FOLDER)}, nullptr};
+}
 
 void Run(benchmark::State& state, const Program& program, const QByteArray& moment) {
     for (auto _ : state) {
@@ -101,23 +107,25 @@ void Run(benchmark::State& state, const Program& program, const QByteArray& mome
 }
 
 void Memory(benchmark::State& state, const Program& program) {
-    long kb = 0;
+    long kb = 0, pss = 0;
     for (auto _ : state) {
         QProcess p;
         if (StartAndWait(p, program.path, program.args, "complete", "stay", program.map) < 0)
             state.SkipWithError("no window");
         QThread::msleep(300); // idle
-        kb = ResidentKb(p.processId());
+        kb = ProcKb(p.processId(), "status", "VmRSS:");
+        pss = ProcKb(p.processId(), "smaps_rollup", "Pss:");
         p.terminate();
         if (!p.waitForFinished(10000)) p.kill();
         state.SetIterationTime(1e-3);
     }
     state.counters["rss_kb"] = double(kb);
+    state.counters["pss_kb"] = double(pss);
 }
 
 // Each start-up figure is the median of single runs; the floors run in the same process.
 void StartupRuns(benchmark::internal::Benchmark* b) {
-    b->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(15);
+    b->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(20);
 }
 void MemoryRuns(benchmark::internal::Benchmark* b) {
     b->UseManualTime()->Iterations(1)->Repetitions(5);
@@ -135,17 +143,17 @@ void RegisterEditor(const char* name, const QString& path) {
     const std::string n(name);
     benchmark::RegisterBenchmark(("BM_Startup_FirstFrame_" + n + "0").c_str(), startup("shown", 0))
         ->Apply(StartupRuns);
-    benchmark::RegisterBenchmark(("BM_Startup_FirstFrame_" + n + "10000").c_str(),
-                                 startup("shown", 10000))
-        ->Apply(StartupRuns);
-    for (int items : {1000, 10000})
+    for (int items : {1000, 10000, 30000})
         benchmark::RegisterBenchmark(("BM_Startup_Complete_" + n + std::to_string(items)).c_str(),
                                      startup("complete", items))
             ->Apply(StartupRuns);
-    benchmark::RegisterBenchmark(("BM_Memory_" + n + "1000").c_str(), [path](benchmark::State& state) {
-        BenchMap map(1000);
-        Memory(state, Editor(map, path));
-    })->Apply(MemoryRuns);
+    for (int items : {1000, 10000})
+        benchmark::RegisterBenchmark(("BM_Memory_" + n + std::to_string(items)).c_str(),
+                                     [path, items](benchmark::State& state) {
+                                         BenchMap map(items);
+                                         Memory(state, Editor(map, path));
+                                     })
+            ->Apply(MemoryRuns);
 }
 
 static void BM_Startup_FloorEmpty(benchmark::State& state) {
@@ -167,6 +175,13 @@ static void BM_Memory_FloorKorean(benchmark::State& state) {
     Memory(state, KoreanFloor());
 }
 BENCHMARK(BM_Memory_FloorKorean)->Apply(MemoryRuns);
+
+// The one-widget floor of the complete map, on the same maps.
+static void BM_Startup_FloorMap(benchmark::State& state) {
+    BenchMap map(int(state.range(0)));
+    Run(state, MapFloor(map), "complete");
+}
+BENCHMARK(BM_Startup_FloorMap)->Arg(1000)->Arg(10000)->Arg(30000)->Apply(StartupRuns);
 
 int main(int argc, char** argv) {
     // The repetitions are interleaved at random, whatever the order of registration.

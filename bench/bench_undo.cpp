@@ -63,6 +63,53 @@ static void BM_Undo_WideStroke(benchmark::State& state) {
 }
 BENCHMARK(BM_Undo_WideStroke)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// One undo and one redo of a move on a large map, each with the repaint it asks for.
+static void BM_Undo_Move(benchmark::State& state) {
+    BenchMap map(int(state.range(0)));
+    FrmMap& w = map.Open();
+    const int n = w.Picture2->Indexes()[std::size_t(state.range(0) / 2)];
+    const QPoint from = (*w.Picture2)(n).pos();
+    w.Picture2_MouseDown(n, 1, 0, 2, 2);
+    w.Picture2_MouseMove(n, 1, 0, 40, 30);
+    w.Picture2_MouseUp(n, 1, 0, 40, 30);
+    QApplication::processEvents();
+    for (auto _ : state) {
+        w.mnuUndo_Click();
+        QApplication::processEvents();
+        state.PauseTiming();
+        if ((*w.Picture2)(n).pos() != from) state.SkipWithError("the undo did not move it back");
+        w.mnuRedo_Click();
+        QApplication::processEvents();
+        state.ResumeTiming();
+    }
+    if (!map.dialogs.shown.empty()) state.SkipWithError("a message was shown");
+}
+BENCHMARK(BM_Undo_Move)->Arg(30000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+static void BM_Redo_Move(benchmark::State& state) {
+    BenchMap map(int(state.range(0)));
+    FrmMap& w = map.Open();
+    const int n = w.Picture2->Indexes()[std::size_t(state.range(0) / 2)];
+    w.Picture2_MouseDown(n, 1, 0, 2, 2);
+    w.Picture2_MouseMove(n, 1, 0, 40, 30);
+    w.Picture2_MouseUp(n, 1, 0, 40, 30);
+    const QPoint to = (*w.Picture2)(n).pos();
+    QApplication::processEvents();
+    for (auto _ : state) {
+        state.PauseTiming();
+        w.mnuUndo_Click();
+        QApplication::processEvents();
+        state.ResumeTiming();
+        w.mnuRedo_Click();
+        QApplication::processEvents();
+        state.PauseTiming();
+        if ((*w.Picture2)(n).pos() != to) state.SkipWithError("the redo did not move it");
+        state.ResumeTiming();
+    }
+    if (!map.dialogs.shown.empty()) state.SkipWithError("a message was shown");
+}
+BENCHMARK(BM_Redo_Move)->Arg(30000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 int main(int argc, char** argv) {
     return BenchMain(argc, argv);
 }

@@ -74,11 +74,10 @@ void CanvasBox::RaiseShape(CanvasShape* shape) {
     if (shape->Visible()) AreaChanged(shape->Rect());
 }
 
-void CanvasBox::AreaChanged(const QRect& dirty) {
+void CanvasBox::AreaChanged(const QRect& dirty, int margin) {
     // A canvas not on screen is painted whole when it is shown.
     if (!isVisible()) return;
-    // The margin takes in a shape's outline.
-    const QRect r = dirty.adjusted(-1, -1, 1, 1) & rect();
+    const QRect r = dirty.adjusted(-margin, -margin, margin, margin) & rect();
     if (r.isEmpty() || m_dirtyAround.contains(r)) return;
     if (m_dirtyAround.isNull()) {
         // A part that meets one asked for already grows it: a dragged box and its handles are
@@ -134,10 +133,25 @@ void CanvasBox::paintEvent(QPaintEvent* e) {
         p.drawRect(s->Rect().adjusted(0, 0, -1, -1));
     }
     const qreal ratio = devicePixelRatioF();
-    // Only the boxes near the damaged part are looked at, through the array's index.
+    // Only the boxes near the damaged part are looked at, through the array's index; every box
+    // covers its rectangle, so of a deep pile only those not hidden by the ones above it are
+    // painted (looked for from the top while there are not too many to look through).
+    constexpr std::size_t kMaxHidden = 4096;
+    m_boxes.clear();
     m_items.ForEachShownIn(bounds, [&](const ItemBox& box) {
-        if (!box.geometry().isEmpty() && painted(box.geometry())) box.Paint(p, ratio);
+        if (!box.geometry().isEmpty() && painted(box.geometry())) m_boxes.push_back(&box);
     });
+    m_needed.assign(m_boxes.size(), m_boxes.size() > kMaxHidden);
+    if (m_boxes.size() <= kMaxHidden) {
+        QRegion open = region;
+        for (std::size_t i = m_boxes.size(); i-- > 0 && !open.isEmpty();) {
+            if (!open.intersects(m_boxes[i]->geometry())) continue;
+            m_needed[i] = true;
+            open -= m_boxes[i]->OpaqueRect();
+        }
+    }
+    for (std::size_t i = 0; i < m_boxes.size(); ++i)
+        if (m_needed[i]) m_boxes[i]->Paint(p, ratio);
 }
 
 int CanvasBox::Receiver(QPoint p) const {

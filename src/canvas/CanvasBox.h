@@ -33,8 +33,9 @@ public:
 
     CanvasShape* AddShape(QRect rect, QColor fill, QColor border);
     void RaiseShape(CanvasShape* shape);
-    // Repaints this part of the canvas, with its shapes and items.
-    void AreaChanged(const QRect& dirty);
+    // Repaints this part of the canvas, with its shapes and items; `margin` pixels around it
+    // take in a shape's outline (an item draws nothing outside its rectangle).
+    void AreaChanged(const QRect& dirty, int margin = 1);
     int ScaleWidth() const { return width(); }
     int ScaleHeight() const { return height(); }
 
@@ -75,6 +76,9 @@ private:
     // The parts asked to be painted since the last paint: a few rectangles, or one around them
     // all once there are more.
     std::vector<QRect> m_dirty;
+    // The boxes of a paint, and which of them show (kept to spare the allocations).
+    std::vector<const ItemBox*> m_boxes;
+    std::vector<bool> m_needed;
     QRect m_dirtyAround;
     int m_holder = kNobody;
     int m_focusItem = 0;

@@ -252,7 +252,7 @@ void ItemBox::setVisible(bool visible) {
     if (visible == m_visible) return;
     m_visible = visible;
     m_array.Index(*this);
-    m_array.Canvas().AreaChanged(m_rect);
+    m_array.Canvas().AreaChanged(m_rect, 0);
 }
 
 void ItemBox::BringToFront() {
@@ -264,7 +264,7 @@ void ItemBox::setFocus(Qt::FocusReason reason) {
 }
 
 void ItemBox::update() const {
-    if (m_visible) m_array.Canvas().AreaChanged(m_rect);
+    if (m_visible) m_array.Canvas().AreaChanged(m_rect, 0);
 }
 
 void ItemBox::Paint(QPainter& p, qreal devicePixelRatio) const {

@@ -122,6 +122,11 @@ public:
     // Its place on the canvas is painted again.
     void update() const;
 
+    // The part of the canvas its paint covers whole: all of it, but for a border wider than
+    // the one line drawn.
+    QRect OpaqueRect() const {
+        return m_border <= 1 ? m_rect : m_rect.adjusted(m_border, m_border, -m_border, -m_border);
+    }
     // Draws the box at its place on the canvas painter.
     void Paint(QPainter& p, qreal devicePixelRatio) const;
 
