@@ -1,7 +1,7 @@
 #include "FuzzMap.h"
 
 #include "Dao.h"
-#include "Dialogs.h"
+#include "ScriptedDialogs.h"
 #include "ErrorConvention.h"
 #include "FileSystem.h"
 #include "Fonts.h"

@@ -716,7 +716,7 @@ private slots:
 
         const QString desktop = prefix + "/share/applications/plandra.desktop";
         const QString validator = QStandardPaths::findExecutable("desktop-file-validate");
-        if (validator.isEmpty()) QSKIP("desktop-file-validate is not installed");
+        QVERIFY2(!validator.isEmpty(), "desktop-file-validate is not installed");
         QProcess validate;
         validate.start(validator, {desktop});
         QVERIFY(validate.waitForFinished(60000));

@@ -1,5 +1,5 @@
 #include "Colors.h"
-#include "Dialogs.h"
+#include "ScriptedDialogs.h"
 #include "ErrorConvention.h"
 #include "FileSystem.h"
 #include "JpegWriter.h"
@@ -376,14 +376,14 @@ private slots:
         const QString jpg = env.Root() + "/m.jpg";
         Jpeg32 writer;
         writer.Quality = 100;
-        writer.Convert(img, jpg);
+        writer.Stage(img, jpg)->Commit();
         QImage back(jpg);
         QCOMPARE(back.size(), QSize(490, 325));
         const QColor c = back.pixelColor(100, 50);
         QVERIFY2(c.red() > 230 && c.green() < 40 && c.blue() < 40, qPrintable(c.name()));
         // The same pixels in another layout give the same picture.
         QCOMPARE(writer.Encode(img.convertToFormat(QImage::Format_RGB888)), writer.Encode(img));
-        QVERIFY_THROWS_EXCEPTION(PlandraError, writer.Convert(QImage(), jpg));
+        QVERIFY_THROWS_EXCEPTION(PlandraError, writer.Stage(QImage(), jpg));
     }
 
     // What a save killed before its rename leaves beside a picture is removed; files a user

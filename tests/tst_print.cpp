@@ -3,9 +3,9 @@
 #include "EditorFixture.h"
 #include "Fonts.h"
 #include "FrmPreView.h"
+#include "Pictures.h"
 #include "PrintPage.h"
 #include "Settings.h"
-#include "Pictures.h"
 
 #include <QPrinter>
 #include <QPrinterInfo>
@@ -413,6 +413,17 @@ void TstPrint::buttons() {
     // The previewed picture is on the page.
     const QImage page = Rasterise(pdf);
     QVERIFY(MapColored(page.pixel(page.width() / 2, int(3.5 * kRaster))));
+    // A PDF has no hardware margins: the page is laid out from its corner. The frame's left
+    // side lies 0.8 in from the left edge, its top 1.05 in from the top edge.
+    const QRect left =
+        InkBox(page, QRect(int(0.5 * kRaster), int(3.0 * kRaster), int(0.6 * kRaster), 1), Ruled);
+    const QRect top =
+        InkBox(page, QRect(int(3.5 * kRaster), int(0.85 * kRaster), 1, int(0.45 * kRaster)), Ruled);
+    QVERIFY(!left.isEmpty() && !top.isEmpty());
+    QVERIFY2(qAbs(left.center().x() + 0.5 - 0.8 * kRaster) <= 1.5,
+             qPrintable(QString::number(left.center().x())));
+    QVERIFY2(qAbs(top.center().y() + 0.5 - 1.05 * kRaster) <= 1.5,
+             qPrintable(QString::number(top.center().y())));
     QCOMPARE(GetSetting("환경설정", "OccurErr"), QString());
 }
 

@@ -1,4 +1,4 @@
-#include "Dialogs.h"
+#include "ScriptedDialogs.h"
 #include "FileSystem.h"
 #include "GobalMod.h"
 #include "Settings.h"
@@ -169,8 +169,8 @@ private slots:
         store->MFontType = "굵게";
         store->MFontKind = "굴림";
         QVERIFY(store->Insert_NewValue());
-        const QVariantList expected{9,  7,  -3, 4,      70000,  6,  0x123456, 0x654321,
-                                    "가나다", 12, 0, 13, 14, "굵게", "굴림"};
+        const QVariantList expected{9,        7,  -3, 4,  70000, 6,      0x123456, 0x654321,
+                                    "가나다", 12, 0,  13, 14,    "굵게", "굴림"};
         const auto rows = AllRows(*MapDb);
         QCOMPARE(rows.size(), 1);
         QCOMPARE(rows[0].size(), expected.size());
@@ -406,12 +406,12 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(PlandraError, LiveRowCountOf(path));
     }
 
-    void dataCopy_data() {
+    void pasteCopiesEveryRow_data() {
         QTest::addColumn<int>("rows");
         QTest::newRow("no rows") << 0;
         QTest::newRow("ten rows with marks") << 10;
     }
-    void dataCopy() {
+    void pasteCopiesEveryRow() {
         QFETCH(int, rows);
         NewMap("00002");
         for (int s = 1; s <= rows; ++s)
@@ -426,15 +426,14 @@ private slots:
 
         NewMap("00001");
         PutSeqs(1, 3);
-        store->Delete_Value(true, 0, 0); // the caller empties the destination first
-        store->Data_Copy(sourcePath, MapDb->Name());
+        store->Data_Paste(sourcePath, true, nullptr);
         QVERIFY(dialogs.shown.empty());
         QCOMPARE(AllRows(*MapDb), source);
         const QList<int> marks = rows ? QList<int>{3, 8} : QList<int>{};
         QCOMPARE(Seqs("WHERE IsDelete = ?", {true}), marks);
     }
 
-    void dataCopyStopsAtDuplicate() {
+    void pasteStopsAtDuplicate() {
         NewMap("00002");
         PutSeqs(1, 6);
         const QString sourcePath = MapDb->Name();
@@ -442,31 +441,19 @@ private slots:
         NewMap("00001");
         Put({4, 9, 40});
         try {
-            store->Data_Copy(sourcePath, MapDb->Name());
+            store->Data_Paste(sourcePath, false, nullptr);
             QFAIL("copy over an existing MSeq succeeded");
         } catch (const PlandraError& e) {
             QCOMPARE(e.Number(), 1555L);
+            QCOMPARE(e.Description(), QString("일련번호가 같은 자료가 이미 있습니다. (MSeq 4)"));
         }
-        QCOMPARE(Seqs(), QList<int>({1, 2, 3, 4}));
+        // One transaction: nothing of the copy stays.
+        QCOMPARE(Seqs(), QList<int>({4}));
         store->MpicIndex = 40;
         QVERIFY(store->Find_Value()); // the destination's own row 4 is untouched
         CloseAll();
         QCOMPARE(QDir(env->DbDir()).entryList(QDir::Files),
                  QStringList({"00001.mdb", "00002.mdb"}));
-    }
-
-    void getByteLen_data() {
-        QTest::addColumn<QString>("text");
-        QTest::addColumn<int>("bytes");
-        QTest::newRow("ascii") << "abc" << 3;
-        QTest::newRow("two Korean and a digit") << "가나1" << 5;
-        QTest::newRow("empty") << "" << 0;
-        QTest::newRow("ideograph and full-width") << "漢Ａ" << 4;
-    }
-    void getByteLen() {
-        QFETCH(QString, text);
-        QFETCH(int, bytes);
-        QCOMPARE(GetByteLen(text), std::int16_t(bytes));
     }
 
     void openDbOfMapFile() {

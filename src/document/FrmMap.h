@@ -13,6 +13,9 @@
 #include "CanvasBox.h"
 #include "EditHistory.h"
 #include "clsMapInfo.h"
+#include "DropList.h"
+#include "SSPanel.h"
+#include "Swatch.h"
 
 #include <QComboBox>
 #include <QFrame>
@@ -28,6 +31,7 @@
 #include <array>
 #include <cstdint>
 #include <exception>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -65,44 +69,6 @@ private:
     void Fit();
     QSize m_placed;
     QString m_preedit;
-};
-
-// A drop-down list whose open list is wide enough for its longest entry, however narrow the
-// closed box is (font names are long). The closed box shows its entry whole or cut with an
-// ellipsis, and the whole entry as its tooltip.
-class DropList : public QComboBox {
-public:
-    explicit DropList(QWidget* parent);
-    void showPopup() override;
-
-protected:
-    void paintEvent(QPaintEvent* e) override;
-};
-
-// A colour swatch: a small box whose background colour is the setting.
-class Swatch : public QFrame {
-    Q_OBJECT
-public:
-    explicit Swatch(QWidget* parent);
-    std::int32_t BackColor() const { return m_color; }
-    void SetBackColor(std::int32_t color);
-signals:
-    void Click();
-    void ColorChanged();
-
-protected:
-    void mouseReleaseEvent(QMouseEvent* e) override;
-    void keyPressEvent(QKeyEvent* e) override;
-
-private:
-    std::int32_t m_color = 0;
-};
-
-// A 3D panel: a frame with an optional centred caption.
-class SSPanel : public QFrame {
-public:
-    SSPanel(QWidget* parent, const QString& caption, QRect geometry);
-    QLabel* Caption;
 };
 
 // The window's element store. A start-up that ended before the store was made leaves it empty;
@@ -401,6 +367,7 @@ private:
     void Edit_Finish();
     // The item boxes after rows were written back: as a redraw from the rows shows them.
     void Items_Follow(const std::vector<RowsSnapshot::Row>& written);
+    void Item_Unloading(int n);
     void Toolbar_Create();
     void Events_Connect();
     // The rows read, the map built from them and the last steps of the load.
@@ -439,6 +406,8 @@ private:
     struct PendingEdit {
         QImage canvas;
         bool cleared = false;
+        // The boxes the edit took away, as they were.
+        std::map<std::int16_t, ItemLook> unloaded;
     };
     std::optional<PendingEdit> m_edit;
     std::unique_ptr<FileLock> m_customerLock;

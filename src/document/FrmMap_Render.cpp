@@ -133,7 +133,6 @@ void FrmMap::Item_Build(const ItemRow& row) {
             CurPicIndex = Narrow16(n);
             SkipOnError([&] { Picture2->Load(int(n)); });
             box().setVisible(true);
-            box().AutoRedraw = true;
             box().SetBackColor(Picture1->Draw().BackColor);
         });
         SkipOnError([&] {
@@ -172,7 +171,6 @@ void FrmMap::Item_Build(const ItemRow& row) {
         SkipOnError([&] {
             CurPicIndex = Narrow16(n);
             SkipOnError([&] { Picture2->Load(int(n)); });
-            box().AutoRedraw = true;
             box().setVisible(true);
         });
         SkipOnError([&] {

@@ -68,7 +68,6 @@ public:
         if (m_pos < m_count) ++m_pos;
     }
     void MoveFirst() { m_pos = 0; }
-    void MoveLast() { m_pos = m_count == 0 ? 0 : m_count - 1; }
     // Column of the current row by name, letter case ignored; a null QVariant for SQL NULL.
     QVariant Fields(const QString& name) const;
     QVariant Fields(int position) const;

@@ -42,12 +42,3 @@ void CloseDB(std::unique_ptr<Database>& db) {
     if (db) db->Close();
     db.reset();
 }
-
-std::int16_t GetByteLen(const QString& text) {
-    // ASCII is one byte in CP949; every other character is taken as a two-byte one (Hangul,
-    // CJK ideographs, full-width forms), which is what the editor's texts contain.
-    int n = 0;
-    for (const QChar c : text)
-        n += c.unicode() < 0x80 ? 1 : 2;
-    return std::int16_t(n);
-}

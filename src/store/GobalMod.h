@@ -30,5 +30,3 @@ std::int32_t LiveRowCount(Database& db);
 std::int32_t LiveRowCountOf(const QString& DbPath);
 // Closes a connection, if open, and leaves it empty.
 void CloseDB(std::unique_ptr<Database>& db);
-// Length in bytes of the Korean double-byte code page (each Korean character counts twice).
-std::int16_t GetByteLen(const QString& text);

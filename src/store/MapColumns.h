@@ -15,8 +15,8 @@
 
 // The record member a column is held in. A member of MapPlace is what a move, a mark or an
 // undo writes back; the others only the insertion writes.
-using MapMember = std::variant<std::int16_t MapPlace::*, std::int32_t MapPlace::*,
-                               bool MapPlace::*, std::int16_t MapRecord::*, QString MapRecord::*>;
+using MapMember = std::variant<std::int16_t MapPlace::*, std::int32_t MapPlace::*, bool MapPlace::*,
+                               std::int16_t MapRecord::*, QString MapRecord::*>;
 
 struct MapColumn {
     const char* name;

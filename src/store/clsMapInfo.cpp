@@ -313,19 +313,6 @@ bool clsMapInfo::Clear_Recover() {
     return true;
 }
 
-void clsMapInfo::Data_Copy(const QString& SourcePath, const QString& DestPath) {
-    // Declared in this order so that, on an error too, the results go before their connections.
-    std::unique_ptr<Database> source = Workspace::Default().OpenDatabase(SourcePath);
-    std::unique_ptr<Database> dest = Workspace::Default().OpenDatabase(DestPath);
-    std::unique_ptr<Recordset> rows =
-        source->OpenRecordset(QStringLiteral("SELECT * FROM MapInfo ORDER BY MSeq"));
-    // No transaction: rows appended before a failure stay, as the caller expects.
-    AppendRows(*rows, *dest);
-    rows.reset();
-    CloseDB(source);
-    CloseDB(dest);
-}
-
 void clsMapInfo::Data_Paste(const QString& SourcePath, bool bGubun,
                             const std::function<void()>& BeforeCommit) {
     if (!FileExists(SourcePath)) RaiseError(ErrNo::FileNotFound, SourcePath);
