@@ -155,6 +155,16 @@ void LaunchAndTerminate(QProcess& launcher, const QString& editorExe, bool signa
     r.err = launcher.readAllStandardError();
 }
 
+// A stand-in editor that only creates `marker` when it is started; its path, empty on failure.
+QString MarkerEditor(const TestEnv& env, const QString& marker) {
+    const QString editor = env.Root() + "/editor.sh";
+    QFile script(editor);
+    if (!script.open(QIODevice::WriteOnly)) return {};
+    script.write("#!/bin/sh\ntouch '" + marker.toUtf8() + "'\n");
+    script.close();
+    return script.setPermissions(script.permissions() | QFile::ExeOwner) ? editor : QString();
+}
+
 const QStringList kPairCodes{"00042", "00043"};
 
 // Launchers for 00042 and 00043, the second started `gapMs` after the first (43 first when
@@ -365,14 +375,9 @@ private slots:
             return out;
         };
         const QStringList before = files();
-        // An editor that only says it was started.
         const QString marker = env.Root() + "/started";
-        const QString editor = env.Root() + "/editor.sh";
-        QFile script(editor);
-        QVERIFY(script.open(QIODevice::WriteOnly));
-        script.write("#!/bin/sh\ntouch '" + marker.toUtf8() + "'\n");
-        script.close();
-        QVERIFY(script.setPermissions(script.permissions() | QFile::ExeOwner));
+        const QString editor = MarkerEditor(env, marker);
+        QVERIFY(!editor.isEmpty());
 
         QProcess launcher;
         launcher.setProcessEnvironment(ChildEnv(env));
@@ -634,12 +639,8 @@ private slots:
     void unwritableStoreStartsNoEditor() {
         TestEnv env;
         const QString marker = env.Root() + "/started";
-        const QString editor = env.Root() + "/editor.sh";
-        QFile script(editor);
-        QVERIFY(script.open(QIODevice::WriteOnly));
-        script.write("#!/bin/sh\ntouch '" + marker.toUtf8() + "'\n");
-        script.close();
-        QVERIFY(script.setPermissions(script.permissions() | QFile::ExeOwner));
+        const QString editor = MarkerEditor(env, marker);
+        QVERIFY(!editor.isEmpty());
         // The store's folder is a file.
         const QString folder = env.Root() + "/config/Plandra";
         QDir().mkpath(env.Root() + "/config");

@@ -47,16 +47,21 @@ write of the file:
   사용자/Code        the --code value (the editor makes it five digits wide)
   사용자/MapVal      the --map path made absolute. Without --map: the customer's own picture
                      <map folder>/<code>.jpg (code five digits wide) when it exists, else empty
-                     (an untitled map); always empty with --new. The map folder is --map-folder,
-                     else the editor's Maps folder (in its application folder: PLANDRA_APP_DIR,
-                     the editor's own folder when it can be written, else
-                     ~/.local/share/Plandra/약도)
+                     (an untitled map); empty with --new. The map folder is --map-folder, else
+                     the editor's Maps folder (in its application folder: PLANDRA_APP_DIR; the
+                     editor's own folder when it runs from its build tree or a portable folder
+                     and can be written; else ~/.local/share/Plandra/약도)
   경로설정/Map경로    the --map-folder path made absolute, with a trailing "/"; empty (the
                      editor's own Maps folder) without --map-folder
   인쇄/Cust, Phone, Addr   the --name, --phone and --addr texts; empty when not given
-When the editor has ended, the launcher prints what it left there, one key=value line each
-(or one JSON object with --json): Plandra, MapChange, OccurErr, MapVal (사용자), CopyVal and
-User (복사). A value may contain any character; use --json to read it unambiguously.
+--new is refused (status 64) for a customer who has a map: a picture <code>.jpg or
+<code>_Back.jpg in the map folder, or live rows in MapDb/<code>.mdb of the editor's
+application folder (read only; a file that cannot be read as a map database counts as one).
+When the editor has ended, the launcher prints what it left, one key=value line each (or one
+JSON object with --json): Plandra, MapChange, OccurErr, MapVal (사용자), CopyVal and User
+(복사). These are the editor's own values, which it hands back through the pipe named by
+PLANDRA_ANSWER_FD: other editors writing the store meanwhile do not change them. A value may
+contain any character; use --json to read it unambiguously.
 
 Launches take turns: from its write until its editor has read the values (or has ended), a
 launcher holds the lock ~/.config/Plandra/.약도.launch.lock, and a second launcher waits for
@@ -68,7 +73,8 @@ Exit status:
   2   the editor did not shut down normally: the launch values could not be written, or the
       launch lock did not come within 30 seconds (the editor is then not started), it could
       not be started, it crashed, or it left Plandra at 0
-  64  bad arguments; nothing was written and nothing was started
+  64  bad arguments, or --new for a customer who has a map; nothing was written and nothing
+      was started
 SIGTERM, SIGINT and SIGHUP sent to the launcher are passed on to the editor, which then
 closes through its normal shut-down; the launcher still reports. While the launcher waits for
 the lock, they end it with status 2 and nothing written.)";
