@@ -350,7 +350,7 @@ int main(int argc, char** argv) {
                          "--new refused: customer %1 has a map (%2). An untitled map would show "
                          "its items on a blank background, and closing it without saving would "
                          "delete them. To reopen the map, run without --new; to start afresh on "
-                         "purpose, reopen it, press 화면소거 and then 저 장.")
+                         "purpose, reopen it, press 화면소거 (answer 예) and then 저 장.")
                          .arg(Code_Format(o.code), stored));
             return Usage;
         }
