@@ -1,5 +1,5 @@
 // plandra-launch: writes the launch values for one customer into the settings store, runs the
-// editor, waits for it to end and reports what it left in the store.
+// editor, waits for it to end and reports the values it left: its own answer, else the store.
 #include "FileSystem.h"
 #include "GobalMod.h"
 #include "LaunchAnswer.h"
