@@ -3,6 +3,7 @@
 #include "ErrorConvention.h"
 #include "FileSystem.h"
 #include "JpegWriter.h"
+#include "LaunchAnswer.h"
 #include "Numbers.h"
 #include "PlandraError.h"
 #include "Settings.h"
@@ -409,6 +410,42 @@ private slots:
         f.close();
         RemoveStaleTemporaries(env.Root() + "/00042.jpg");
         QCOMPARE(!QFileInfo::exists(f.fileName()), removed);
+    }
+
+    // The answer comes from another process: only one whole JSON object of text values under
+    // the result names is believed.
+    void launchAnswerParse_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("whole");
+        const QByteArray path = "/home/김/Maps/a=b\\n\"c\".jpg";
+        const QByteArray full = LaunchAnswer_Encode({{"Plandra", "1"},
+                                                     {"MapChange", "1"},
+                                                     {"OccurErr", "0"},
+                                                     {"MapVal", QString::fromUtf8(path)},
+                                                     {"CopyVal", "1"},
+                                                     {"User", "00042"}});
+        QTest::newRow("every value") << full << true;
+        QTest::newRow("none written") << QByteArray("{}\n") << true;
+        QTest::newRow("cut short") << full.left(full.size() / 2) << false;
+        QTest::newRow("without its end of line") << full.chopped(1) << false;
+        QTest::newRow("nothing") << QByteArray() << false;
+        QTest::newRow("two objects") << full + full << false;
+        QTest::newRow("an array") << QByteArray("[\"1\"]\n") << false;
+        QTest::newRow("unknown name") << QByteArray("{\"Plandra\":\"1\",\"Code\":\"7\"}\n") << false;
+        QTest::newRow("a number") << QByteArray("{\"Plandra\":1}\n") << false;
+        QTest::newRow("bad UTF-8") << QByteArray("{\"MapVal\":\"\xff\xfe\"}\n") << false;
+        QTest::newRow("too long")
+            << "{\"MapVal\":\"" + QByteArray(kLaunchAnswerMax, 'a') + "\"}\n" << false;
+    }
+    void launchAnswerParse() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, whole);
+        const auto values = LaunchAnswer_Parse(bytes);
+        QCOMPARE(values.has_value(), whole);
+        if (whole && bytes.size() > 3) {
+            QCOMPARE(values->size(), std::size_t(6));
+            QCOMPARE(values->at("MapVal"), QString::fromUtf8("/home/김/Maps/a=b\\n\"c\".jpg"));
+        }
     }
 };
 

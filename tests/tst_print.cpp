@@ -149,7 +149,7 @@ struct Previewed {
 };
 void WatchPreview(EditorRun& run, Previewed& seen) {
     run.dialogs.onPreview = [&run, &seen] {
-        FrmPreView preview(run.w.get());
+        FrmPreView preview(run.w.get(), run.w->PrintSheet(), &run.w->Dialogs());
         seen.loaded = preview.Form_Load();
         seen.picture = preview.Picture();
         seen.mapPath = preview.strMapPath;
@@ -537,7 +537,7 @@ void TstPrint::editorPrintButton() {
         MakePicture(other, {490, 325}, Qt::green);
         SaveSetting("인쇄", "MapPath", other);
 
-        FrmPreView preview(&w);
+        FrmPreView preview(&w, w.PrintSheet(), &w.Dialogs());
         QVERIFY(preview.Form_Load());
         preview.show();
         QCOMPARE(preview.lblStatus->text(),
@@ -578,7 +578,7 @@ void TstPrint::editorPrintButton() {
     QVERIFY(w.isVisible());
     QVERIFY(!w.ShutDownDone());
     QCOMPARE(w.Picture2->Indexes(), boxes);
-    QVERIFY(w.PrintPicture().isNull());
+    QVERIFY(!w.PrintSheet());
 
     // The preview showed and printed the very pixels that a save then writes.
     run.dialogs.shown.clear();

@@ -387,6 +387,25 @@ private slots:
         QCOMPARE(store->LastSeq(), std::int16_t(1));
     }
 
+    // Another program counts the live rows without changing the file: while the editor has it
+    // open (the rows still in its -wal file), and once it is closed (nothing made beside it).
+    void liveRowsReadOnly() {
+        NewMap("00042");
+        PutSeqs(1, 3);
+        Mark(2);
+        const QString path = DbPathOf(env->DbDir(), "00042");
+        QCOMPARE(LiveRowCountOf(path), 2);
+        CloseAll();
+        const QStringList files = QDir(env->DbDir()).entryList(QDir::Files | QDir::Hidden);
+        const QByteArray bytes = ReadBytes(path);
+        QCOMPARE(LiveRowCountOf(path), 2);
+        QCOMPARE(QDir(env->DbDir()).entryList(QDir::Files | QDir::Hidden), files);
+        QCOMPARE(ReadBytes(path), bytes);
+        // A file of another kind is refused, as the editor's open refuses it.
+        WriteBytes(path, "SQLite format 3 but not really");
+        QVERIFY_THROWS_EXCEPTION(PlandraError, LiveRowCountOf(path));
+    }
+
     void pasteCopiesEveryRow_data() {
         QTest::addColumn<int>("rows");
         QTest::newRow("no rows") << 0;

@@ -116,6 +116,9 @@ public:
     std::unique_ptr<Database> OpenDatabase(const QString& path, bool exclusive = false,
                                            const QString& probe = QString(),
                                            const QString& faults = QString());
+    // Opens an existing file only to read it: nothing is written to it, its journal mode is
+    // left as it is. A non-empty probe query must succeed, as for OpenDatabase.
+    std::unique_ptr<Database> OpenReadOnly(const QString& path, const QString& probe = QString());
     // Creates a new file; fails when a file of that name exists.
     std::unique_ptr<Database> CreateDatabase(const QString& path);
 };

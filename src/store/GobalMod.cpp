@@ -27,6 +27,17 @@ bool OpenDB(const QString& DbPath, bool bExclusive) {
     }
 }
 
+std::int32_t LiveRowCount(Database& db) {
+    auto rs = db.OpenRecordset(QStringLiteral("SELECT count(*) FROM MapInfo WHERE IsDelete = ?"),
+                               {false});
+    return std::int32_t(rs->Fields(0).toLongLong());
+}
+
+std::int32_t LiveRowCountOf(const QString& DbPath) {
+    const auto db = Workspace::Default().OpenReadOnly(DbPath, MapInfo_ProbeSql());
+    return LiveRowCount(*db);
+}
+
 void CloseDB(std::unique_ptr<Database>& db) {
     if (db) db->Close();
     db.reset();

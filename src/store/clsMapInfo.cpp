@@ -120,9 +120,7 @@ std::int16_t clsMapInfo::LastPicIndex() {
 }
 
 std::int32_t clsMapInfo::LiveCount() {
-    auto rs = Shared().OpenRecordset(
-        QStringLiteral("SELECT count(*) FROM MapInfo WHERE IsDelete = ?"), {false});
-    return std::int32_t(rs->Fields(0).toLongLong());
+    return LiveRowCount(Shared());
 }
 
 bool clsMapInfo::Find_Value() {
