@@ -62,6 +62,18 @@ private slots:
         QCOMPARE(QPoint(rows.back().L, rows.back().T), last.pos());
         qInfo("drag: %lld ms", t.restart());
 
+        // The move undone and done again: the box and its row go back and forth.
+        const QPoint to = last.pos();
+        w.mnuUndo->trigger();
+        QCoreApplication::processEvents();
+        QCOMPARE(last.pos(), from);
+        QCOMPARE(QPoint(ReadRows(env, "00042").back().L, ReadRows(env, "00042").back().T), from);
+        w.mnuRedo->trigger();
+        QCoreApplication::processEvents();
+        QCOMPARE(last.pos(), to);
+        QCOMPARE(int(w.Picture2->Indexes().size()), count);
+        qInfo("undo and redo: %lld ms", t.restart());
+
         QTest::mouseClick(w.btnSave, Qt::LeftButton);
         QVERIFY2(run.dialogs.shown.empty(), qPrintable(run.dialogs.LastText()));
         QCOMPARE(run.dialogs.popups.size(), std::size_t(1));
