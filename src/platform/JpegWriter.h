@@ -28,9 +28,11 @@ public:
     // Converts the image into the JPEG file, replacing the JPEG atomically; returns the bytes
     // written.
     QByteArray Convert(const QImage& image, const QString& jpgPath) const;
-    // Convert up to the rename: the JPEG is flushed beside the file, in place once committed.
-    // The bytes staged go to written when it is given.
+    // Convert up to the rename: the JPEG is flushed beside the file under stagedName (as
+    // StagedFile takes it), in place once committed. The bytes staged go to written when it is
+    // given.
     std::unique_ptr<StagedFile> Stage(const QImage& image, const QString& jpgPath,
+                                      const QString& stagedName,
                                       QByteArray* written = nullptr) const;
     // Encodes an image in memory (used by Convert and by benchmarks).
     QByteArray Encode(const QImage& image) const;
