@@ -11,6 +11,7 @@
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSet>
 #include <QtTest>
 
@@ -329,8 +330,12 @@ private slots:
             const QString how = (round / 3) % 2 ? "exit" : "button";
             QProcess p;
             p.setProcessEnvironment(HelperEnv(env));
-            p.start(PLANDRA_SAVE_LOOP,
-                    {"aim", LabelColour(round).name(), edit, how});
+            p.start(PLANDRA_SAVE_LOOP, {"aim", LabelColour(round).name(), edit, how});
+            // A failed check returns with the helper waiting.
+            const auto end = qScopeGuard([&] {
+                p.kill();
+                p.waitForFinished(60000);
+            });
             const QByteArray ready = ReadLine(p);
             QVERIFY2(ready == "ready",
                      qPrintable(QString("round %1: %2 %3")
@@ -366,11 +371,7 @@ private slots:
                 QCOMPARE(Entries(env.MapsDir()), pictures);
                 QCOMPARE(IntegrityCheck(env.DbDir() + "00042.mdb"), QString("ok"));
             }
-            if (round > kRounds) {
-                p.kill();
-                p.waitForFinished(60000);
-                break;
-            }
+            if (round > kRounds) break;
 
             std::optional<KillAim> aim;
             if (round > 0) {
