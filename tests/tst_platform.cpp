@@ -287,6 +287,18 @@ private slots:
         staged.Commit();
         QCOMPARE(content(), QByteArray("new"));
         QCOMPARE(QDir(env.Root()).entryList(QDir::Files | QDir::Hidden), alone);
+
+        // Under a name of the caller's, kept: it stays for whoever finishes it; never created
+        // over a file that stands at that name.
+        {
+            StagedFile kept(path, "kept", ".staged.a.bin");
+            kept.Keep();
+        }
+        QCOMPARE(content(), QByteArray("new"));
+        QCOMPARE(QDir(env.Root()).entryList(QDir::Files | QDir::Hidden),
+                 (QStringList{".staged.a.bin", "a.bin"}));
+        QVERIFY_THROWS_EXCEPTION(PlandraError, StagedFile(path, "again", ".staged.a.bin"));
+        QCOMPARE(ReadBytes(env.Root() + "/.staged.a.bin"), QByteArray("kept"));
     }
 
     // A write cut short by the system (here the file size limit, as a full disk would) names
