@@ -227,9 +227,9 @@ public:
     void btnSave_Click();
     void btnCopy_Click();
     void btnPaste_Click();
-    // At start-up: finishes a paste that was cut off after its rows were committed, or drops
-    // the pictures of one cut off before.
-    void Paste_Recover();
+    // At start-up: finishes a paste or a save that was cut off after its commit, or drops the
+    // pictures of one cut off before.
+    void Pictures_Recover();
     void btnClear_Click();
 
     // ---- Undo and the edit menu (document/) ---------------------------------------------
