@@ -20,6 +20,10 @@ public:
     // The help text as compiled in.
     static QString Html();
 
+protected:
+    bool event(QEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+
 private:
     class Browser;
     void Place();
