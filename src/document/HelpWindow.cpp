@@ -57,6 +57,8 @@ HelpWindow::HelpWindow(QWidget* editor, std::function<QIcon(int)> toolIcon)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_text);
+    // The keys scroll the text.
+    setFocusProxy(m_text);
 }
 
 bool HelpWindow::event(QEvent* e) {
