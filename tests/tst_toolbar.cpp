@@ -38,6 +38,16 @@ double Luminance(QRgb c) {
     return 0.2126 * ch(qRed(c)) + 0.7152 * ch(qGreen(c)) + 0.0722 * ch(qBlue(c));
 }
 
+// A dark theme's palette.
+QPalette DarkPalette() {
+    QPalette p;
+    for (auto role : {QPalette::Window, QPalette::Button, QPalette::Base})
+        p.setColor(role, QColor(0x2d, 0x2d, 0x30));
+    for (auto role : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text})
+        p.setColor(role, QColor(0xe8, 0xe8, 0xe8));
+    return p;
+}
+
 // 1 for the same colour, 21 for black on white.
 double Contrast(QRgb a, QRgb b) {
     const double la = Luminance(a), lb = Luminance(b);
@@ -59,11 +69,7 @@ private slots:
     }
     void iconsShowOnTheirBackground() {
         QFETCH(QString, dark);
-        QPalette p;
-        for (auto role : {QPalette::Window, QPalette::Button, QPalette::Base})
-            p.setColor(role, QColor(0x2d, 0x2d, 0x30));
-        for (auto role : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text})
-            p.setColor(role, QColor(0xe8, 0xe8, 0xe8));
+        const QPalette p = DarkPalette();
         const QPalette before = QApplication::palette();
         const auto restore = qScopeGuard([&] { QApplication::setPalette(before); });
         if (dark == "start") QApplication::setPalette(p);
@@ -253,33 +259,26 @@ private slots:
     }
 
     // The armed button looks pressed: its fill differs clearly from an unarmed button's under a
-    // light and a dark palette, and its icon still stands out from that fill.
-    void armedButtonStandsOut_data() {
-        QTest::addColumn<bool>("dark");
-        QTest::newRow("light palette") << false;
-        QTest::newRow("dark palette") << true;
-    }
+    // light and a dark palette (also one switched to while running), and its icon still stands
+    // out from that fill.
+    void armedButtonStandsOut_data() { iconsShowOnTheirBackground_data(); }
     void armedButtonStandsOut() {
-        QFETCH(bool, dark);
+        QFETCH(QString, dark);
         const QPalette before = QApplication::palette();
         const auto restore = qScopeGuard([&] { QApplication::setPalette(before); });
-        if (dark) {
-            QPalette p;
-            for (auto role : {QPalette::Window, QPalette::Button, QPalette::Base})
-                p.setColor(role, QColor(0x2d, 0x2d, 0x30));
-            for (auto role : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text})
-                p.setColor(role, QColor(0xe8, 0xe8, 0xe8));
-            p.setColor(QPalette::Highlight, QColor(0x2a, 0x82, 0xda));
-            QApplication::setPalette(p);
-        }
+        if (dark == "start") QApplication::setPalette(DarkPalette());
         TestEnv env;
         EditorRun run(env);
         FrmMap& w = run.Open();
         for (int i : {1, 3, 7}) {
-            const QImage unarmed = Rgb(Button(w, i)->grab().toImage());
             w.tbrButton[i]->trigger();
             QVERIFY(Button(w, i)->isChecked());
+            // Switched while a tool is armed: its look follows.
+            if (dark == "running" && i == 1) w.setPalette(DarkPalette());
             const QImage armed = Rgb(Button(w, i)->grab().toImage());
+            QTest::keyClick(&w, Qt::Key_Escape);
+            QVERIFY(!Button(w, i)->isChecked());
+            const QImage unarmed = Rgb(Button(w, i)->grab().toImage());
             QCOMPARE(armed.size(), unarmed.size());
             int differ = 0;
             for (int y = 0; y < armed.height(); ++y)
@@ -298,8 +297,6 @@ private slots:
                 for (int x = 3; x < armed.width() - 3; ++x)
                     strong += Contrast(armed.pixel(x, y), fill) >= 4.5;
             QVERIFY2(strong >= 12, qPrintable(QString("button %1: %2 pixels").arg(i).arg(strong)));
-            QTest::keyClick(&w, Qt::Key_Escape);
-            QTest::keyClick(w.Text1, Qt::Key_Escape);
         }
     }
 
