@@ -6,7 +6,7 @@
 //                          moment within about three saves ends the process with SIGKILL
 //   save_loop paste SEED   the same with pastes, of customers 11 and 12 in turn
 // The settings store and the application folder come from XDG_CONFIG_HOME and PLANDRA_APP_DIR.
-#include "Dialogs.h"
+#include "ScriptedDialogs.h"
 #include "ErrorConvention.h"
 #include "Fonts.h"
 #include "FrmMap.h"

@@ -536,12 +536,13 @@ private slots:
             QVERIFY(QDir().mkpath(target + blocker));
         }
         if (readOnly) {
+            if (RerunRowUnprivileged()) return;
             QVERIFY(QDir().mkpath(target));
             QFile::setPermissions(target, QFile::ReadOwner | QFile::ExeOwner);
             QFile probe(target + "probe");
             const bool writable = probe.open(QIODevice::WriteOnly);
             probe.remove();
-            if (writable) QSKIP("permissions do not stop this user from writing");
+            QVERIFY2(!writable, "permissions do not stop this user from writing");
         }
         const QStringList targetBefore = Entries(target);
 

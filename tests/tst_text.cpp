@@ -437,7 +437,8 @@ private slots:
         const StoredRow& r = rows.front();
         QCOMPARE(r.MPriority, 7);
         QCOMPARE(r.MString, QString("WWW"));
-        QVERIFY(!w.Text1->isVisible() || w.Text1->text().isEmpty());
+        QVERIFY(!w.Text1->isVisible());
+        QVERIFY(w.Text1->text().isEmpty());
         if (control == "btnSave") {
             const QImage map(w.MapFile);
             QVERIFY(!map.isNull());

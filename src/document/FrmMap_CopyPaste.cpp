@@ -4,9 +4,9 @@
 #include "ErrorConvention.h"
 #include "FileSystem.h"
 #include "FrmMap.h"
-#include "Pictures.h"
 #include "GobalMod.h"
 #include "Numbers.h"
+#include "Pictures.h"
 #include "PlandraError.h"
 #include "Settings.h"
 
@@ -103,9 +103,8 @@ void FrmMap::Paste_Recover() {
 
 void FrmMap::btnCopy_Click() {
     ErrorConvention([&] {
-        // Whatever the answer, the exit prompt stays away until the map is edited again.
-        IsChanged = false;
-        Edit_Saved();
+        // Recording the customer code saves nothing: an unsaved drawing is still asked about
+        // at the exit.
         if (Msg(QStringLiteral("약도를 복사하시겠습니까?"), MsgButtons::YesNo, MsgIcon::Question,
                 QStringLiteral("약도복사")) != MsgResult::Yes)
             return;

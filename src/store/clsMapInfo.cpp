@@ -3,6 +3,7 @@
 #include "Dialogs.h"
 #include "FileSystem.h"
 #include "GobalMod.h"
+#include "MapColumns.h"
 
 #include <sqlite3.h>
 
@@ -10,11 +11,6 @@
 #include <array>
 
 namespace {
-// The table's column order, which Data_Copy keeps.
-constexpr std::array<const char*, 15> kColumns = {
-    "MSeq",    "MPriority", "MLeft",    "MTop",  "MRight",    "MBottom",  "MForeColor", "MBkColor",
-    "MString", "picIndex",  "IsDelete", "Width", "FontWidth", "FontType", "FontKind"};
-
 Database& Shared() {
     if (!MapDb || !MapDb->IsOpen()) RaiseError(ErrNo::DatabaseNotOpen);
     return *MapDb;
@@ -25,15 +21,16 @@ Database& Shared() {
 void AppendRows(Recordset& rows, Database& dest, long picOffset = 0) {
     if (rows.RecordCount() == 0) return;
     std::unique_ptr<UpdatableRecordset> out = dest.OpenTable(QStringLiteral("MapInfo"));
+    const QString picIndex = ColumnName(&MapPlace::MpicIndex);
     for (rows.MoveFirst(); !rows.EOF_(); rows.MoveNext()) {
         out->AddNew();
-        for (const char* c : kColumns)
-            out->SetField(c, rows.Fields(c));
+        for (const MapColumn& c : kMapColumns)
+            out->SetField(QString::fromLatin1(c.name), rows.Fields(QString::fromLatin1(c.name)));
         if (picOffset != 0) {
-            const long n = rows.Fields(QStringLiteral("picIndex")).toLongLong();
+            const long n = rows.Fields(picIndex).toLongLong();
             if (n > 0) {
                 if (n + picOffset > 32767) RaiseError(ErrNo::Overflow);
-                out->SetField("picIndex", QVariant::fromValue(int(n + picOffset)));
+                out->SetField(picIndex, QVariant::fromValue(int(n + picOffset)));
             }
         }
         out->Update();
@@ -80,15 +77,6 @@ QString DropOwn(const OwnTable& t) {
 
 const QString kCreateClear = CreateOwn(kClearPending);
 const QString kDropClear = DropOwn(kClearPending);
-
-// Every column by name, so a file of another kind fails at the first read.
-QString SelectColumns() {
-    QStringList names;
-    for (const char* c : kColumns)
-        names << QString::fromLatin1(c);
-    return QStringLiteral("SELECT ") + names.join(QStringLiteral(", ")) +
-           QStringLiteral(" FROM MapInfo");
-}
 } // namespace
 
 QString OwnTables_Faults() {
@@ -132,9 +120,7 @@ std::int16_t clsMapInfo::LastPicIndex() {
 }
 
 std::int32_t clsMapInfo::LiveCount() {
-    auto rs = Shared().OpenRecordset(
-        QStringLiteral("SELECT count(*) FROM MapInfo WHERE IsDelete = ?"), {false});
-    return std::int32_t(rs->Fields(0).toLongLong());
+    return LiveRowCount(Shared());
 }
 
 bool clsMapInfo::Find_Value() {
@@ -170,25 +156,10 @@ bool clsMapInfo::Map_Disp(std::int16_t Start_Seq_Num, std::int16_t End_Seq_Num,
 bool clsMapInfo::Insert_NewValue() {
     try {
         Record_Insert(MSeq);
-        auto rs = m_MDb->OpenTable(QStringLiteral("MapInfo"));
-        rs->AddNew();
-        rs->SetField("MSeq", MSeq);
-        rs->SetField("MPriority", MPriority);
-        rs->SetField("MLeft", MLeft);
-        rs->SetField("MTop", MTop);
-        rs->SetField("MRight", MRight);
-        rs->SetField("MBottom", MBottom);
-        rs->SetField("MForeColor", MForeColor);
-        rs->SetField("MBkColor", MBkColor);
-        rs->SetField("MString", MString);
-        rs->SetField("picIndex", MpicIndex);
-        rs->SetField("IsDelete", false);
-        rs->SetField("Width", MWidth);
-        rs->SetField("FontWidth", MFontWidth);
-        rs->SetField("FontType", MFontType);
-        rs->SetField("FontKind", MFontKind);
-        rs->Update();
-        rs->Close();
+        // A new row is never marked, whatever the buffer holds.
+        MapRecord row = *this;
+        row.MIsDelete = false;
+        m_MDb->Execute(MapInfo_InsertSql(), InsertParams(row));
         return true;
     } catch (const PlandraError& e) {
         MsgBox(QStringLiteral("오류번호 : %1\n오류 내용 : %2")
@@ -199,11 +170,7 @@ bool clsMapInfo::Insert_NewValue() {
 
 void clsMapInfo::Update_Value() {
     Record_Rows(QStringLiteral("MSeq = ?"), {MSeq});
-    m_MDb->Execute(
-        QStringLiteral("UPDATE MapInfo SET MLeft = ?, MTop = ?, MRight = ?, "
-                       "MBottom = ?, MForeColor = ?, MBkColor = ?, picIndex = ?, "
-                       "Width = ?, FontWidth = ? WHERE MSeq = ?"),
-        {MLeft, MTop, MRight, MBottom, MForeColor, MBkColor, MpicIndex, MWidth, MFontWidth, MSeq});
+    m_MDb->Execute(PlaceUpdateSql(WithMark::No), PlaceUpdateParams(*this, WithMark::No));
     if (m_MDb->RecordsAffected() == 0)
         MsgBox(QStringLiteral("자료를 갱신하는 중 오류가 발생했습니다."));
 }
@@ -251,30 +218,19 @@ const QString kOwnKeys = QStringLiteral("MSeq BETWEEN -32768 AND 32767");
 std::vector<RowsSnapshot::Row> ReadSnapshotRows(Database& db, const QString& where = QString(),
                                                 const Params& params = {}) {
     auto rs = db.OpenRecordset(
-        QStringLiteral("SELECT MSeq, MLeft, MTop, MRight, MBottom, MForeColor, MBkColor, "
-                       "picIndex, Width, FontWidth, IsDelete FROM MapInfo WHERE ") +
-            kOwnKeys + (where.isEmpty() ? QString() : QStringLiteral(" AND (%1)").arg(where)) +
+        QStringLiteral("SELECT %1 FROM MapInfo WHERE ").arg(PlaceColumnList()) + kOwnKeys + (where.isEmpty() ? QString() : QStringLiteral(" AND (%1)").arg(where)) +
             QStringLiteral(" ORDER BY MSeq"),
         params);
     std::vector<RowsSnapshot::Row> rows;
     rows.reserve(std::size_t(rs->RecordCount()));
-    for (; !rs->EOF_(); rs->MoveNext()) {
-        const auto v = [&](int i) { return rs->Fields(i).toLongLong(); };
-        rows.push_back({std::int16_t(v(0)), std::int32_t(v(1)), std::int32_t(v(2)),
-                        std::int32_t(v(3)), std::int32_t(v(4)), std::int32_t(v(5)),
-                        std::int32_t(v(6)), std::int16_t(v(7)), std::int16_t(v(8)),
-                        std::int16_t(v(9)), v(10) != 0});
-    }
+    for (; !rs->EOF_(); rs->MoveNext())
+        rows.push_back(PlaceOf(*rs));
     return rows;
 }
 
 // Writes what a snapshot holds of a row; the number of rows written (0 when it is missing).
 int WriteRow(Database& db, const RowsSnapshot::Row& r) {
-    db.Execute(QStringLiteral("UPDATE MapInfo SET MLeft = ?, MTop = ?, MRight = ?, MBottom = ?, "
-                              "MForeColor = ?, MBkColor = ?, picIndex = ?, Width = ?, "
-                              "FontWidth = ?, IsDelete = ? WHERE MSeq = ?"),
-               {r.MLeft, r.MTop, r.MRight, r.MBottom, r.MForeColor, r.MBkColor, r.MpicIndex,
-                r.MWidth, r.MFontWidth, r.MIsDelete, r.MSeq});
+    db.Execute(PlaceUpdateSql(WithMark::Yes), PlaceUpdateParams(r, WithMark::Yes));
     return db.RecordsAffected();
 }
 
@@ -357,23 +313,10 @@ bool clsMapInfo::Clear_Recover() {
     return true;
 }
 
-void clsMapInfo::Data_Copy(const QString& SourcePath, const QString& DestPath) {
-    // Declared in this order so that, on an error too, the results go before their connections.
-    std::unique_ptr<Database> source = Workspace::Default().OpenDatabase(SourcePath);
-    std::unique_ptr<Database> dest = Workspace::Default().OpenDatabase(DestPath);
-    std::unique_ptr<Recordset> rows =
-        source->OpenRecordset(QStringLiteral("SELECT * FROM MapInfo ORDER BY MSeq"));
-    // No transaction: rows appended before a failure stay, as the caller expects.
-    AppendRows(*rows, *dest);
-    rows.reset();
-    CloseDB(source);
-    CloseDB(dest);
-}
-
 void clsMapInfo::Data_Paste(const QString& SourcePath, bool bGubun,
                             const std::function<void()>& BeforeCommit) {
     if (!FileExists(SourcePath)) RaiseError(ErrNo::FileNotFound, SourcePath);
-    const QString select = SelectColumns();
+    const QString select = MapInfo_SelectSql();
     std::unique_ptr<Recordset> rows;
     {
         // The probe keeps a file of another kind untouched; the rows are a copy, so the source
@@ -400,7 +343,7 @@ void clsMapInfo::Data_Paste(const QString& SourcePath, bool bGubun,
             if (e.Number() != SQLITE_CONSTRAINT_PRIMARYKEY) throw;
             throw PlandraError(e.Number(),
                                QStringLiteral("일련번호가 같은 자료가 이미 있습니다. (MSeq %1)")
-                                   .arg(rows->Fields(QStringLiteral("MSeq")).toLongLong()));
+                                   .arg(rows->Fields(ColumnName(&MapPlace::MSeq)).toLongLong()));
         }
         if (BeforeCommit) BeforeCommit();
     });

@@ -138,7 +138,6 @@ void FrmMap::Text1_LostFocus() {
             // Looked up again: the yield may have run anything.
             ItemBox& B = (*Picture2)(n);
             Font_Apply(B);
-            B.AutoRedraw = true;
             B.SetBorderStyle(0);
             Color_Apply(B);
             DoEvents();

@@ -243,7 +243,6 @@ void FrmMap::tbrTool_ButtonClick(int Index) {
             // Whatever ran during the yield, the box is looked up again by its number.
             ItemBox& placed = (*Picture2)(n);
             placed.SetResPicture(Index + 1000);
-            placed.AutoRedraw = true;
             clsMapInfo& store = *MapData;
             store.MSeq = CurSeq;
             store.MPriority = Narrow16(Index);
