@@ -200,11 +200,14 @@ private slots:
     }
 
     // The caption names the map picture the save wrote, as the exit prompt does; a print
-    // preview writes none and leaves both as they were.
+    // preview writes none and leaves both as they were. Ctrl+S is the save button, also while
+    // a text is typed (the text is saved with the map).
     void captionFollowsTheSave_data() {
         QTest::addColumn<QString>("button");
         QTest::addColumn<QString>("name");
         QTest::newRow("save") << "btnSave" << "00042.jpg";
+        QTest::newRow("Ctrl+S") << "Ctrl+S" << "00042.jpg";
+        QTest::newRow("Ctrl+S while typing") << "Ctrl+S typing" << "00042.jpg";
         QTest::newRow("print preview, which does not save") << "btnPrint" << "Utitle.jpg";
     }
     void captionFollowsTheSave() {
@@ -215,9 +218,37 @@ private slots:
         run.Launch("42"); // untitled
         FrmMap& w = run.Open();
         QCOMPARE(w.windowTitle(), "Plandra - " + env.MapsDir() + "Utitle.jpg");
-        QTest::mouseClick(w.findChild<QPushButton*>(button), Qt::LeftButton);
+        const bool typing = button.endsWith("typing");
+        if (typing) {
+            QTRY_VERIFY(w.isActiveWindow());
+            w.tbrButton[7]->trigger();
+            run.Drag(w.Picture1, {40, 40}, {160, 60});
+            QTRY_VERIFY(w.Text1->hasFocus());
+            QTest::keyClicks(w.Text1, "ABC");
+        }
+        if (button.startsWith("Ctrl+S")) {
+            QTRY_VERIFY(w.isActiveWindow());
+            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &w,
+                            Qt::Key_S, Qt::ControlModifier);
+        } else {
+            QTest::mouseClick(w.findChild<QPushButton*>(button), Qt::LeftButton);
+        }
         QVERIFY2(run.dialogs.shown.empty(), qPrintable(run.dialogs.LastText()));
         QCOMPARE(w.windowTitle(), "Plandra - " + env.MapsDir() + name);
+        if (button != "btnPrint") {
+            QCOMPARE(run.dialogs.popups.size(), std::size_t(1));
+            QCOMPARE(run.dialogs.popups[0].first, QString("약도가 저장되었습니다"));
+            QCOMPARE(run.dialogs.popups[0].second, 700L);
+            QVERIFY(w.IsSaved);
+            QVERIFY(!w.IsChanged);
+            QCOMPARE(GetSetting("환경설정", "MapChange"), QString("1"));
+            QCOMPARE(ReadRows(env, "00042").size(), std::size_t(typing ? 1 : 0));
+            if (typing) {
+                QVERIFY(!w.Text1->isVisible());
+                QVERIFY(HasColour(ReadPicture(env.MapsDir() + "00042.jpg"),
+                                  QRect(40, 40, 60, 20), Qt::black));
+            }
+        }
         w.IsChanged = true;
         run.Close();
         QCOMPARE(run.dialogs.LastText(), name + "를 저장하시겠습니까?");
