@@ -554,7 +554,7 @@ private slots:
         QVERIFY(near(w.Picture1->Image().pixelColor(50, 50)));
         QVERIFY(QFileInfo(planted).isFile());
         // Nothing is left for a later start to finish.
-        QCOMPARE(w.MapData->PasteMark(), 0);
+        QCOMPARE(w.MapData->PicturesMark(), 0);
     }
 };
 

@@ -288,6 +288,18 @@ private slots:
         staged.Commit();
         QCOMPARE(content(), QByteArray("new"));
         QCOMPARE(QDir(env.Root()).entryList(QDir::Files | QDir::Hidden), alone);
+
+        // Under a name of the caller's, kept: it stays for whoever finishes it; never created
+        // over a file that stands at that name.
+        {
+            StagedFile kept(path, "kept", ".staged.a.bin");
+            kept.Keep();
+        }
+        QCOMPARE(content(), QByteArray("new"));
+        QCOMPARE(QDir(env.Root()).entryList(QDir::Files | QDir::Hidden),
+                 (QStringList{".staged.a.bin", "a.bin"}));
+        QVERIFY_THROWS_EXCEPTION(PlandraError, StagedFile(path, "again", ".staged.a.bin"));
+        QCOMPARE(ReadBytes(env.Root() + "/.staged.a.bin"), QByteArray("kept"));
     }
 
     // A write cut short by the system (here the file size limit, as a full disk would) names
@@ -376,14 +388,14 @@ private slots:
         const QString jpg = env.Root() + "/m.jpg";
         Jpeg32 writer;
         writer.Quality = 100;
-        writer.Stage(img, jpg)->Commit();
+        writer.Stage(img, jpg, {})->Commit();
         QImage back(jpg);
         QCOMPARE(back.size(), QSize(490, 325));
         const QColor c = back.pixelColor(100, 50);
         QVERIFY2(c.red() > 230 && c.green() < 40 && c.blue() < 40, qPrintable(c.name()));
         // The same pixels in another layout give the same picture.
         QCOMPARE(writer.Encode(img.convertToFormat(QImage::Format_RGB888)), writer.Encode(img));
-        QVERIFY_THROWS_EXCEPTION(PlandraError, writer.Stage(QImage(), jpg));
+        QVERIFY_THROWS_EXCEPTION(PlandraError, writer.Stage(QImage(), jpg, {}));
     }
 
     // What a save killed before its rename leaves beside a picture is removed; files a user

@@ -372,7 +372,7 @@ private slots:
         for (QAction* a : w.mnuEdit->actions())
             if (!a->isSeparator()) captions << a->text();
         QCOMPARE(captions, (QStringList{"실행 취소", "재실행", "삭제하기", "선그리기", "점선그리기",
-                                        "사각형그리기", "원그리기", "글씨 쓰기"}));
+                                        "사각형그리기", "원그리기", "글씨 쓰기", "도움말"}));
         // A right click on the canvas without a tool opens it.
         QTest::mousePress(w.Picture1, Qt::RightButton, {}, QPoint(100, 200));
         QTRY_VERIFY(w.mnuEdit->isVisible());

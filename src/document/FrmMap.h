@@ -58,6 +58,7 @@ signals:
     void VisibleChanged(bool visible);
 
 protected:
+    bool event(QEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
     void paintEvent(QPaintEvent* e) override;
     void focusOutEvent(QFocusEvent* e) override;
@@ -74,6 +75,7 @@ private:
 
 class SettingsStore;
 class QPainter;
+class HelpWindow;
 
 class FrmMap : public QWidget {
     Q_OBJECT
@@ -123,6 +125,8 @@ public:
     QAction* mnuRect = nullptr;
     QAction* mnuCircle = nullptr;
     QAction* mnuText = nullptr;
+    // The help (F1), in the menu and in the window.
+    QAction* mnuHelp = nullptr;
 
     // ---- Variables of the window ----------------------------------------------------------
     MapStore MapData;
@@ -227,9 +231,9 @@ public:
     void btnSave_Click();
     void btnCopy_Click();
     void btnPaste_Click();
-    // At start-up: finishes a paste that was cut off after its rows were committed, or drops
-    // the pictures of one cut off before.
-    void Paste_Recover();
+    // At start-up: finishes a paste or a save that was cut off after its commit, or drops the
+    // pictures of one cut off before.
+    void Pictures_Recover();
     void btnClear_Click();
 
     // ---- Undo and the edit menu (document/) ---------------------------------------------
@@ -246,6 +250,10 @@ public:
     void mnuRedo_Click();
     void mnuDelete_Click();
     void mnuEdit_Popup(const QPoint& globalPos);
+    // Opens the help window beside the editor, or raises it; the text being typed stays open.
+    void mnuHelp_Click();
+    // The help window once it was opened; none before.
+    HelpWindow* Help() const { return m_help; }
     const EditHistory& History() const { return m_history; }
 
     // ---- Rendering and placed items (document/) -------------------------------------------
@@ -285,6 +293,11 @@ public:
     // Shows the armed tool's button pressed; called after every handler that changes CurTool
     // or IsArmed.
     void Tool_Show();
+    // Escape without a text box open: back to no tool (CurTool 0, nothing armed), as the edit
+    // menu and the item selection want it; a figure being dragged is taken back.
+    void Tool_Disarm();
+    // Ends the stroke of a left press that has not been released: its rubber band is erased.
+    void Stroke_Cancel();
     // The drawing tools' icons in an ink that stands out from the palette's background (a dark
     // theme gets light strokes); made again when the palette or the style changes.
     void Icon_Ink();
@@ -363,6 +376,8 @@ private:
     bool Items_FollowEach(const std::vector<RowsSnapshot::Row>& written);
     void Item_Unloading(int n);
     void Toolbar_Create();
+    // The armed button's fill and frame in the palette's colours (again when it changes).
+    void Armed_Look(bool armed);
     void Events_Connect();
     // The rows read, the map built from them and the last steps of the load.
     void Map_Build();
@@ -405,4 +420,5 @@ private:
     };
     std::optional<PendingEdit> m_edit;
     std::unique_ptr<FileLock> m_customerLock;
+    HelpWindow* m_help = nullptr;
 };

@@ -4,6 +4,7 @@
 #include "ErrorConvention.h"
 #include "FrmMap.h"
 #include "GobalMod.h"
+#include "HelpWindow.h"
 
 #include <QAction>
 #include <QCursor>
@@ -39,6 +40,9 @@ void FrmMap::Edit_Create() {
     tool(mnuRect, "mnuRect", QStringLiteral("사각형그리기"), 3);
     tool(mnuCircle, "mnuCircle", QStringLiteral("원그리기"), 4);
     tool(mnuText, "mnuText", QStringLiteral("글씨 쓰기"), 7);
+    mnuEdit->addSeparator();
+    entry(mnuHelp, "mnuHelp", QStringLiteral("도움말"), &FrmMap::mnuHelp_Click,
+          {QKeySequence(Qt::Key_F1)});
     connect(mnuEdit, &QMenu::aboutToShow, this, &FrmMap::Edit_MenuUpdate);
     Edit_MenuUpdate();
 
@@ -65,6 +69,16 @@ void FrmMap::mnuEdit_Popup(const QPoint& globalPos) {
     Text1_Commit();
     Edit_MenuUpdate();
     mnuEdit->popup(globalPos);
+}
+
+void FrmMap::mnuHelp_Click() {
+    // Made at the first use: the start-up does not lay out a page nobody may read.
+    if (!m_help)
+        m_help = new HelpWindow(this, [this](int index) {
+            return index >= 1 && index <= 19 && tbrButton[index] ? tbrButton[index]->icon()
+                                                                 : QIcon();
+        });
+    m_help->Open();
 }
 
 void FrmMap::Edit_MenuUpdate() {

@@ -3,6 +3,7 @@
 #include "Fonts.h"
 #include "FrmMap.h"
 #include "GobalMod.h"
+#include "HelpWindow.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -82,6 +83,16 @@ void TextBox::inputMethodEvent(QInputMethodEvent* e) {
     m_preedit = e->preeditString();
     QLineEdit::inputMethodEvent(e);
     Fit();
+}
+
+bool TextBox::event(QEvent* e) {
+    // Escape is the box's own (it drops the text), not the window's (which leaves the tool).
+    if (e->type() == QEvent::ShortcutOverride &&
+        static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape) {
+        e->accept();
+        return true;
+    }
+    return QLineEdit::event(e);
 }
 
 void TextBox::keyPressEvent(QKeyEvent* e) {
@@ -301,6 +312,7 @@ void FrmMap::Events_Connect() {
 void FrmMap::closeEvent(QCloseEvent* e) {
     // The close box and 닫 기 take the text being typed along, as any other click does.
     Text1_Commit();
+    if (m_help) m_help->close();
     Form_Unload();
     // The unload is never cancelled.
     e->accept();

@@ -5,6 +5,7 @@
 #include "GobalMod.h"
 #include "MapColumns.h"
 
+#include <QScopeGuard>
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -53,6 +54,21 @@ template <class F> void Transaction(Database& db, F&& body) {
     }
 }
 
+// Transaction, synced to disk at its commit. The file runs with synchronous=NORMAL, where a
+// commit reaches the disk only with a later checkpoint: a power cut could lose the record of
+// pictures that are already renamed (the folder is flushed after each rename).
+template <class F> void DurableTransaction(Database& db, F&& body) {
+    db.Execute(QStringLiteral("PRAGMA synchronous=FULL"));
+    const auto normal = qScopeGuard([&] {
+        try {
+            db.Execute(QStringLiteral("PRAGMA synchronous=NORMAL"));
+        } catch (const PlandraError&) {
+            // FULL stays: only slower.
+        }
+    });
+    Transaction(db, std::forward<F>(body));
+}
+
 // The store's own tables beside MapInfo, of one INTEGER column each.
 struct OwnTable {
     const char* name;
@@ -62,7 +78,7 @@ struct OwnTable {
 // marks and in the same transaction: a run that ends without its shut-down (killed, crashed, a
 // shut-down that failed) leaves it to be undone by the next start-up instead of purged.
 constexpr OwnTable kClearPending{"ClearPending", "Cleared"};
-// The number of the last committed paste.
+// The number of the pictures the last committed paste or save staged.
 constexpr OwnTable kPasteState{"PasteState", "Id"};
 constexpr std::array<OwnTable, 2> kOwnTables{kClearPending, kPasteState};
 
@@ -207,12 +223,16 @@ void clsMapInfo::Delete_Value(bool bGubun, std::int16_t StartIdx, std::int16_t E
     }
 }
 
+namespace {
+// Once the marked rows are gone, a pending clear is permanent.
+void PurgeMarked(Database& db) {
+    db.Execute(QStringLiteral("DELETE FROM MapInfo WHERE IsDelete = ?"), {true});
+    db.Execute(kDropClear);
+}
+} // namespace
+
 void clsMapInfo::Delete_ChkDelete_Entity() {
-    // Once the marked rows are gone, a pending clear is permanent.
-    Transaction(*m_MDb, [&] {
-        m_MDb->Execute(QStringLiteral("DELETE FROM MapInfo WHERE IsDelete = ?"), {true});
-        m_MDb->Execute(kDropClear);
-    });
+    Transaction(*m_MDb, [&] { PurgeMarked(*m_MDb); });
 }
 
 void clsMapInfo::Delete_Check(bool bAll, bool bReDraw) {
@@ -347,7 +367,7 @@ void clsMapInfo::Data_Paste(const QString& SourcePath, bool bGubun,
         rows = source->OpenRecordset(select + QStringLiteral(" ORDER BY MSeq"));
         CloseDB(source);
     }
-    Transaction(*m_MDb, [&] {
+    DurableTransaction(*m_MDb, [&] {
         // Rows kept beside the pasted ones keep their box numbers; the pasted ones go after them,
         // so no two rows share a box.
         long picOffset = 0;
@@ -370,13 +390,13 @@ void clsMapInfo::Data_Paste(const QString& SourcePath, bool bGubun,
     });
 }
 
-void clsMapInfo::Paste_ClearMark() {
+void clsMapInfo::Pictures_ClearMark() {
     m_MDb->Execute(DropOwn(kPasteState));
 }
 
-std::int64_t clsMapInfo::PasteMark() {
-    // No table before the first paste; any other failure is raised, so a database that cannot
-    // be read never passes for one without a paste.
+std::int64_t clsMapInfo::PicturesMark() {
+    // No table before the first paste or save; any other failure is raised, so a database that
+    // cannot be read never passes for one without a record.
     auto table = Shared().OpenRecordset(
         QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = ?"),
         {QLatin1String(kPasteState.name)});
@@ -385,7 +405,14 @@ std::int64_t clsMapInfo::PasteMark() {
     return rs->RecordCount() > 0 ? rs->Fields(0).toLongLong() : 0;
 }
 
-void clsMapInfo::Paste_SetMark(std::int64_t id) {
+void clsMapInfo::Save_SetMark(std::int64_t id, bool purge) {
+    DurableTransaction(*m_MDb, [&] {
+        if (purge) PurgeMarked(*m_MDb);
+        Pictures_SetMark(id);
+    });
+}
+
+void clsMapInfo::Pictures_SetMark(std::int64_t id) {
     m_MDb->Execute(CreateOwn(kPasteState));
     m_MDb->Execute(QStringLiteral("DELETE FROM PasteState"));
     m_MDb->Execute(QStringLiteral("INSERT INTO PasteState (Id) VALUES (?)"), {qint64(id)});

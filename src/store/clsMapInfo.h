@@ -84,14 +84,17 @@ public:
     void Data_Paste(const QString& SourcePath, bool bGubun,
                     const std::function<void()>& BeforeCommit);
 
-    // The number the last committed paste stored with its rows (0 when no paste waits for its
-    // pictures), and
-    // storing it inside a paste's transaction (from BeforeCommit): the pictures a paste stages
-    // carry the same number, so a paste cut off by a crash can be told finished or not.
-    std::int64_t PasteMark();
-    void Paste_SetMark(std::int64_t id);
-    // The paste's pictures are in place: no paste is left to finish.
-    void Paste_ClearMark();
+    // The number the last committed paste or save stored with its rows (0 when no pictures
+    // wait for their renames), and storing it inside a paste's transaction (from
+    // BeforeCommit): the pictures staged carry the same number, so a paste or a save cut off
+    // by a crash can be told finished or not (StagedPictures).
+    std::int64_t PicturesMark();
+    void Pictures_SetMark(std::int64_t id);
+    // A save's commit: the number of its staged pictures stored and, when purge, the rows
+    // marked deleted removed (a clear made permanent), in one transaction.
+    void Save_SetMark(std::int64_t id, bool purge);
+    // The pictures are in place: nothing is left to finish.
+    void Pictures_ClearMark();
 
     Database& MDb() { return *m_MDb; }
 
