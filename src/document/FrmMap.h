@@ -434,7 +434,6 @@ private:
     // The rows of the last save, or of the opening; none when the start-up failed before them.
     std::optional<RowsSnapshot> m_baseline;
     bool m_painted = false;
-    bool m_trimPending = false;
     QImage m_printPicture;
     bool m_refused = false;
     EditHistory m_history;

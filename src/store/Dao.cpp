@@ -307,10 +307,6 @@ std::unique_ptr<UpdatableRecordset> Database::OpenTable(const QString& table) {
     return std::unique_ptr<UpdatableRecordset>(new UpdatableRecordset(this, table, columns));
 }
 
-void Database::ReleaseMemory() {
-    if (m_db) sqlite3_db_release_memory(m_db);
-}
-
 // ---- Recordset
 
 QVariant Recordset::Fields(const QString& name) const {
