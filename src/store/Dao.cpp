@@ -211,6 +211,9 @@ void Database::Raise() const {
     throw EngineError(m_db, m_name);
 }
 
+// Measured: preparing and finalizing at every call instead makes one drag move (its row update
+// and repaint, 500 items) take 1.52x as long (interleaved A/B, 20 rounds, rounds' ratios
+// 1.49-1.56 between quartiles); the save, the open and the start-up do not change.
 sqlite3_stmt* Database::Prepare(const QString& sql) {
     if (!m_db) RaiseError(ErrNo::DatabaseNotOpen);
     std::string key = sql.toStdString();
