@@ -123,12 +123,19 @@ void Memory(benchmark::State& state, const Program& program) {
     state.counters["pss_kb"] = double(pss);
 }
 
+// A repetition count set on a benchmark overrides --benchmark_repetitions, so a count asked for
+// (scripts/bench-ab) comes in PLANDRA_BENCH_REPETITIONS.
+int Repetitions(int usual) {
+    bool ok = false;
+    const int asked = qEnvironmentVariableIntValue("PLANDRA_BENCH_REPETITIONS", &ok);
+    return ok && asked > 0 ? asked : usual;
+}
 // Each start-up figure is the median of single runs; the floors run in the same process.
 void StartupRuns(benchmark::internal::Benchmark* b) {
-    b->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(20);
+    b->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(Repetitions(20));
 }
 void MemoryRuns(benchmark::internal::Benchmark* b) {
-    b->UseManualTime()->Iterations(1)->Repetitions(5);
+    b->UseManualTime()->Iterations(1)->Repetitions(Repetitions(5));
 }
 } // namespace
 

@@ -408,7 +408,6 @@ private:
     // The rows of the last save, or of the opening; none when the start-up failed before them.
     std::optional<RowsSnapshot> m_baseline;
     bool m_painted = false;
-    bool m_trimPending = false;
     std::optional<PreviewSheet> m_printSheet;
     bool m_refused = false;
     EditHistory m_history;

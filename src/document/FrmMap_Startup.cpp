@@ -15,26 +15,8 @@
 #include <QTimer>
 #include <QWindow>
 
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
-
 namespace {
 constexpr int kFirstFrameWaitMs = 1000;
-
-// The start-up's passing allocations (the rows read for the build, pictures, font set-up)
-// leave free pages inside the heap that the allocator keeps: they go back to the system once,
-// from the event loop after the complete window has been painted.
-void ReturnFreedMemory(QObject* context) {
-#ifdef __GLIBC__
-    QTimer::singleShot(0, context, [] {
-        if (MapDb) MapDb->ReleaseMemory();
-        malloc_trim(0);
-    });
-#else
-    Q_UNUSED(context);
-#endif
-}
 } // namespace
 
 void FrmMap::Form_Load(MapBuild build) {
@@ -172,22 +154,12 @@ void FrmMap::paintEvent(QPaintEvent* e) {
     m_painted = true;
     // After the paint itself, so the frame reaches the screen before the map is built.
     if (m_mapPending) QTimer::singleShot(0, this, &FrmMap::Map_Complete);
-    if (m_trimPending) {
-        m_trimPending = false;
-        ReturnFreedMemory(this);
-    }
 }
 
 void FrmMap::Load_Finish() {
     // The redraw has walked the rows; every later reader queries its own, so the copy of the
     // whole map is not kept for the rest of the run.
     MapRs.reset();
-    // Posted now when the window is on screen (the map's paint is queued before it), else at
-    // the first paint.
-    if (m_painted)
-        ReturnFreedMemory(this);
-    else
-        m_trimPending = true;
     MapShown = true;
     IsLoading = false;
     CanvasHwnd = Picture1;

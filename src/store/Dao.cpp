@@ -216,6 +216,9 @@ void Database::Raise() const {
     throw EngineError(m_db, m_name);
 }
 
+// Measured: preparing and finalizing at every call instead makes one drag move (its row update
+// and repaint, 500 items) take 1.52x as long (interleaved A/B, 20 rounds, rounds' ratios
+// 1.49-1.56 between quartiles); the save, the open and the start-up do not change.
 sqlite3_stmt* Database::Prepare(const QString& sql) {
     if (!m_db) RaiseError(ErrNo::DatabaseNotOpen);
     std::string key = sql.toStdString();
@@ -310,10 +313,6 @@ std::unique_ptr<UpdatableRecordset> Database::OpenTable(const QString& table) {
     for (; !info->EOF_(); info->MoveNext())
         columns << info->Fields(0).toString();
     return std::unique_ptr<UpdatableRecordset>(new UpdatableRecordset(this, table, columns));
-}
-
-void Database::ReleaseMemory() {
-    if (m_db) sqlite3_db_release_memory(m_db);
 }
 
 // ---- Recordset

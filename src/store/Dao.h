@@ -34,9 +34,6 @@ public:
     const QString& Name() const { return m_name; }
     // Runs a statement; prepared once per text and reused.
     void Execute(const QString& sql, const Params& params = {});
-    // Gives back the memory the connection's page cache holds and does not need: the pages are
-    // read again from the file when next asked for.
-    void ReleaseMemory();
     // Rows changed by the last statement of this connection.
     int RecordsAffected() const { return m_recordsAffected; }
     // A read-only result: a copy of the rows, so changes made while walking it do not disturb it.
