@@ -490,6 +490,41 @@ private slots:
         QCOMPARE(rows.front().MString, QString("지도"));
     }
 
+    // A click elsewhere while a syllable is still composed commits it once, to the text it was
+    // typed in. An input method that commits the composition again when the click resets it
+    // (ibus's Hangul engine) sends that copy to the box the click opens: it stays empty.
+    void clickCommitsCompositionOnce_data() {
+        QTest::addColumn<QString>("committed");
+        QTest::addColumn<QString>("composing");
+        QTest::newRow("안녕") << "안" << "녕";
+        QTest::newRow("한글") << "한" << "글";
+    }
+    void clickCommitsCompositionOnce() {
+        QFETCH(QString, committed);
+        QFETCH(QString, composing);
+        TestEnv env;
+        EditorRun run(env);
+        FrmMap& w = run.Open();
+        OpenBox(run, {10, 10}, {10, 10});
+        QInputMethodEvent typed(composing, {});
+        typed.setCommitString(committed);
+        QApplication::sendEvent(w.Text1, &typed);
+        run.Drag(w.Picture1, {40, 120}, {40, 120});
+        QCOMPARE(w.Text1->pos(), QPoint(40, 120));
+        QInputMethodEvent echo;
+        echo.setCommitString(composing);
+        QApplication::sendEvent(QApplication::focusObject(), &echo);
+        QCOMPARE(w.Text1->text(), QString());
+        QTest::keyClick(w.Text1, Qt::Key_Return);
+        const auto rows = ReadRows(env, "00001");
+        QCOMPARE(rows.size(), std::size_t(1));
+        QCOMPARE(rows.front().MString, committed + composing);
+        // The copy is dropped once: typed again in the new box, the syllable is text.
+        OpenBox(run, {10, 60}, {10, 60});
+        QApplication::sendEvent(w.Text1, &echo);
+        QCOMPARE(w.Text1->text(), composing);
+    }
+
     // The window losing activation (a dialog, another window) is not the end of typing.
     void deactivationDoesNotCommit() {
         TestEnv env;

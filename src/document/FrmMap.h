@@ -46,6 +46,10 @@ public:
     // there to the right, so that the text, the caret and a composition stay in view, and it is
     // at least one line high; it never gets smaller than placed.
     void Placed();
+    // Commits the composition being typed into the text at once, before the box is left.
+    // Input methods that commit it again when the focus change resets them (ibus's Hangul
+    // engine does) send that copy to whatever box has the focus next: the next typing drops it.
+    void Finish();
 signals:
     void KeyDown(int keyCode, int shift);
     void LostFocus();
@@ -65,6 +69,10 @@ private:
     void Fit();
     QSize m_placed;
     QString m_preedit;
+    // The composition that the last input method event ended by committing it.
+    QString m_ended;
+    // The composition Finish saw committed, while its second copy may still come.
+    QString m_echo;
 };
 
 // A drop-down list whose open list is wide enough for its longest entry, however narrow the

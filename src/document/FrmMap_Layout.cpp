@@ -18,6 +18,7 @@
 #include <QValidator>
 
 #include <algorithm>
+#include <utility>
 
 #include "Colors.h"
 
@@ -82,13 +83,48 @@ void TextBox::changeEvent(QEvent* e) {
     if (e->type() == QEvent::FontChange) Fit();
 }
 
+void TextBox::Finish() {
+    if (!m_preedit.isEmpty()) {
+        // The platform's commit hands the composition to the focused box (ibus's does) and
+        // resets the input method; without one, or if it kept the composition, the box takes
+        // it itself.
+        if (hasFocus()) QGuiApplication::inputMethod()->commit();
+        if (!m_preedit.isEmpty()) {
+            QInputMethodEvent commit;
+            commit.setCommitString(m_preedit);
+            QCoreApplication::sendEvent(this, &commit);
+            QGuiApplication::inputMethod()->reset();
+        }
+    }
+    // A composition that ended just now, by this commit or by the one of the focus change that
+    // is leaving the box: its copy may follow.
+    if (!m_ended.isEmpty()) m_echo = std::exchange(m_ended, QString());
+}
+
 void TextBox::inputMethodEvent(QInputMethodEvent* e) {
+    const bool commitOnly = e->preeditString().isEmpty() && e->replacementLength() == 0;
+    if (!m_echo.isEmpty()) {
+        // The committed composition once more, before anything new was typed: not typing.
+        if (commitOnly && e->commitString() == m_echo) {
+            m_echo.clear();
+            e->accept();
+            return;
+        }
+        if (!e->preeditString().isEmpty()) m_echo.clear();
+    }
+    // The composition shown committed as it stands, with nothing after it: the end a reset or
+    // a focus change gives it (an engine ending it by itself hides it first).
+    m_ended = commitOnly && !m_preedit.isEmpty() && e->commitString() == m_preedit ? m_preedit
+                                                                                   : QString();
     m_preedit = e->preeditString();
     QLineEdit::inputMethodEvent(e);
     Fit();
 }
 
 void TextBox::keyPressEvent(QKeyEvent* e) {
+    // A key that reaches the box is new typing: no copy of an old composition comes after it.
+    m_echo.clear();
+    m_ended.clear();
     const int code = KeyCode(e->key());
     if (code) emit KeyDown(code, ShiftCode(e->modifiers()));
     // Enter and Escape end the typing; the text box itself does nothing with them.
@@ -109,8 +145,10 @@ void TextBox::focusOutEvent(QFocusEvent* e) {
     QLineEdit::focusOutEvent(e);
     // Only a move of the focus to another widget commits; a deactivated window (a dialog, the
     // user switching windows) does not.
-    if (e->reason() != Qt::ActiveWindowFocusReason && e->reason() != Qt::PopupFocusReason)
+    if (e->reason() != Qt::ActiveWindowFocusReason && e->reason() != Qt::PopupFocusReason) {
+        Finish();
         emit LostFocus();
+    }
 }
 
 void TextBox::showEvent(QShowEvent* e) {

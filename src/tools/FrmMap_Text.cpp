@@ -108,6 +108,8 @@ void FrmMap::Text1_KeyDown(int KeyCode, int) {
 
 void FrmMap::Text1_Commit() {
     if (!Text1->isVisible()) return;
+    // A composition still open belongs to this text, once.
+    Text1->Finish();
     // As Enter did on the original desktop: the focus moves to the canvas, and the text box's
     // loss of focus commits it.
     if (Text1->hasFocus()) Picture1->setFocus(Qt::OtherFocusReason);
