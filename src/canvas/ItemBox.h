@@ -142,6 +142,8 @@ signals:
     void MouseMove(int index, int buttons, int shift, double x, double y);
     void MouseUp(int index, int button, int shift, double x, double y);
     void KeyDown(int index, int keyCode, int shift);
+    // After the press of a double click's second click.
+    void DblClick(int index, int button);
 
 private:
     friend class ItemBox;

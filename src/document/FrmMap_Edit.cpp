@@ -30,6 +30,7 @@ void FrmMap::Edit_Create() {
           {QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
     mnuEdit->addSeparator();
     entry(mnuDelete, "mnuDelete", QStringLiteral("삭제하기"), &FrmMap::mnuDelete_Click);
+    entry(mnuTextEdit, "mnuTextEdit", QStringLiteral("글씨 고치기"), &FrmMap::mnuTextEdit_Click);
     mnuEdit->addSeparator();
     const auto tool = [&](QAction*& action, const char* name, const QString& caption, int index) {
         entry(action, name, caption, [this, index] { tbrTool_ButtonClick(index); });
@@ -71,7 +72,15 @@ void FrmMap::Edit_MenuUpdate() {
     if (!mnuEdit) return;
     mnuUndo->setEnabled(m_history.CanUndo());
     mnuRedo->setEnabled(m_history.CanRedo());
-    mnuDelete->setEnabled(SelPicIndex != 0 && Picture2->Exists(SelPicIndex));
+    const bool selected = SelPicIndex != 0 && Picture2->Exists(SelPicIndex);
+    mnuDelete->setEnabled(selected);
+    bool text = false;
+    if (selected)
+        SkipOnError([&] {
+            const std::optional<MapRecord> row = Item_Row(SelPicIndex);
+            text = row && row->MPriority == 7;
+        });
+    mnuTextEdit->setEnabled(text);
 }
 
 void FrmMap::Edit_Begin() {
@@ -139,6 +148,11 @@ void FrmMap::Edit_Finish() {
 
 void FrmMap::mnuDelete_Click() {
     if (SelPicIndex != 0 && Picture2->Exists(SelPicIndex)) Picture2_KeyDown(SelPicIndex, 46, 0);
+    Edit_MenuUpdate();
+}
+
+void FrmMap::mnuTextEdit_Click() {
+    if (SelPicIndex != 0 && Picture2->Exists(SelPicIndex)) Text_Edit(SelPicIndex);
     Edit_MenuUpdate();
 }
 

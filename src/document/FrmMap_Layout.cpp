@@ -389,6 +389,7 @@ void FrmMap::Events_Connect() {
     connect(Picture2, &ItemBoxArray::MouseMove, this, &FrmMap::Picture2_MouseMove);
     connect(Picture2, &ItemBoxArray::MouseUp, this, &FrmMap::Picture2_MouseUp);
     connect(Picture2, &ItemBoxArray::KeyDown, this, &FrmMap::Picture2_KeyDown);
+    connect(Picture2, &ItemBoxArray::DblClick, this, &FrmMap::Picture2_DblClick);
     connect(Text1, &TextBox::KeyDown, this, &FrmMap::Text1_KeyDown);
     connect(Text1, &TextBox::LostFocus, this, &FrmMap::Text1_LostFocus);
     // The clicks that commit the text are watched only while it is typed: every event of the

@@ -197,15 +197,25 @@ bool clsMapInfo::Insert_NewValue() {
     }
 }
 
-void clsMapInfo::Update_Value() {
+void clsMapInfo::Update_Row(const QString& sql, Params params) {
     Record_Rows(QStringLiteral("MSeq = ?"), {MSeq});
-    m_MDb->Execute(
-        QStringLiteral("UPDATE MapInfo SET MLeft = ?, MTop = ?, MRight = ?, "
-                       "MBottom = ?, MForeColor = ?, MBkColor = ?, picIndex = ?, "
-                       "Width = ?, FontWidth = ? WHERE MSeq = ?"),
-        {MLeft, MTop, MRight, MBottom, MForeColor, MBkColor, MpicIndex, MWidth, MFontWidth, MSeq});
+    params.push_back(MSeq);
+    m_MDb->Execute(sql + QStringLiteral(" WHERE MSeq = ?"), params);
     if (m_MDb->RecordsAffected() == 0)
         MsgBox(QStringLiteral("자료를 갱신하는 중 오류가 발생했습니다."));
+}
+
+void clsMapInfo::Update_Value() {
+    Update_Row(QStringLiteral("UPDATE MapInfo SET MLeft = ?, MTop = ?, MRight = ?, "
+                              "MBottom = ?, MForeColor = ?, MBkColor = ?, picIndex = ?, "
+                              "Width = ?, FontWidth = ?"),
+               {MLeft, MTop, MRight, MBottom, MForeColor, MBkColor, MpicIndex, MWidth, MFontWidth});
+}
+
+void clsMapInfo::Update_String() {
+    Update_Row(QStringLiteral(
+                   "UPDATE MapInfo SET MString = ?, MLeft = ?, MTop = ?, MRight = ?, MBottom = ?"),
+               {MString, MLeft, MTop, MRight, MBottom});
 }
 
 void clsMapInfo::Delete_Value(bool bGubun, std::int16_t StartIdx, std::int16_t EndIdx) {
@@ -252,7 +262,7 @@ std::vector<RowsSnapshot::Row> ReadSnapshotRows(Database& db, const QString& whe
                                                 const Params& params = {}) {
     auto rs = db.OpenRecordset(
         QStringLiteral("SELECT MSeq, MLeft, MTop, MRight, MBottom, MForeColor, MBkColor, "
-                       "picIndex, Width, FontWidth, IsDelete FROM MapInfo WHERE ") +
+                       "picIndex, Width, FontWidth, IsDelete, MString FROM MapInfo WHERE ") +
             kOwnKeys + (where.isEmpty() ? QString() : QStringLiteral(" AND (%1)").arg(where)) +
             QStringLiteral(" ORDER BY MSeq"),
         params);
@@ -263,7 +273,7 @@ std::vector<RowsSnapshot::Row> ReadSnapshotRows(Database& db, const QString& whe
         rows.push_back({std::int16_t(v(0)), std::int32_t(v(1)), std::int32_t(v(2)),
                         std::int32_t(v(3)), std::int32_t(v(4)), std::int32_t(v(5)),
                         std::int32_t(v(6)), std::int16_t(v(7)), std::int16_t(v(8)),
-                        std::int16_t(v(9)), v(10) != 0});
+                        std::int16_t(v(9)), v(10) != 0, rs->Fields(11).toString()});
     }
     return rows;
 }
@@ -272,9 +282,9 @@ std::vector<RowsSnapshot::Row> ReadSnapshotRows(Database& db, const QString& whe
 int WriteRow(Database& db, const RowsSnapshot::Row& r) {
     db.Execute(QStringLiteral("UPDATE MapInfo SET MLeft = ?, MTop = ?, MRight = ?, MBottom = ?, "
                               "MForeColor = ?, MBkColor = ?, picIndex = ?, Width = ?, "
-                              "FontWidth = ?, IsDelete = ? WHERE MSeq = ?"),
+                              "FontWidth = ?, IsDelete = ?, MString = ? WHERE MSeq = ?"),
                {r.MLeft, r.MTop, r.MRight, r.MBottom, r.MForeColor, r.MBkColor, r.MpicIndex,
-                r.MWidth, r.MFontWidth, r.MIsDelete, r.MSeq});
+                r.MWidth, r.MFontWidth, r.MIsDelete, r.MString, r.MSeq});
     return db.RecordsAffected();
 }
 
