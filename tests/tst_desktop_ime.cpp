@@ -60,6 +60,35 @@ private slots:
         QCOMPARE(Texts(e).join(u','), text);
     }
 
+    // A placed text corrected through the input method: a double click (no drawing tool armed)
+    // opens it, the old syllables are rubbed out, new ones typed, and a click elsewhere while
+    // the last one is composed writes the whole new text into the item's row, once.
+    void correctWithInputMethod() {
+        DesktopEditor& e = *m_editor;
+        e.TypeText(QRect(40, 40, 120, 20), "dkssud");
+        e.Key("Return");
+        QVERIFY(WaitUntil([&] { return Texts(e) == QStringList{"안녕"}; }));
+        // A stamp leaves no tool armed; it lands at the canvas's centre, far from the text.
+        const QPoint stamp = DesktopEditor::ToolButton(9);
+        e.Click(stamp.x(), stamp.y());
+        QVERIFY(WaitUntil([&] { return e.Rows().size() == 2; }));
+        const QStringList before = e.Rows().front().split('|');
+        e.DoubleClick(46, 46);
+        QTest::qWait(500);
+        e.Key("BackSpace");
+        e.Key("BackSpace");
+        e.Type("gksrmf");
+        e.Click(300, 250);
+        QVERIFY2(WaitUntil([&] { return Texts(e) != QStringList{"안녕"}; }),
+                 qPrintable(e.Rows().join('\n')));
+        QTest::qWait(1000);
+        QCOMPARE(Texts(e).join(u','), QString("한글"));
+        // The text keeps its row and its place.
+        const QStringList row = e.Rows().front().split('|');
+        QCOMPARE(row.value(0), before.value(0));
+        QCOMPARE(row.mid(3, 2), before.mid(3, 2));
+    }
+
 private:
     std::unique_ptr<XDesktop> m_desktop;
     std::unique_ptr<ImeSession> m_ime;
