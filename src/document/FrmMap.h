@@ -423,6 +423,8 @@ private:
     void Layout_Create();
     void Edit_Create();
     void Edit_MenuUpdate();
+    // The entries as they can act now, when the menu opens.
+    void Edit_MenuShow();
     void Edit_Apply(const EditStep& step, CanvasPatch::Side side);
     // Undoes (Before) or redoes (After) one step.
     void Edit_Step(CanvasPatch::Side side);

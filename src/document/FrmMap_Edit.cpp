@@ -40,7 +40,7 @@ void FrmMap::Edit_Create() {
     tool(mnuRect, "mnuRect", QStringLiteral("사각형그리기"), 3);
     tool(mnuCircle, "mnuCircle", QStringLiteral("원그리기"), 4);
     tool(mnuText, "mnuText", QStringLiteral("글씨 쓰기"), 7);
-    connect(mnuEdit, &QMenu::aboutToShow, this, &FrmMap::Edit_MenuUpdate);
+    connect(mnuEdit, &QMenu::aboutToShow, this, &FrmMap::Edit_MenuShow);
     Edit_MenuUpdate();
 
     auto* save = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_S), this);
@@ -74,12 +74,18 @@ void FrmMap::Edit_MenuUpdate() {
     mnuRedo->setEnabled(m_history.CanRedo());
     const bool selected = SelPicIndex != 0 && Picture2->Exists(SelPicIndex);
     mnuDelete->setEnabled(selected);
+    // Whether the item is a text is asked of its row only when the menu opens.
+    mnuTextEdit->setEnabled(selected);
+}
+
+void FrmMap::Edit_MenuShow() {
+    Edit_MenuUpdate();
+    if (!mnuTextEdit->isEnabled()) return;
     bool text = false;
-    if (selected)
-        SkipOnError([&] {
-            const std::optional<MapRecord> row = Item_Row(SelPicIndex);
-            text = row && row->MPriority == 7;
-        });
+    SkipOnError([&] {
+        const std::optional<MapRecord> row = Item_Row(SelPicIndex);
+        text = row && row->MPriority == 7;
+    });
     mnuTextEdit->setEnabled(text);
 }
 
