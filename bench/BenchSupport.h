@@ -1,7 +1,7 @@
 #pragma once
 // What the benchmarks share: a private application folder and settings store, a map database
 // of N items, and the editor window opened on it.
-#include "Dialogs.h"
+#include "ScriptedDialogs.h"
 #include "FrmMap.h"
 
 #include <QTemporaryDir>

@@ -1,13 +1,14 @@
 #include "FuzzMap.h"
 
 #include "Dao.h"
-#include "Dialogs.h"
+#include "ScriptedDialogs.h"
 #include "ErrorConvention.h"
 #include "FileSystem.h"
 #include "Fonts.h"
 #include "FrmMap.h"
 #include "GobalMod.h"
 #include "JpegWriter.h"
+#include "MapColumns.h"
 #include "Settings.h"
 
 #include <QCoreApplication>
@@ -25,9 +26,7 @@
 #include <vector>
 
 namespace {
-const QString kColumns = QStringLiteral(
-    "MSeq, MPriority, MLeft, MTop, MRight, MBottom, MForeColor, MBkColor, MString, picIndex, "
-    "IsDelete, Width, FontWidth, FontType, FontKind");
+const QString kColumns = ColumnList();
 
 // Reads the input front to back; past its end every read gives zeros.
 class Reader {

@@ -3,6 +3,7 @@
 #include "Fonts.h"
 #include "FrmMap.h"
 #include "Images.h"
+#include "LaunchAnswer.h"
 #include "TermSignals.h"
 #include "Translation.h"
 
@@ -201,6 +202,7 @@ private:
 
 int main(int argc, char** argv) {
     TermSignals::Install();
+    LaunchAnswer_Claim();
     FontConfigPreload fonts;
     EditorApp app(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("Plandra"));
@@ -240,10 +242,16 @@ int main(int argc, char** argv) {
     ShownReport shown(window);
     window.Form_Load(FrmMap::MapBuild::AfterFirstFrame);
     // Another editor has this customer: the message has been shown; nothing more is done.
-    if (window.Refused()) return 1;
+    if (window.Refused()) {
+        LaunchAnswer_Send();
+        return 1;
+    }
     window.show();
     window.activateWindow();
     shown.Loaded(window.Form_Shown());
     end.StartUpDone();
-    return app.exec();
+    const int status = app.exec();
+    // After the shut-down's last write to the store.
+    LaunchAnswer_Send();
+    return status;
 }

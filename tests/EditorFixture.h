@@ -2,7 +2,7 @@
 // Runs the real editor window in a test: the launch values go to the isolated settings store,
 // the window loads, shows and is driven by QTest events; every dialog is answered by a
 // ScriptedDialogs service, which records what was shown.
-#include "Dialogs.h"
+#include "ScriptedDialogs.h"
 #include "FrmMap.h"
 #include "TestSupport.h"
 

@@ -22,3 +22,9 @@ private:
 
 // The whole file; empty when it cannot be read.
 QByteArray ReadBytes(const QString& path);
+
+// Permissions do not stop root from writing. Run as root, this runs the current test function's
+// current row again, in a copy of this program as the user "nobody" with a home of its own, and
+// fails the row unless that run passed; it then returns true and the caller returns. Returns
+// false when this process is not root: the caller runs the row itself.
+bool RerunRowUnprivileged();

@@ -5,8 +5,15 @@
 //                          canvas changing between saves; a timer set from SEED to a random
 //                          moment within about three saves ends the process with SIGKILL
 //   save_loop paste SEED   the same with pastes, of customers 11 and 12 in turn
+//   save_loop aim COLOUR EDIT HOW
+//                          open the map (the start that finishes what a kill left), print
+//                          "ready", wait for a line on stdin, then edit (EDIT: "stamp" adds a
+//                          stamp, "clear" clears the map, "clear+stamp" both), fill a box with
+//                          COLOUR, print "added SEQ" (the stamp's key, 0 without one), save (HOW:
+//                          "button" by 저 장, "exit" by 예 at the exit prompt), print "saved"
+//                          and wait to be killed
 // The settings store and the application folder come from XDG_CONFIG_HOME and PLANDRA_APP_DIR.
-#include "Dialogs.h"
+#include "ScriptedDialogs.h"
 #include "ErrorConvention.h"
 #include "Fonts.h"
 #include "FrmMap.h"
@@ -55,6 +62,54 @@ int main(int argc, char** argv) {
     FrmMap w(&dialogs);
     w.Form_Load();
     w.show();
+    if (args[1] == QLatin1String("aim")) {
+        if (!dialogs.shown.empty()) {
+            std::fprintf(stderr, "%s\n", qPrintable(dialogs.LastText()));
+            return 3;
+        }
+        auto line = [] {
+            char buffer[64];
+            return std::fgets(buffer, sizeof buffer, stdin) != nullptr;
+        };
+        std::printf("ready\n");
+        std::fflush(stdout);
+        if (!line()) return 2;
+        const QString edit = args.value(3);
+        if (edit.contains(QLatin1String("clear"))) {
+            dialogs.answers = {MsgResult::Yes};
+            w.btnClear_Click();
+        }
+        int added = 0;
+        if (edit.contains(QLatin1String("stamp"))) {
+            w.tbrButton[9]->trigger();
+            added = w.CurSeq;
+        }
+        Surface& s = w.Picture1->Draw();
+        s.BoxFilled(QPointF(20, 20), QPointF(140, 120), QColor(args.value(2)));
+        s.DrawWidth = 3;
+        s.Line(QPointF(5, 300), QPointF(480, 250), QColor(Qt::darkGreen));
+        w.Picture1->Refresh();
+        // As a stroke of the user's would.
+        w.IsChanged = true;
+        std::printf("added %d\n", added);
+        std::fflush(stdout);
+        if (args.value(4) == QLatin1String("exit")) {
+            dialogs.answers = {MsgResult::Yes};
+            w.close();
+        } else {
+            w.btnSave_Click();
+        }
+        for (const ScriptedDialogs::Shown& shown : dialogs.shown) {
+            if (shown.request.text.startsWith(QStringLiteral("오류 번호"))) {
+                std::fprintf(stderr, "%s\n", qPrintable(shown.request.text));
+                return 4;
+            }
+        }
+        std::printf("saved\n");
+        std::fflush(stdout);
+        line();
+        return 0;
+    }
     if (args[1] == QLatin1String("paste")) {
         // Every paste is answered Yes and must succeed.
         auto paste = [&](bool odd) {

@@ -243,14 +243,14 @@ private slots:
             break;
         }
         case MapsReadOnly: {
+            if (RerunRowUnprivileged()) return;
             const QString locked = env.Root() + "/locked";
             QVERIFY(QDir().mkpath(locked));
             QFile::setPermissions(locked, QFile::ReadOwner | QFile::ExeOwner);
             QFile probe(locked + "/probe");
-            if (probe.open(QIODevice::WriteOnly)) {
-                probe.remove();
-                QSKIP("permissions do not stop this user from writing");
-            }
+            const bool writable = probe.open(QIODevice::WriteOnly);
+            probe.remove();
+            QVERIFY2(!writable, "permissions do not stop this user from writing");
             break;
         }
         case MapsIsAFile: WriteBytes(env.Root() + "/plain", "a file, not a folder"); break;

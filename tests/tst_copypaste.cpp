@@ -7,6 +7,7 @@
 #include <QCryptographicHash>
 #include <QDirIterator>
 #include <QProcess>
+#include <QToolButton>
 #include <QtTest>
 
 #include <csignal>
@@ -119,17 +120,22 @@ enum Damage { None, NoSourceBack, NoSourceMap, BadSourceDb, NoSourceDb, BlockedD
 class TstCopyPaste : public QObject {
     Q_OBJECT
 private slots:
+    // The copy only records the customer: lines drawn before it are still asked about at the
+    // exit, and 예 there saves them; an unchanged map closes without a question.
     void copy_data() {
         QTest::addColumn<MsgResult>("answer");
+        QTest::addColumn<bool>("drawn");
         QTest::addColumn<QString>("user");
         QTest::addColumn<QString>("copyVal");
         QTest::addColumn<int>("popups");
-        QTest::newRow("yes") << MsgResult::Yes << kA << "1" << 1;
-        QTest::newRow("no") << MsgResult::No << ""
-                            << "" << 0;
+        QTest::newRow("drawn, yes") << MsgResult::Yes << true << kA << "1" << 1;
+        QTest::newRow("drawn, no") << MsgResult::No << true << ""
+                                   << "" << 0;
+        QTest::newRow("unchanged, yes") << MsgResult::Yes << false << kA << "1" << 1;
     }
     void copy() {
         QFETCH(MsgResult, answer);
+        QFETCH(bool, drawn);
         QFETCH(QString, user);
         QFETCH(QString, copyVal);
         QFETCH(int, popups);
@@ -138,8 +144,15 @@ private slots:
         EditorRun a(env);
         a.Launch("11", env.MapsDir() + kA + ".jpg");
         FrmMap& w = a.Open();
-        w.IsChanged = true;
-        a.dialogs.answers = {answer};
+        if (drawn) {
+            auto* line = w.findChild<QToolButton*>("tbrTool_1");
+            QVERIFY(line);
+            QTest::mouseClick(line, Qt::LeftButton);
+            a.Drag(w.Picture1, {20, 200}, {200, 200});
+            a.Drag(w.Picture1, {20, 260}, {200, 260});
+        }
+        QCOMPARE(w.IsChanged, drawn);
+        a.dialogs.answers = {answer, MsgResult::Yes};
         QTest::mouseClick(w.btnCopy, Qt::LeftButton);
         QCOMPARE(a.dialogs.shown.size(), std::size_t(1));
         const MsgBoxRequest& q = a.dialogs.shown[0].request;
@@ -147,15 +160,28 @@ private slots:
         QCOMPARE(q.title, QString("약도복사"));
         QCOMPARE(q.buttons, MsgButtons::YesNo);
         QCOMPARE(q.icon, MsgIcon::Question);
-        QVERIFY(!w.IsChanged);
+        QCOMPARE(w.IsChanged, drawn);
         QCOMPARE(GetSetting("복사", "User"), user);
         QCOMPARE(GetSetting("복사", "CopyVal"), copyVal);
         QCOMPARE(int(a.dialogs.popups.size()), popups);
         if (popups)
             QCOMPARE(a.dialogs.popups[0], std::make_pair(QString("약도를 복사하였습니다."), 500L));
-        // The edit before the copy no longer counts: no exit prompt.
-        a.Close();
-        QCOMPARE(a.dialogs.shown.size(), std::size_t(1));
+
+        QTest::mouseClick(w.btnExit, Qt::LeftButton);
+        QVERIFY(w.ShutDownDone());
+        if (!drawn) {
+            QCOMPARE(a.dialogs.shown.size(), std::size_t(1));
+            return;
+        }
+        QCOMPARE(a.dialogs.shown.size(), std::size_t(2));
+        QCOMPARE(a.dialogs.shown[1].request.text, kA + ".jpg를 저장하시겠습니까?");
+        // 예 kept both lines: the saved background shows them in black on A's red.
+        const QImage back =
+            QImage(env.MapsDir() + kA + "_Back.jpg").convertToFormat(QImage::Format_RGB32);
+        QVERIFY(!back.isNull());
+        for (const QPoint p : {QPoint(110, 200), QPoint(110, 260)})
+            QVERIFY2(qRed(back.pixel(p)) < 100, qPrintable(QString("%1,%2").arg(p.x()).arg(p.y())));
+        QVERIFY(qRed(back.pixel(110, 230)) > 200);
     }
 
     void pasteTakesTheCopiedMap_data() {
@@ -528,7 +554,7 @@ private slots:
         QVERIFY(near(w.Picture1->Image().pixelColor(50, 50)));
         QVERIFY(QFileInfo(planted).isFile());
         // Nothing is left for a later start to finish.
-        QCOMPARE(w.MapData->PasteMark(), 0);
+        QCOMPARE(w.MapData->PicturesMark(), 0);
     }
 };
 

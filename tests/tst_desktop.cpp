@@ -141,8 +141,8 @@ private slots:
 
     // The exit prompt through the real message box: Escape and the window manager's close
     // (Alt+F4) leave it open; 예 then saves the map, the typed text included, without the
-    // "saved" popup. Before it, a copy answered 아니요 has kept the prompt away until the next
-    // edit, and a text typed with the still armed text tool is that edit.
+    // "saved" popup. A copy answered 아니요 in between saves nothing: both texts, the one typed
+    // before it and the one typed after it with the still armed text tool, are saved.
     void exitPromptAnsweredOnlyByItsButtonsSaves() {
         DesktopEditor editor(desktop);
         QVERIFY2(editor.Start().isEmpty(), "start");

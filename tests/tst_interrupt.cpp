@@ -1,6 +1,7 @@
 // Saves cut off by SIGKILL at random moments: after every kill the customer's database is
 // sound and each picture is whole, the one of the previous save or of the new one; a kill may
-// leave the save's temporary files behind, and the next save removes them and nothing else.
+// leave the save's staged pictures behind, and the next start finishes or drops them, the
+// next save removes an older build's temporaries, and nothing else goes.
 #include "Dao.h"
 #include "EditorFixture.h"
 #include "JpegWriter.h"
@@ -10,8 +11,19 @@
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSet>
 #include <QtTest>
+
+#include <atomic>
+#include <optional>
+#include <thread>
+
+#include <poll.h>
+#include <signal.h>
+#include <sys/eventfd.h>
+#include <sys/inotify.h>
+#include <unistd.h>
 
 namespace {
 constexpr int kMaxKills = 300;
@@ -82,6 +94,116 @@ std::vector<SeedRow> Stamps(int kind, int count) {
                         .picIndex = std::int16_t(i)});
     return rows;
 }
+
+// The steps of a save as the folders show them, each the moment a kill is aimed at.
+enum class Step {
+    Staging,      // the first hidden file created beside the pictures
+    Staged,       // both hidden files written and closed
+    Record,       // the first write to the database after that
+    FirstRename,  // the background renamed into place
+    SecondRename, // the map picture renamed into place
+};
+
+// Watches the customer's two folders from a thread of its own and sends SIGKILL to the process
+// at the first sight of the step: a few microseconds after it, wherever the process then is.
+class KillAim {
+public:
+    KillAim(const TestEnv& env, Step step, qint64 pid)
+        : m_step(step), m_pid(pid), m_inotify(inotify_init1(IN_CLOEXEC)),
+          m_stop(eventfd(0, EFD_CLOEXEC)) {
+        m_maps = inotify_add_watch(m_inotify, QFile::encodeName(env.MapsDir()).constData(),
+                                   IN_CREATE | IN_CLOSE_WRITE | IN_MOVED_TO);
+        m_db = inotify_add_watch(m_inotify, QFile::encodeName(env.DbDir()).constData(), IN_MODIFY);
+        m_thread = std::thread([this] { Watch(); });
+    }
+    ~KillAim() {
+        const quint64 one = 1;
+        if (::write(m_stop, &one, sizeof one) != sizeof one) std::abort();
+        m_thread.join();
+        ::close(m_inotify);
+        ::close(m_stop);
+    }
+    bool Ready() const { return m_maps >= 0 && m_db >= 0; }
+    bool Fired() const { return m_fired; }
+
+private:
+    void Watch() {
+        int closes = 0;
+        alignas(inotify_event) char buffer[16 * 1024];
+        for (;;) {
+            pollfd fds[2] = {{m_inotify, POLLIN, 0}, {m_stop, POLLIN, 0}};
+            if (::poll(fds, 2, -1) < 0 || (fds[1].revents & POLLIN)) return;
+            const ssize_t n = ::read(m_inotify, buffer, sizeof buffer);
+            for (ssize_t at = 0; at < n;) {
+                const auto* e = reinterpret_cast<const inotify_event*>(buffer + at);
+                at += ssize_t(sizeof(inotify_event) + e->len);
+                const QString name = e->len ? QFile::decodeName(e->name) : QString();
+                const bool hidden = e->wd == m_maps && name.startsWith('.');
+                if (hidden && (e->mask & IN_CLOSE_WRITE)) ++closes;
+                bool hit = false;
+                switch (m_step) {
+                case Step::Staging: hit = hidden && (e->mask & IN_CREATE); break;
+                case Step::Staged: hit = closes == 2; break;
+                case Step::Record: hit = closes >= 2 && e->wd == m_db; break;
+                case Step::FirstRename:
+                    hit = (e->mask & IN_MOVED_TO) && name == "00042_Back.jpg";
+                    break;
+                case Step::SecondRename:
+                    hit = (e->mask & IN_MOVED_TO) && name == "00042.jpg";
+                    break;
+                }
+                if (hit) {
+                    ::kill(pid_t(m_pid), SIGKILL);
+                    m_fired = true;
+                    return;
+                }
+            }
+        }
+    }
+    Step m_step;
+    qint64 m_pid;
+    int m_inotify, m_stop, m_maps = -1, m_db = -1;
+    std::atomic<bool> m_fired{false};
+    std::thread m_thread;
+};
+
+// Which save a picture is: each fills a box with a colour of its own.
+QColor LabelColour(int label) {
+    return QColor(40 + 8 * (label % 25), 80, 40 + 8 * (label / 25));
+}
+std::optional<int> LabelOf(const QString& path) {
+    const QImage img(path);
+    if (img.isNull()) return std::nullopt;
+    const QColor c = img.pixelColor(80, 70);
+    if (std::abs(c.green() - 80) > 3) return std::nullopt;
+    const int low = qRound((c.red() - 40) / 8.0), high = qRound((c.blue() - 40) / 8.0);
+    if (low < 0 || low >= 25 || high < 0 || std::abs(c.red() - LabelColour(low).red()) > 3 ||
+        std::abs(c.blue() - LabelColour(25 * high).blue()) > 3)
+        return std::nullopt;
+    return 25 * high + low;
+}
+
+QStringList LiveSeqsText(const QSet<int>& seqs) {
+    QList<int> sorted = seqs.values();
+    std::sort(sorted.begin(), sorted.end());
+    QStringList text;
+    for (int s : sorted)
+        text << QString::number(s);
+    return text;
+}
+
+QSet<int> LiveSeqs(const TestEnv& env) {
+    QSet<int> seqs;
+    for (const StoredRow& r : ReadRows(env, "00042"))
+        if (!r.IsDelete) seqs << r.MSeq;
+    return seqs;
+}
+
+QByteArray ReadLine(QProcess& p) {
+    while (!p.canReadLine())
+        if (!p.waitForReadyRead(60000)) return p.readAll();
+    return p.readLine().trimmed();
+}
 } // namespace
 
 class TstInterrupt : public QObject {
@@ -116,8 +238,8 @@ private slots:
         };
         const QString db = env.DbDir() + "00042.mdb";
         const QStringList pictures{"00042.jpg", "00042_Back.jpg"};
-        // What a cut-off save may leave: the atomic writer's temporaries.
-        const QRegularExpression leftover(R"(^\.plandra-tmp\.00042(_Back)?\.jpg\.[0-9a-f]{12}$)");
+        // What a cut-off save may leave: its staged pictures.
+        const QRegularExpression leftover(R"(^\.plandra-paste\.[0-9a-f]{8}\.00042(_Back)?\.jpg$)");
 
         QElapsedTimer budget;
         budget.start();
@@ -166,6 +288,127 @@ private slots:
         QCOMPARE(Entries(env.DbDir()), QStringList{"00042.mdb"});
         QCOMPARE(IntegrityCheck(db), QString("ok"));
         QCOMPARE(ReadRows(env, "00042").size(), std::size_t(2));
+    }
+
+    // Saves killed at each of their steps, the kill aimed by watching the folders: after every
+    // kill the next start shows the pair of one save, the new one or the one before, and rows
+    // that match it: a clear the save made permanent is gone with the old pictures' rows, one
+    // it did not make is undone. By 저 장 and by 예 at the exit prompt; a stamp, a clear, both.
+    void aimedSaveKills_data() {
+        QTest::addColumn<Step>("step");
+        QTest::newRow("staging") << Step::Staging;
+        QTest::newRow("both staged") << Step::Staged;
+        QTest::newRow("the record") << Step::Record;
+        QTest::newRow("after the first rename") << Step::FirstRename;
+        QTest::newRow("after the second rename") << Step::SecondRename;
+    }
+    void aimedSaveKills() {
+        QFETCH(Step, step);
+        constexpr int kRounds = 20;
+        TestEnv env;
+        SeedDatabase(env, "00042", Stamps(10, 2));
+        MakePicture(env.MapsDir() + "00042_Back.jpg", QSize(490, 325), Qt::white);
+        MakePicture(env.MapsDir() + "00042.jpg", QSize(490, 325), Qt::white);
+        EditorRun(env).Launch("42", env.MapsDir() + "00042.jpg");
+        const QStringList pictures{"00042.jpg", "00042_Back.jpg"};
+        const QStringList edits{"stamp", "clear+stamp", "clear"};
+
+        // What the next start must show: the pair and rows of the save before, or of the last.
+        std::optional<int> pairLabel;
+        QSet<int> rows{1, 2};
+        struct Last {
+            int label;
+            int added;
+            bool cleared;
+        };
+        std::optional<Last> last;
+        int fired = 0, landed = 0, saved = 0;
+        // Round 0 saves without a kill aimed (its helper is killed once saved); the last start
+        // only shows what the round before left.
+        for (int round = 0; round <= kRounds + 1; ++round) {
+            const QString edit = edits[round % 3];
+            const QString how = (round / 3) % 2 ? "exit" : "button";
+            QProcess p;
+            p.setProcessEnvironment(HelperEnv(env));
+            p.start(PLANDRA_SAVE_LOOP, {"aim", LabelColour(round).name(), edit, how});
+            // A failed check returns with the helper waiting.
+            const auto end = qScopeGuard([&] {
+                p.kill();
+                p.waitForFinished(60000);
+            });
+            const QByteArray ready = ReadLine(p);
+            QVERIFY2(ready == "ready",
+                     qPrintable(QString("round %1: %2 %3")
+                                    .arg(round)
+                                    .arg(ready, p.readAllStandardError())));
+            if (last) {
+                const std::optional<int> back = LabelOf(env.MapsDir() + "00042_Back.jpg");
+                const std::optional<int> map = LabelOf(env.MapsDir() + "00042.jpg");
+                const auto text = [](std::optional<int> l) {
+                    return l ? QString::number(*l) : QString("none");
+                };
+                QVERIFY2(back == map, qPrintable(QString("round %1: the background is of save "
+                                                         "%2, the map picture of save %3")
+                                                     .arg(round - 1)
+                                                     .arg(text(back), text(map))));
+                const bool committed = back == last->label;
+                QVERIFY2(committed || back == pairLabel,
+                         qPrintable(QString("round %1: pictures of save %2")
+                                        .arg(round - 1)
+                                        .arg(text(back))));
+                if (committed) {
+                    ++saved;
+                    pairLabel = last->label;
+                    if (last->cleared) rows.clear();
+                }
+                if (last->added) rows << last->added;
+                QVERIFY2(LiveSeqs(env) == rows,
+                         qPrintable(QString("round %1, save %2: rows %3, expected %4")
+                                        .arg(round - 1)
+                                        .arg(text(back))
+                                        .arg(LiveSeqsText(LiveSeqs(env)).join(','),
+                                             LiveSeqsText(rows).join(','))));
+                QCOMPARE(Entries(env.MapsDir()), pictures);
+                QCOMPARE(IntegrityCheck(env.DbDir() + "00042.mdb"), QString("ok"));
+            }
+            if (round > kRounds) break;
+
+            std::optional<KillAim> aim;
+            if (round > 0) {
+                aim.emplace(env, step, p.processId());
+                QVERIFY(aim->Ready());
+            }
+            p.write("go\n");
+            const QByteArray added = ReadLine(p);
+            QVERIFY2(added.startsWith("added "), qPrintable(QString("round %1: %2 %3")
+                                                               .arg(round)
+                                                               .arg(added, p.readAllStandardError())));
+            last = Last{round, added.mid(6).toInt(), edit.contains("clear")};
+            // A save that ends before the step shows (none is left to show) is killed after it.
+            QElapsedTimer waited;
+            waited.start();
+            while (p.state() != QProcess::NotRunning) {
+                QVERIFY2(waited.elapsed() < 60000, "the helper hangs");
+                if (p.canReadLine() || p.waitForReadyRead(100)) {
+                    const QByteArray line = ReadLine(p);
+                    QVERIFY2(line == "saved", qPrintable(QString("round %1: %2 %3")
+                                                             .arg(round)
+                                                             .arg(line, p.readAllStandardError())));
+                    p.kill();
+                }
+            }
+            QCOMPARE(p.exitStatus(), QProcess::CrashExit);
+            if (aim && aim->Fired()) ++fired;
+            // Killed between the two renames: the map picture still waits beside its name.
+            if (aim && aim->Fired() && step == Step::FirstRename) {
+                for (const QString& name : Entries(env.MapsDir()))
+                    if (name.startsWith('.') && name.endsWith("00042.jpg")) ++landed;
+            }
+        }
+        qInfo("%d of %d kills aimed, %d landed between the renames; %d saves kept", fired, kRounds,
+              landed, saved);
+        QVERIFY(fired > 0);
+        if (step == Step::FirstRename) QVERIFY(landed > 0);
     }
 
     // Pastes cut off by SIGKILL at random moments: at the next start the target is its own
@@ -223,6 +466,8 @@ private slots:
         QVERIFY(kills > 0);
     }
 };
+
+
 
 QTEST_MAIN(TstInterrupt)
 #include "tst_interrupt.moc"

@@ -398,7 +398,7 @@ private slots:
     }
 
     // Every edit marks the map changed, so the exit prompt asks whenever the pictures are
-    // behind: here after a copy, which leaves the exit prompt away until the next edit.
+    // behind.
     void everyEditMarksTheMapChanged_data() {
         QTest::addColumn<QString>("edit");
         QTest::addColumn<bool>("asked");
@@ -429,10 +429,8 @@ private slots:
             QVERIFY(QTest::qWaitForWindowActive(&w));
         }
         if (tool) ClickTool(w, tool);
-        run.dialogs.answers = {MsgResult::No};
-        QTest::mouseClick(w.btnCopy, Qt::LeftButton);
-        QVERIFY(!w.IsChanged);
-        run.dialogs.shown.clear();
+        // The tool click itself marks the map changed; only the edit after it counts here.
+        w.IsChanged = false;
         const QPoint item = CentreOf((*w.Picture2)(1));
         if (edit == "move") {
             mouse.Press(item);

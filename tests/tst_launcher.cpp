@@ -1,7 +1,9 @@
 // The real launcher running the real editor as separate processes: what it writes, what it
 // reports, its exit status, and the installed tree.
+#include "Dao.h"
 #include "EditorFixture.h"
 #include "FileLock.h"
+#include "GobalMod.h"
 #include "LaunchLock.h"
 #include "Settings.h"
 
@@ -152,6 +154,69 @@ void LaunchAndTerminate(QProcess& launcher, const QString& editorExe, bool signa
     r.values = Parse(launcher.readAllStandardOutput(), json);
     r.err = launcher.readAllStandardError();
 }
+
+// A stand-in editor that only creates `marker` when it is started; its path, empty on failure.
+QString MarkerEditor(const TestEnv& env, const QString& marker) {
+    const QString editor = env.Root() + "/editor.sh";
+    QFile script(editor);
+    if (!script.open(QIODevice::WriteOnly)) return {};
+    script.write("#!/bin/sh\ntouch '" + marker.toUtf8() + "'\n");
+    script.close();
+    return script.setPermissions(script.permissions() | QFile::ExeOwner) ? editor : QString();
+}
+
+const QStringList kPairCodes{"00042", "00043"};
+
+// Launchers for 00042 and 00043, the second started `gapMs` after the first (43 first when
+// `reversed`); whatever is still running at the end is ended.
+struct LauncherPair {
+    LauncherPair(const TestEnv& env, bool reversed, int gapMs) : env(env) {
+        const std::array order = reversed ? std::array{1, 0} : std::array{0, 1};
+        for (const int i : order) {
+            if (i == order[1]) std::this_thread::sleep_for(std::chrono::milliseconds(gapMs));
+            launchers[i].setProgram(PLANDRA_LAUNCH_EXE);
+            launchers[i].setArguments({"--code", kPairCodes[i], "--map",
+                                       env.MapsDir() + kPairCodes[i] + ".jpg", "--name",
+                                       "고객 " + kPairCodes[i]});
+            launchers[i].setProcessEnvironment(ChildEnv(env));
+            launchers[i].start();
+        }
+    }
+    ~LauncherPair() {
+        for (int i = 0; i < 2; ++i) {
+            if (launchers[i].state() == QProcess::NotRunning) continue;
+            // An editor not found yet is ended through its launcher.
+            if (editors[i] != 0) ::kill(pid_t(editors[i]), SIGKILL);
+            launchers[i].terminate();
+            if (!launchers[i].waitForFinished(30000)) launchers[i].kill();
+            launchers[i].waitForFinished();
+        }
+    }
+    // Waits until each editor holds its own customer; what went wrong, or empty.
+    QString WaitForEditors() {
+        std::array<QString, 2> held;
+        QDeadlineTimer deadline(30000);
+        const auto settled = [&] {
+            for (int i = 0; i < 2; ++i)
+                if (!held[i].isEmpty() && held[i] != kPairCodes[i]) return true; // wrong already
+            return held[0] == kPairCodes[0] && held[1] == kPairCodes[1];
+        };
+        while (!deadline.hasExpired() && !settled()) {
+            for (int i = 0; i < 2; ++i) {
+                if (editors[i] == 0)
+                    editors[i] = ReadyEditor(launchers[i].processId(), PLANDRA_EDITOR_EXE);
+                held[i] = HeldCustomer(editors[i], env, kPairCodes);
+            }
+            QTest::qWait(5);
+        }
+        if (held[0] == kPairCodes[0] && held[1] == kPairCodes[1]) return {};
+        return QString("editors have %1, %2").arg(held[0], held[1]);
+    }
+
+    const TestEnv& env;
+    std::array<QProcess, 2> launchers;
+    std::array<qint64, 2> editors{};
+};
 } // namespace
 
 class tst_launcher : public QObject {
@@ -224,14 +289,14 @@ private slots:
     }
 
     // Without --map the customer's own picture is opened when there is one, from the editor's
-    // Maps folder or --map-folder; --new and a customer without pictures get an untitled map.
+    // Maps folder or --map-folder; a customer without pictures gets an untitled map.
     void reopensTheCustomersPicture_data() {
         QTest::addColumn<QString>("pictures"); // where the pictures are: "maps", "other", ""
         QTest::addColumn<QStringList>("args");
         QTest::addColumn<QString>("mapVal"); // the folder's name and file the editor opened
         QTest::newRow("saved pictures") << "maps" << QStringList() << "maps/00042.jpg";
         QTest::newRow("no pictures") << "" << QStringList() << "maps/Utitle.jpg";
-        QTest::newRow("--new with pictures") << "maps" << QStringList{"--new"} << "maps/Utitle.jpg";
+        QTest::newRow("--new, nothing stored") << "" << QStringList{"--new"} << "maps/Utitle.jpg";
         QTest::newRow("--map-folder with pictures there")
             << "other" << QStringList{"--map-folder", "other"} << "other/00042.jpg";
     }
@@ -268,68 +333,147 @@ private slots:
         }
     }
 
+    // --new for a customer who has a map is refused: its items would show on a blank background
+    // and a close without saving would delete them. Nothing is written or started, and the
+    // database is only read. Marked rows alone are no map.
+    void newRefusedForAStoredMap_data() {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<bool>("refused");
+        QTest::addColumn<QString>("named"); // in the message
+        QTest::newRow("picture") << "picture" << true << "Maps/00042.jpg";
+        QTest::newRow("live rows") << "live" << true << "1 item(s) in ";
+        QTest::newRow("only deleted rows") << "deleted" << false << "";
+        QTest::newRow("nothing") << "" << false << "";
+        QTest::newRow("not a map database") << "garbage" << true << "cannot be read as a map";
+    }
+    void newRefusedForAStoredMap() {
+        QFETCH(QString, stored);
+        QFETCH(bool, refused);
+        QFETCH(QString, named);
+        TestEnv env;
+        QDir().mkpath(env.MapsDir());
+        QDir().mkpath(env.DbDir());
+        const SeedRow stamp{.MSeq = 1, .MPriority = 9, .L = 10, .T = 10, .R = 35, .B = 35,
+                            .picIndex = 1};
+        SeedRow deleted = stamp;
+        deleted.MSeq = 2;
+        deleted.IsDelete = true;
+        if (stored == "picture") MakePicture(env.MapsDir() + "00042.jpg", {490, 325}, Qt::white);
+        if (stored == "live") SeedDatabase(env, "00042", {stamp, deleted});
+        if (stored == "deleted") SeedDatabase(env, "00042", {deleted});
+        if (stored == "garbage") {
+            QFile f(DbPathOf(env.DbDir(), "00042"));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("not a database, but maybe the customer's");
+        }
+        const auto files = [&] {
+            QStringList out;
+            for (const QString& dir : {env.DbDir(), env.MapsDir()})
+                for (const QFileInfo& f : QDir(dir).entryInfoList(QDir::Files | QDir::Hidden))
+                    out << f.fileName() + ReadBytes(f.filePath()).toBase64() +
+                               f.lastModified().toString(Qt::ISODateWithMs);
+            return out;
+        };
+        const QStringList before = files();
+        const QString marker = env.Root() + "/started";
+        const QString editor = MarkerEditor(env, marker);
+        QVERIFY(!editor.isEmpty());
+
+        QProcess launcher;
+        launcher.setProcessEnvironment(ChildEnv(env));
+        launcher.start(PLANDRA_LAUNCH_EXE, {"--code", "42", "--new", "--editor", editor});
+        QVERIFY(launcher.waitForFinished(60000));
+        const QString err = QString::fromUtf8(launcher.readAllStandardError());
+        const QByteArray out = launcher.readAllStandardOutput();
+        QCOMPARE(files(), before);
+        if (refused) {
+            QCOMPARE(launcher.exitCode(), 64);
+            QVERIFY(out.isEmpty());
+            QVERIFY2(err.contains("plandra-launch: --new refused: customer 00042 has a map"),
+                     qPrintable(err));
+            QVERIFY2(err.contains(named), qPrintable(err));
+            QVERIFY2(err.contains("run without --new") && err.contains("화면소거"), qPrintable(err));
+            QVERIFY(!QFile::exists(SettingsFilePath()));
+            QVERIFY(!QFile::exists(marker));
+        } else {
+            // Started on an untitled map; the stand-in editor leaves no normal end.
+            QCOMPARE(launcher.exitCode(), 2);
+            QVERIFY(QFile::exists(marker));
+            QCOMPARE(Parse(out, false)["MapVal"], QString());
+            QCOMPARE(GetSetting("사용자", "Code"), QString("42"));
+        }
+    }
+
     // Two launchers started together: the second waits until the first one's editor has read
     // its values, so each editor opens its own customer and neither is refused.
     void twoLaunchersTakeTurns() {
         TestEnv env;
-        const QStringList codes{"00042", "00043"};
-        for (const QString& code : codes)
+        for (const QString& code : kPairCodes)
             SeedExistingMap(env, code);
         for (int round = 0; round < 6; ++round) {
-            std::array<QProcess, 2> launchers;
-            std::array<qint64, 2> editors{};
-            const auto cleanup = qScopeGuard([&] {
-                for (int i = 0; i < 2; ++i) {
-                    if (launchers[i].state() == QProcess::NotRunning) continue;
-                    // An editor not found yet is ended through its launcher.
-                    if (editors[i] != 0) ::kill(pid_t(editors[i]), SIGKILL);
-                    launchers[i].terminate();
-                    if (!launchers[i].waitForFinished(30000)) launchers[i].kill();
-                    launchers[i].waitForFinished();
-                }
-            });
             // Either may be first; the second follows after 0 to 25 ms, while the first writes
             // or its editor starts.
-            const std::array order = round % 2 ? std::array{1, 0} : std::array{0, 1};
-            for (const int i : order) {
-                if (i == order[1])
-                    std::this_thread::sleep_for(std::chrono::milliseconds(5 * round));
-                launchers[i].setProgram(PLANDRA_LAUNCH_EXE);
-                launchers[i].setArguments({"--code", codes[i], "--map",
-                                           env.MapsDir() + codes[i] + ".jpg", "--name",
-                                           "고객 " + codes[i]});
-                launchers[i].setProcessEnvironment(ChildEnv(env));
-                launchers[i].start();
-            }
-            std::array<QString, 2> held;
-            QDeadlineTimer deadline(30000);
-            const auto settled = [&] {
-                for (int i = 0; i < 2; ++i)
-                    if (!held[i].isEmpty() && held[i] != codes[i]) return true; // wrong already
-                return held[0] == codes[0] && held[1] == codes[1];
-            };
-            while (!deadline.hasExpired() && !settled()) {
-                for (int i = 0; i < 2; ++i) {
-                    if (editors[i] == 0)
-                        editors[i] = ReadyEditor(launchers[i].processId(), PLANDRA_EDITOR_EXE);
-                    held[i] = HeldCustomer(editors[i], env, codes);
-                }
-                QTest::qWait(5);
-            }
-            const QString where =
-                QString("round %1: editors have %2, %3").arg(round).arg(held[0], held[1]);
-            QVERIFY2(held[0] == codes[0] && held[1] == codes[1], qPrintable(where));
-            // Ended one after the other: a report read while another editor writes the store is
-            // not this launch's own.
+            LauncherPair pair(env, round % 2 == 1, 5 * round);
+            const QString where = pair.WaitForEditors();
+            QVERIFY2(where.isEmpty(), qPrintable(QString("round %1: %2").arg(round).arg(where)));
+            // Ended one after the other.
             for (int i = 0; i < 2; ++i) {
-                ::kill(pid_t(editors[i]), SIGTERM);
-                QVERIFY(launchers[i].waitForFinished(30000));
-                const QByteArray err = launchers[i].readAllStandardError();
-                const Values v = Parse(launchers[i].readAllStandardOutput(), false);
-                QVERIFY2(launchers[i].exitCode() == 0, err.constData());
+                ::kill(pid_t(pair.editors[i]), SIGTERM);
+                QVERIFY(pair.launchers[i].waitForFinished(30000));
+                const QByteArray err = pair.launchers[i].readAllStandardError();
+                const Values v = Parse(pair.launchers[i].readAllStandardOutput(), false);
+                QVERIFY2(pair.launchers[i].exitCode() == 0, err.constData());
                 QVERIFY2(!err.contains("1006"), err.constData());
-                QCOMPARE(v["MapVal"], env.MapsDir() + codes[i] + ".jpg");
+                QCOMPARE(v["MapVal"], env.MapsDir() + kPairCodes[i] + ".jpg");
             }
+        }
+    }
+
+    // Two editors that end together (the session ends, a program closes both): each launcher
+    // reports its own editor's values, whichever editor wrote the store last. In every other
+    // round another program holds both databases for a moment, as a backup would, so that each
+    // editor's purge waits after its shut-down has written the store and both have written it
+    // before either launcher reports; on a fast machine the plain rounds rarely overlap so.
+    void editorsEndingTogetherAnswerTheirOwn() {
+        TestEnv env;
+        for (const QString& code : kPairCodes)
+            SeedExistingMap(env, code);
+        for (int round = 0; round < 6; ++round) {
+            LauncherPair pair(env, false, 20);
+            const QString where = pair.WaitForEditors();
+            QVERIFY2(where.isEmpty(), qPrintable(QString("round %1: %2").arg(round).arg(where)));
+            // Both editors idle with their maps complete, as a session that ends finds them.
+            QTest::qWait(1500);
+            std::vector<std::unique_ptr<Database>> held;
+            if (round % 2 == 1) {
+                for (const QString& code : kPairCodes) {
+                    held.push_back(Workspace::Default().OpenDatabase(DbPathOf(env.DbDir(), code)));
+                    held.back()->Execute("BEGIN IMMEDIATE");
+                }
+            }
+            for (QProcess& launcher : pair.launchers)
+                ::kill(pid_t(launcher.processId()), SIGTERM);
+            if (!held.empty()) {
+                // Well inside the editors' wait for a busy database.
+                QTest::qWait(700);
+                for (auto& db : held)
+                    db->Execute("ROLLBACK");
+                held.clear();
+            }
+            for (int i = 0; i < 2; ++i) {
+                QVERIFY(pair.launchers[i].waitForFinished(30000));
+                const QByteArray err = pair.launchers[i].readAllStandardError();
+                const Values v = Parse(pair.launchers[i].readAllStandardOutput(), false);
+                QVERIFY2(pair.launchers[i].exitCode() == 0, err.constData());
+                QCOMPARE(v["Plandra"], QString("1"));
+                QCOMPARE(v["OccurErr"], QString("0"));
+                QVERIFY2(v["MapVal"] == env.MapsDir() + kPairCodes[i] + ".jpg",
+                         qPrintable(QString("round %1, launcher of %2: MapVal=%3")
+                                        .arg(round)
+                                        .arg(kPairCodes[i], v["MapVal"])));
+            }
+            // The store is written as before: one of the two map paths, the last editor's.
+            QVERIFY(GetSetting("사용자", "MapVal").startsWith(env.MapsDir() + "0004"));
         }
     }
 
@@ -455,11 +599,16 @@ private slots:
         QCOMPARE(files(), before);
         QCOMPARE(first.state(), QProcess::Running);
 
-        // The first editor crashes: its lock goes with it.
+        // The first editor crashes, after another editor's shut-down wrote the store: its lock
+        // goes with it, and its launcher reports no normal end and its own map.
+        SaveSettings({{"환경설정", "Plandra", "1"}, {"사용자", "MapVal", env.MapsDir() + "00043.jpg"}});
         ::kill(pid_t(editor), SIGKILL);
         editor = 0;
         QVERIFY(first.waitForFinished(30000));
         QCOMPARE(first.exitCode(), 2);
+        const Values crashed = Parse(first.readAllStandardOutput(), false);
+        QCOMPARE(crashed["Plandra"], QString("0"));
+        QCOMPARE(crashed["MapVal"], env.MapsDir() + "00042.jpg");
         QProcess third;
         launcher(third);
         LaunchAndTerminate(third, PLANDRA_EDITOR_EXE, false, false, r);
@@ -490,12 +639,8 @@ private slots:
     void unwritableStoreStartsNoEditor() {
         TestEnv env;
         const QString marker = env.Root() + "/started";
-        const QString editor = env.Root() + "/editor.sh";
-        QFile script(editor);
-        QVERIFY(script.open(QIODevice::WriteOnly));
-        script.write("#!/bin/sh\ntouch '" + marker.toUtf8() + "'\n");
-        script.close();
-        QVERIFY(script.setPermissions(script.permissions() | QFile::ExeOwner));
+        const QString editor = MarkerEditor(env, marker);
+        QVERIFY(!editor.isEmpty());
         // The store's folder is a file.
         const QString folder = env.Root() + "/config/Plandra";
         QDir().mkpath(env.Root() + "/config");
@@ -572,7 +717,7 @@ private slots:
 
         const QString desktop = prefix + "/share/applications/plandra.desktop";
         const QString validator = QStandardPaths::findExecutable("desktop-file-validate");
-        if (validator.isEmpty()) QSKIP("desktop-file-validate is not installed");
+        QVERIFY2(!validator.isEmpty(), "desktop-file-validate is not installed");
         QProcess validate;
         validate.start(validator, {desktop});
         QVERIFY(validate.waitForFinished(60000));

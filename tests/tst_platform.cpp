@@ -1,8 +1,9 @@
 #include "Colors.h"
-#include "Dialogs.h"
+#include "ScriptedDialogs.h"
 #include "ErrorConvention.h"
 #include "FileSystem.h"
 #include "JpegWriter.h"
+#include "LaunchAnswer.h"
 #include "Numbers.h"
 #include "PlandraError.h"
 #include "Settings.h"
@@ -287,6 +288,18 @@ private slots:
         staged.Commit();
         QCOMPARE(content(), QByteArray("new"));
         QCOMPARE(QDir(env.Root()).entryList(QDir::Files | QDir::Hidden), alone);
+
+        // Under a name of the caller's, kept: it stays for whoever finishes it; never created
+        // over a file that stands at that name.
+        {
+            StagedFile kept(path, "kept", ".staged.a.bin");
+            kept.Keep();
+        }
+        QCOMPARE(content(), QByteArray("new"));
+        QCOMPARE(QDir(env.Root()).entryList(QDir::Files | QDir::Hidden),
+                 (QStringList{".staged.a.bin", "a.bin"}));
+        QVERIFY_THROWS_EXCEPTION(PlandraError, StagedFile(path, "again", ".staged.a.bin"));
+        QCOMPARE(ReadBytes(env.Root() + "/.staged.a.bin"), QByteArray("kept"));
     }
 
     // A write cut short by the system (here the file size limit, as a full disk would) names
@@ -375,14 +388,14 @@ private slots:
         const QString jpg = env.Root() + "/m.jpg";
         Jpeg32 writer;
         writer.Quality = 100;
-        writer.Convert(img, jpg);
+        writer.Stage(img, jpg, {})->Commit();
         QImage back(jpg);
         QCOMPARE(back.size(), QSize(490, 325));
         const QColor c = back.pixelColor(100, 50);
         QVERIFY2(c.red() > 230 && c.green() < 40 && c.blue() < 40, qPrintable(c.name()));
         // The same pixels in another layout give the same picture.
         QCOMPARE(writer.Encode(img.convertToFormat(QImage::Format_RGB888)), writer.Encode(img));
-        QVERIFY_THROWS_EXCEPTION(PlandraError, writer.Convert(QImage(), jpg));
+        QVERIFY_THROWS_EXCEPTION(PlandraError, writer.Stage(QImage(), jpg, {}));
     }
 
     // What a save killed before its rename leaves beside a picture is removed; files a user
@@ -409,6 +422,42 @@ private slots:
         f.close();
         RemoveStaleTemporaries(env.Root() + "/00042.jpg");
         QCOMPARE(!QFileInfo::exists(f.fileName()), removed);
+    }
+
+    // The answer comes from another process: only one whole JSON object of text values under
+    // the result names is believed.
+    void launchAnswerParse_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("whole");
+        const QByteArray path = "/home/김/Maps/a=b\\n\"c\".jpg";
+        const QByteArray full = LaunchAnswer_Encode({{"Plandra", "1"},
+                                                     {"MapChange", "1"},
+                                                     {"OccurErr", "0"},
+                                                     {"MapVal", QString::fromUtf8(path)},
+                                                     {"CopyVal", "1"},
+                                                     {"User", "00042"}});
+        QTest::newRow("every value") << full << true;
+        QTest::newRow("none written") << QByteArray("{}\n") << true;
+        QTest::newRow("cut short") << full.left(full.size() / 2) << false;
+        QTest::newRow("without its end of line") << full.chopped(1) << false;
+        QTest::newRow("nothing") << QByteArray() << false;
+        QTest::newRow("two objects") << full + full << false;
+        QTest::newRow("an array") << QByteArray("[\"1\"]\n") << false;
+        QTest::newRow("unknown name") << QByteArray("{\"Plandra\":\"1\",\"Code\":\"7\"}\n") << false;
+        QTest::newRow("a number") << QByteArray("{\"Plandra\":1}\n") << false;
+        QTest::newRow("bad UTF-8") << QByteArray("{\"MapVal\":\"\xff\xfe\"}\n") << false;
+        QTest::newRow("too long")
+            << "{\"MapVal\":\"" + QByteArray(kLaunchAnswerMax, 'a') + "\"}\n" << false;
+    }
+    void launchAnswerParse() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, whole);
+        const auto values = LaunchAnswer_Parse(bytes);
+        QCOMPARE(values.has_value(), whole);
+        if (whole && bytes.size() > 3) {
+            QCOMPARE(values->size(), std::size_t(6));
+            QCOMPARE(values->at("MapVal"), QString::fromUtf8("/home/김/Maps/a=b\\n\"c\".jpg"));
+        }
     }
 };
 

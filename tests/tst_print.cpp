@@ -3,9 +3,9 @@
 #include "EditorFixture.h"
 #include "Fonts.h"
 #include "FrmPreView.h"
+#include "Pictures.h"
 #include "PrintPage.h"
 #include "Settings.h"
-#include "Pictures.h"
 
 #include <QPrinter>
 #include <QPrinterInfo>
@@ -149,7 +149,7 @@ struct Previewed {
 };
 void WatchPreview(EditorRun& run, Previewed& seen) {
     run.dialogs.onPreview = [&run, &seen] {
-        FrmPreView preview(run.w.get());
+        FrmPreView preview(run.w.get(), run.w->PrintSheet(), &run.w->Dialogs());
         seen.loaded = preview.Form_Load();
         seen.picture = preview.Picture();
         seen.mapPath = preview.strMapPath;
@@ -413,6 +413,17 @@ void TstPrint::buttons() {
     // The previewed picture is on the page.
     const QImage page = Rasterise(pdf);
     QVERIFY(MapColored(page.pixel(page.width() / 2, int(3.5 * kRaster))));
+    // A PDF has no hardware margins: the page is laid out from its corner. The frame's left
+    // side lies 0.8 in from the left edge, its top 1.05 in from the top edge.
+    const QRect left =
+        InkBox(page, QRect(int(0.5 * kRaster), int(3.0 * kRaster), int(0.6 * kRaster), 1), Ruled);
+    const QRect top =
+        InkBox(page, QRect(int(3.5 * kRaster), int(0.85 * kRaster), 1, int(0.45 * kRaster)), Ruled);
+    QVERIFY(!left.isEmpty() && !top.isEmpty());
+    QVERIFY2(qAbs(left.center().x() + 0.5 - 0.8 * kRaster) <= 1.5,
+             qPrintable(QString::number(left.center().x())));
+    QVERIFY2(qAbs(top.center().y() + 0.5 - 1.05 * kRaster) <= 1.5,
+             qPrintable(QString::number(top.center().y())));
     QCOMPARE(GetSetting("환경설정", "OccurErr"), QString());
 }
 
@@ -526,7 +537,7 @@ void TstPrint::editorPrintButton() {
         MakePicture(other, {490, 325}, Qt::green);
         SaveSetting("인쇄", "MapPath", other);
 
-        FrmPreView preview(&w);
+        FrmPreView preview(&w, w.PrintSheet(), &w.Dialogs());
         QVERIFY(preview.Form_Load());
         preview.show();
         QCOMPARE(preview.lblStatus->text(),
@@ -567,7 +578,7 @@ void TstPrint::editorPrintButton() {
     QVERIFY(w.isVisible());
     QVERIFY(!w.ShutDownDone());
     QCOMPARE(w.Picture2->Indexes(), boxes);
-    QVERIFY(w.PrintPicture().isNull());
+    QVERIFY(!w.PrintSheet());
 
     // The preview showed and printed the very pixels that a save then writes.
     run.dialogs.shown.clear();

@@ -200,11 +200,14 @@ private slots:
     }
 
     // The caption names the map picture the save wrote, as the exit prompt does; a print
-    // preview writes none and leaves both as they were.
+    // preview writes none and leaves both as they were. Ctrl+S is the save button, also while
+    // a text is typed (the text is saved with the map).
     void captionFollowsTheSave_data() {
         QTest::addColumn<QString>("button");
         QTest::addColumn<QString>("name");
         QTest::newRow("save") << "btnSave" << "00042.jpg";
+        QTest::newRow("Ctrl+S") << "Ctrl+S" << "00042.jpg";
+        QTest::newRow("Ctrl+S while typing") << "Ctrl+S typing" << "00042.jpg";
         QTest::newRow("print preview, which does not save") << "btnPrint" << "Utitle.jpg";
     }
     void captionFollowsTheSave() {
@@ -215,9 +218,37 @@ private slots:
         run.Launch("42"); // untitled
         FrmMap& w = run.Open();
         QCOMPARE(w.windowTitle(), "Plandra - " + env.MapsDir() + "Utitle.jpg");
-        QTest::mouseClick(w.findChild<QPushButton*>(button), Qt::LeftButton);
+        const bool typing = button.endsWith("typing");
+        if (typing) {
+            QTRY_VERIFY(w.isActiveWindow());
+            w.tbrButton[7]->trigger();
+            run.Drag(w.Picture1, {40, 40}, {160, 60});
+            QTRY_VERIFY(w.Text1->hasFocus());
+            QTest::keyClicks(w.Text1, "ABC");
+        }
+        if (button.startsWith("Ctrl+S")) {
+            QTRY_VERIFY(w.isActiveWindow());
+            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &w,
+                            Qt::Key_S, Qt::ControlModifier);
+        } else {
+            QTest::mouseClick(w.findChild<QPushButton*>(button), Qt::LeftButton);
+        }
         QVERIFY2(run.dialogs.shown.empty(), qPrintable(run.dialogs.LastText()));
         QCOMPARE(w.windowTitle(), "Plandra - " + env.MapsDir() + name);
+        if (button != "btnPrint") {
+            QCOMPARE(run.dialogs.popups.size(), std::size_t(1));
+            QCOMPARE(run.dialogs.popups[0].first, QString("약도가 저장되었습니다"));
+            QCOMPARE(run.dialogs.popups[0].second, 700L);
+            QVERIFY(w.IsSaved);
+            QVERIFY(!w.IsChanged);
+            QCOMPARE(GetSetting("환경설정", "MapChange"), QString("1"));
+            QCOMPARE(ReadRows(env, "00042").size(), std::size_t(typing ? 1 : 0));
+            if (typing) {
+                QVERIFY(!w.Text1->isVisible());
+                QVERIFY(HasColour(ReadPicture(env.MapsDir() + "00042.jpg"),
+                                  QRect(40, 40, 60, 20), Qt::black));
+            }
+        }
         w.IsChanged = true;
         run.Close();
         QCOMPARE(run.dialogs.LastText(), name + "를 저장하시겠습니까?");
@@ -472,24 +503,30 @@ private slots:
     }
 
     // folder: where MapFolder points, under the test's root ("maps" is the maps folder);
-    // blocker: a folder made under the name of one of the pictures, so writing it fails.
+    // blocker: a folder made under the name of one of the pictures, so writing it fails;
+    // refused: the database refuses the save's commit, after both pictures are written.
     void failedSave_data() {
         QTest::addColumn<QString>("folder");
         QTest::addColumn<QString>("blocker");
         QTest::addColumn<bool>("readOnly");
+        QTest::addColumn<bool>("refused");
         const QString none, maps = "maps";
-        QTest::newRow("missing folder") << QString("missing/") << none << false;
-        QTest::newRow("folder under a regular file") << QString("plain/Maps/") << none << false;
-        QTest::newRow("read-only folder") << QString("locked/") << none << true;
-        QTest::newRow("background JPEG not writable") << maps << QString("00042_Back.jpg") << false;
+        QTest::newRow("missing folder") << QString("missing/") << none << false << false;
+        QTest::newRow("folder under a regular file")
+            << QString("plain/Maps/") << none << false << false;
+        QTest::newRow("read-only folder") << QString("locked/") << none << true << false;
+        QTest::newRow("background JPEG not writable")
+            << maps << QString("00042_Back.jpg") << false << false;
         QTest::newRow("map JPEG not writable after the items were drawn in")
-            << maps << QString("00042.jpg") << false;
+            << maps << QString("00042.jpg") << false << false;
+        QTest::newRow("the commit refused") << maps << none << false << true;
     }
 
     void failedSave() {
         QFETCH(QString, folder);
         QFETCH(QString, blocker);
         QFETCH(bool, readOnly);
+        QFETCH(bool, refused);
         TestEnv env;
         const SeedRow marked{
             .MSeq = 3, .MPriority = 10, .L = 50, .T = 200, .picIndex = 3, .IsDelete = true};
@@ -498,6 +535,7 @@ private slots:
         MakePicture(env.MapsDir() + "00042.jpg", QSize(490, 325), Qt::green);
         MakePicture(env.MapsDir() + "00042_Back.jpg", QSize(490, 325), Qt::yellow);
         const QByteArray previousMap = ReadBytes(env.MapsDir() + "00042.jpg");
+        const QByteArray previousBack = ReadBytes(env.MapsDir() + "00042_Back.jpg");
         QFile(env.Root() + "/plain").open(QIODevice::WriteOnly);
         const QString target = folder == "maps" ? env.MapsDir() : env.Root() + "/" + folder;
         if (!blocker.isEmpty()) {
@@ -505,12 +543,13 @@ private slots:
             QVERIFY(QDir().mkpath(target + blocker));
         }
         if (readOnly) {
+            if (RerunRowUnprivileged()) return;
             QVERIFY(QDir().mkpath(target));
             QFile::setPermissions(target, QFile::ReadOwner | QFile::ExeOwner);
             QFile probe(target + "probe");
             const bool writable = probe.open(QIODevice::WriteOnly);
             probe.remove();
-            if (writable) QSKIP("permissions do not stop this user from writing");
+            QVERIFY2(!writable, "permissions do not stop this user from writing");
         }
         const QStringList targetBefore = Entries(target);
 
@@ -524,14 +563,16 @@ private slots:
         w.Picture1->Draw().Line(QPointF(5, 5), QPointF(480, 320));
         const QImage canvasBefore = w.Picture1->Image().copy();
         const QString mapFileBefore = w.MapFile;
+        if (refused) w.MapData->MDb().Execute("PRAGMA query_only=1");
 
         QTest::mouseClick(w.btnSave, Qt::LeftButton);
+        if (refused) w.MapData->MDb().Execute("PRAGMA query_only=0");
         if (readOnly)
             QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         QCOMPARE(run.dialogs.shown.size(), std::size_t(1));
         QVERIFY2(run.dialogs.LastText().startsWith("오류 번호 : "),
                  qPrintable(run.dialogs.LastText()));
-        if (blocker.isEmpty())
+        if (blocker.isEmpty() && !refused)
             QVERIFY2(run.dialogs.LastText().contains(target), qPrintable(run.dialogs.LastText()));
         QCOMPARE(GetSetting("환경설정", "OccurErr"), QString("1"));
         QVERIFY(run.dialogs.popups.empty());
@@ -549,6 +590,8 @@ private slots:
         QCOMPARE(rows.size(), std::size_t(3));
         QVERIFY(rows[2].IsDelete);
         if (blocker != "00042.jpg") QCOMPARE(ReadBytes(env.MapsDir() + "00042.jpg"), previousMap);
+        if (blocker != "00042_Back.jpg")
+            QCOMPARE(ReadBytes(env.MapsDir() + "00042_Back.jpg"), previousBack);
         QStringList expected{"00042.jpg", "00042_Back.jpg"};
         if (!blocker.isEmpty() && !expected.contains(blocker)) expected << blocker;
         expected.sort();

@@ -1,4 +1,4 @@
-#include "Dialogs.h"
+#include "ScriptedDialogs.h"
 #include "FileSystem.h"
 #include "GobalMod.h"
 #include "Settings.h"
@@ -134,6 +134,48 @@ private slots:
                  QStringList({"MSeq", "MPriority", "MLeft", "MTop", "MRight", "MBottom",
                               "MForeColor", "MBkColor", "MString", "picIndex", "IsDelete", "Width",
                               "FontWidth", "FontType", "FontKind"}));
+    }
+
+    // Files made by every build hold the same table: other programs and older editors read it.
+    void newFileKeepsItsTableText() {
+        NewMap();
+        auto rs = MapDb->OpenRecordset("SELECT sql FROM sqlite_master WHERE name = 'MapInfo'");
+        QCOMPARE(rs->Fields(0).toString(),
+                 QString("CREATE TABLE MapInfo (MSeq INTEGER NOT NULL, MPriority INTEGER, "
+                         "MLeft INTEGER, MTop INTEGER, MRight INTEGER, MBottom INTEGER, "
+                         "MForeColor INTEGER, MBkColor INTEGER, MString TEXT CHECK (MString IS "
+                         "NULL OR length(MString) <= 30), picIndex INTEGER, IsDelete INTEGER, "
+                         "Width INTEGER, FontWidth INTEGER, FontType TEXT CHECK (FontType IS "
+                         "NULL OR length(FontType) <= 255), FontKind TEXT CHECK (FontKind IS "
+                         "NULL OR length(FontKind) <= 255), CONSTRAINT PK PRIMARY KEY (MSeq))"));
+    }
+
+    // Every field of the record buffer reaches its own column and no other.
+    void insertWritesEveryField() {
+        NewMap();
+        store->MSeq = 9;
+        store->MPriority = 7;
+        store->MLeft = -3;
+        store->MTop = 4;
+        store->MRight = 70000;
+        store->MBottom = 6;
+        store->MForeColor = 0x123456;
+        store->MBkColor = 0x654321;
+        store->MString = "가나다";
+        store->MpicIndex = 12;
+        store->MIsDelete = true; // a new row is never marked
+        store->MWidth = 13;
+        store->MFontWidth = 14;
+        store->MFontType = "굵게";
+        store->MFontKind = "굴림";
+        QVERIFY(store->Insert_NewValue());
+        const QVariantList expected{9,        7,  -3, 4,  70000, 6,      0x123456, 0x654321,
+                                    "가나다", 12, 0,  13, 14,    "굵게", "굴림"};
+        const auto rows = AllRows(*MapDb);
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(rows[0].size(), expected.size());
+        for (int i = 0; i < expected.size(); ++i)
+            QCOMPARE(rows[0][i].toString(), expected[i].toString());
     }
 
     void fiveRowsLastOneMarked() {
@@ -345,12 +387,31 @@ private slots:
         QCOMPARE(store->LastSeq(), std::int16_t(1));
     }
 
-    void dataCopy_data() {
+    // Another program counts the live rows without changing the file: while the editor has it
+    // open (the rows still in its -wal file), and once it is closed (nothing made beside it).
+    void liveRowsReadOnly() {
+        NewMap("00042");
+        PutSeqs(1, 3);
+        Mark(2);
+        const QString path = DbPathOf(env->DbDir(), "00042");
+        QCOMPARE(LiveRowCountOf(path), 2);
+        CloseAll();
+        const QStringList files = QDir(env->DbDir()).entryList(QDir::Files | QDir::Hidden);
+        const QByteArray bytes = ReadBytes(path);
+        QCOMPARE(LiveRowCountOf(path), 2);
+        QCOMPARE(QDir(env->DbDir()).entryList(QDir::Files | QDir::Hidden), files);
+        QCOMPARE(ReadBytes(path), bytes);
+        // A file of another kind is refused, as the editor's open refuses it.
+        WriteBytes(path, "SQLite format 3 but not really");
+        QVERIFY_THROWS_EXCEPTION(PlandraError, LiveRowCountOf(path));
+    }
+
+    void pasteCopiesEveryRow_data() {
         QTest::addColumn<int>("rows");
         QTest::newRow("no rows") << 0;
         QTest::newRow("ten rows with marks") << 10;
     }
-    void dataCopy() {
+    void pasteCopiesEveryRow() {
         QFETCH(int, rows);
         NewMap("00002");
         for (int s = 1; s <= rows; ++s)
@@ -365,15 +426,14 @@ private slots:
 
         NewMap("00001");
         PutSeqs(1, 3);
-        store->Delete_Value(true, 0, 0); // the caller empties the destination first
-        store->Data_Copy(sourcePath, MapDb->Name());
+        store->Data_Paste(sourcePath, true, nullptr);
         QVERIFY(dialogs.shown.empty());
         QCOMPARE(AllRows(*MapDb), source);
         const QList<int> marks = rows ? QList<int>{3, 8} : QList<int>{};
         QCOMPARE(Seqs("WHERE IsDelete = ?", {true}), marks);
     }
 
-    void dataCopyStopsAtDuplicate() {
+    void pasteStopsAtDuplicate() {
         NewMap("00002");
         PutSeqs(1, 6);
         const QString sourcePath = MapDb->Name();
@@ -381,31 +441,19 @@ private slots:
         NewMap("00001");
         Put({4, 9, 40});
         try {
-            store->Data_Copy(sourcePath, MapDb->Name());
+            store->Data_Paste(sourcePath, false, nullptr);
             QFAIL("copy over an existing MSeq succeeded");
         } catch (const PlandraError& e) {
             QCOMPARE(e.Number(), 1555L);
+            QCOMPARE(e.Description(), QString("일련번호가 같은 자료가 이미 있습니다. (MSeq 4)"));
         }
-        QCOMPARE(Seqs(), QList<int>({1, 2, 3, 4}));
+        // One transaction: nothing of the copy stays.
+        QCOMPARE(Seqs(), QList<int>({4}));
         store->MpicIndex = 40;
         QVERIFY(store->Find_Value()); // the destination's own row 4 is untouched
         CloseAll();
         QCOMPARE(QDir(env->DbDir()).entryList(QDir::Files),
                  QStringList({"00001.mdb", "00002.mdb"}));
-    }
-
-    void getByteLen_data() {
-        QTest::addColumn<QString>("text");
-        QTest::addColumn<int>("bytes");
-        QTest::newRow("ascii") << "abc" << 3;
-        QTest::newRow("two Korean and a digit") << "가나1" << 5;
-        QTest::newRow("empty") << "" << 0;
-        QTest::newRow("ideograph and full-width") << "漢Ａ" << 4;
-    }
-    void getByteLen() {
-        QFETCH(QString, text);
-        QFETCH(int, bytes);
-        QCOMPARE(GetByteLen(text), std::int16_t(bytes));
     }
 
     void openDbOfMapFile() {

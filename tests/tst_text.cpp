@@ -1,5 +1,6 @@
 // Text items: placing the in-place box with a drag, the font lists, committing with Enter or a
 // click elsewhere, input-method text, and the store refusing a text too long.
+#include "Colors.h"
 #include "EditorFixture.h"
 #include "Settings.h"
 
@@ -463,7 +464,8 @@ private slots:
         const StoredRow& r = rows.front();
         QCOMPARE(r.MPriority, 7);
         QCOMPARE(r.MString, QString("WWW"));
-        QVERIFY(!w.Text1->isVisible() || w.Text1->text().isEmpty());
+        QVERIFY(!w.Text1->isVisible());
+        QVERIFY(w.Text1->text().isEmpty());
         if (control == "btnSave") {
             const QImage map(w.MapFile);
             QVERIFY(!map.isNull());
@@ -680,6 +682,33 @@ private slots:
         QCOMPARE(Row(env, 2)->MString, after.MString);
         QCOMPARE(Row(env, 2)->IsDelete, after.IsDelete);
         QCOMPARE(w.Picture2->Exists(2), !stored.isNull());
+    }
+
+    // A text placed in the swatches' colours keeps them when corrected, and its undo shows the
+    // old text in them again.
+    void correctKeepsColours() {
+        TestEnv env;
+        EditorRun run(env);
+        FrmMap& w = run.Open();
+        const QColor back(255, 255, 160), fore(0, 0, 160);
+        w.picBack->SetBackColor(FromQColor(back));
+        w.picFore->SetBackColor(FromQColor(fore));
+        OpenBox(run, {40, 40}, {160, 60});
+        QTest::keyClicks(w.Text1, "Bank");
+        QTest::keyClick(w.Text1, Qt::Key_Return);
+        const int n = w.CurPicIndex;
+        const QImage placed = (*w.Picture2)(n).Image().convertToFormat(QImage::Format_RGB32);
+        w.tbrTool_ButtonClick(9);
+        w.Text_Edit(n);
+        QCOMPARE(w.Text1->palette().color(QPalette::Base), back);
+        QTest::keyClicks(w.Text1, "s");
+        QTest::keyClick(w.Text1, Qt::Key_Return);
+        const ItemBox& box = (*w.Picture2)(n);
+        QCOMPARE(box.BackColor(), back);
+        QCOMPARE(box.ForeColor(), fore);
+        QCOMPARE(box.Image().pixelColor(0, 0), back);
+        w.mnuUndo->trigger();
+        QCOMPARE((*w.Picture2)(n).Image().convertToFormat(QImage::Format_RGB32), placed);
     }
 
     // The window losing activation (a dialog, another window) is not the end of typing.

@@ -29,6 +29,30 @@ void Click(FrmMap& w, int index) {
 QImage Rgb(const QImage& img) {
     return img.convertToFormat(QImage::Format_RGB32);
 }
+
+double Luminance(QRgb c) {
+    const auto ch = [](int v) {
+        const double f = v / 255.0;
+        return f <= 0.03928 ? f / 12.92 : std::pow((f + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * ch(qRed(c)) + 0.7152 * ch(qGreen(c)) + 0.0722 * ch(qBlue(c));
+}
+
+// A dark theme's palette.
+QPalette DarkPalette() {
+    QPalette p;
+    for (auto role : {QPalette::Window, QPalette::Button, QPalette::Base})
+        p.setColor(role, QColor(0x2d, 0x2d, 0x30));
+    for (auto role : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text})
+        p.setColor(role, QColor(0xe8, 0xe8, 0xe8));
+    return p;
+}
+
+// 1 for the same colour, 21 for black on white.
+double Contrast(QRgb a, QRgb b) {
+    const double la = Luminance(a), lb = Luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
 } // namespace
 
 class TstToolbar : public QObject {
@@ -45,11 +69,7 @@ private slots:
     }
     void iconsShowOnTheirBackground() {
         QFETCH(QString, dark);
-        QPalette p;
-        for (auto role : {QPalette::Window, QPalette::Button, QPalette::Base})
-            p.setColor(role, QColor(0x2d, 0x2d, 0x30));
-        for (auto role : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text})
-            p.setColor(role, QColor(0xe8, 0xe8, 0xe8));
+        const QPalette p = DarkPalette();
         const QPalette before = QApplication::palette();
         const auto restore = qScopeGuard([&] { QApplication::setPalette(before); });
         if (dark == "start") QApplication::setPalette(p);
@@ -57,23 +77,13 @@ private slots:
         EditorRun run(env);
         FrmMap& w = run.Open();
         if (dark == "running") w.setPalette(p);
-        const auto luminance = [](QRgb c) {
-            const auto ch = [](int v) {
-                const double f = v / 255.0;
-                return f <= 0.03928 ? f / 12.92 : std::pow((f + 0.055) / 1.055, 2.4);
-            };
-            return 0.2126 * ch(qRed(c)) + 0.7152 * ch(qGreen(c)) + 0.0722 * ch(qBlue(c));
-        };
         for (int i = 1; i <= 7; ++i) {
             const QImage shown = Rgb(Button(w, i)->grab().toImage());
             const QRgb back = shown.pixel(1, 1);
-            const double lb = luminance(back);
             int strong = 0;
             for (int y = 0; y < shown.height(); ++y)
-                for (int x = 0; x < shown.width(); ++x) {
-                    const double l = luminance(shown.pixel(x, y));
-                    strong += (std::max(l, lb) + 0.05) / (std::min(l, lb) + 0.05) >= 4.5;
-                }
+                for (int x = 0; x < shown.width(); ++x)
+                    strong += Contrast(shown.pixel(x, y), back) >= 4.5;
             QVERIFY2(strong >= 12, qPrintable(QString("button %1: %2 pixels").arg(i).arg(strong)));
         }
         // The light palette shows the artwork as drawn.
@@ -148,6 +158,12 @@ private slots:
         QTest::newRow("b8 right") << QStringList{"b8", "right"} << 0;
         QTest::newRow("b1 save") << QStringList{"b1", "save"} << 0;
         QTest::newRow("b8 clear") << QStringList{"b8", "clear"} << 0;
+        for (int i = 1; i <= 8; ++i)
+            QTest::addRow("b%d esc", i) << QStringList{QString("b%1").arg(i), "esc"} << 0;
+        // Escape in the open text box drops the text and keeps the tool.
+        QTest::newRow("b7 drag esc") << QStringList{"b7", "drag", "esc"} << 7;
+        QTest::newRow("b7 drag esc esc") << QStringList{"b7", "drag", "esc", "esc"} << 0;
+        QTest::newRow("b1 esc b1") << QStringList{"b1", "esc", "b1"} << 1;
     }
     void pressedButton() {
         QFETCH(QStringList, steps);
@@ -168,6 +184,9 @@ private slots:
                 QTest::mouseClick(w.btnSave, Qt::LeftButton);
             else if (step == "clear")
                 QTest::mouseClick(w.btnClear, Qt::LeftButton);
+            else if (step == "esc")
+                QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &w,
+                                Qt::Key_Escape);
         }
         QVERIFY2(run.dialogs.shown.size() == (steps.contains("clear") ? 1u : 0u),
                  qPrintable(run.dialogs.LastText()));
@@ -175,6 +194,109 @@ private slots:
             QToolButton* b = Button(w, i);
             QCOMPARE(b->isCheckable(), i <= 8);
             QVERIFY2(b->isChecked() == (i == pressed), qPrintable(QString::number(i)));
+        }
+    }
+
+    // Escape leaves the armed tool: nothing is chosen, and the canvas acts as with no tool (a
+    // drag paints and stores nothing; a right click opens the edit menu). A figure dragged
+    // when Escape comes is taken back, its rubber band with it.
+    void escapeLeavesTheTool_data() {
+        QTest::addColumn<int>("index");
+        QTest::addColumn<bool>("midDrag");
+        for (int i = 1; i <= 8; ++i) {
+            QTest::addRow("b%d", i) << i << false;
+            QTest::addRow("b%d during a drag", i) << i << true;
+        }
+    }
+    void escapeLeavesTheTool() {
+        QFETCH(int, index);
+        QFETCH(bool, midDrag);
+        TestEnv env;
+        EditorRun run(env);
+        FrmMap& w = run.Open();
+        QTRY_VERIFY(w.isActiveWindow());
+        // A picture to erase from, and for the rubber bands to invert.
+        w.Picture1->Draw().BoxFilled(QPointF(0, 0), QPointF(489, 324), QColor(128, 140, 150));
+        const QImage before = w.Picture1->Image();
+        Click(w, index);
+        const auto escape = [&] {
+            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &w,
+                            Qt::Key_Escape);
+        };
+        if (midDrag) {
+            const QPoint from(40, 40), to(200, 150);
+            QTest::mousePress(w.Picture1, Qt::LeftButton, Qt::NoModifier, from);
+            for (int i = 1; i <= 4; ++i) {
+                const QPoint p = from + (to - from) * i / 4;
+                QMouseEvent move(QEvent::MouseMove, QPointF(p), w.Picture1->mapToGlobal(QPointF(p)),
+                                 Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+                QApplication::sendEvent(w.Picture1, &move);
+            }
+            escape();
+            QTest::mouseRelease(w.Picture1, Qt::LeftButton, Qt::NoModifier, to);
+        } else {
+            escape();
+        }
+        QCOMPARE(int(w.CurTool), 0);
+        QVERIFY(!w.IsArmed);
+        QVERIFY(!w.Timer1->isActive());
+        QVERIFY(!w.shpPointer->Visible());
+        QCOMPARE(w.Picture1->cursor().shape(), Qt::ArrowCursor);
+        for (int i = 1; i <= 8; ++i)
+            QVERIFY2(!Button(w, i)->isChecked(), qPrintable(QString::number(i)));
+        // The eraser's dabs before Escape stay (one step); every other figure is gone whole.
+        QCOMPARE(w.Picture1->Image() == before, !(midDrag && index == 8));
+        run.Drag(w.Picture1, {60, 60}, {220, 170});
+        if (!(midDrag && index == 8)) QCOMPARE(w.Picture1->Image(), before);
+        QVERIFY(ReadRows(env, "00001").empty());
+        QVERIFY(!w.Text1->isVisible());
+        QCOMPARE(w.History().CanUndo(), midDrag && index == 8);
+        QTest::mousePress(w.Picture1, Qt::RightButton, {}, QPoint(100, 200));
+        QTRY_VERIFY(w.mnuEdit->isVisible());
+        w.mnuEdit->close();
+        QTest::mouseRelease(w.Picture1, Qt::RightButton, {}, QPoint(100, 200));
+        QVERIFY(run.dialogs.shown.empty());
+    }
+
+    // The armed button looks pressed: its fill differs clearly from an unarmed button's under a
+    // light and a dark palette (also one switched to while running), and its icon still stands
+    // out from that fill.
+    void armedButtonStandsOut_data() { iconsShowOnTheirBackground_data(); }
+    void armedButtonStandsOut() {
+        QFETCH(QString, dark);
+        const QPalette before = QApplication::palette();
+        const auto restore = qScopeGuard([&] { QApplication::setPalette(before); });
+        if (dark == "start") QApplication::setPalette(DarkPalette());
+        TestEnv env;
+        EditorRun run(env);
+        FrmMap& w = run.Open();
+        for (int i : {1, 3, 7}) {
+            w.tbrButton[i]->trigger();
+            QVERIFY(Button(w, i)->isChecked());
+            // Switched while a tool is armed: its look follows.
+            if (dark == "running" && i == 1) w.setPalette(DarkPalette());
+            const QImage armed = Rgb(Button(w, i)->grab().toImage());
+            QTest::keyClick(&w, Qt::Key_Escape);
+            QVERIFY(!Button(w, i)->isChecked());
+            const QImage unarmed = Rgb(Button(w, i)->grab().toImage());
+            QCOMPARE(armed.size(), unarmed.size());
+            int differ = 0;
+            for (int y = 0; y < armed.height(); ++y)
+                for (int x = 0; x < armed.width(); ++x) {
+                    const QRgb a = armed.pixel(x, y), u = unarmed.pixel(x, y);
+                    differ += std::max({std::abs(qRed(a) - qRed(u)), std::abs(qGreen(a) - qGreen(u)),
+                                        std::abs(qBlue(a) - qBlue(u))}) >= 40;
+                }
+            const int all = armed.width() * armed.height();
+            QVERIFY2(differ * 2 >= all, qPrintable(QString("button %1: %2 of %3 pixels differ")
+                                                        .arg(i).arg(differ).arg(all)));
+            // The fill inside the frame, and the icon's strokes on it (inside the frame).
+            const QRgb fill = armed.pixel(3, armed.height() / 2);
+            int strong = 0;
+            for (int y = 3; y < armed.height() - 3; ++y)
+                for (int x = 3; x < armed.width() - 3; ++x)
+                    strong += Contrast(armed.pixel(x, y), fill) >= 4.5;
+            QVERIFY2(strong >= 12, qPrintable(QString("button %1: %2 pixels").arg(i).arg(strong)));
         }
     }
 

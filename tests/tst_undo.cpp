@@ -1,5 +1,6 @@
 // Undo and redo: each kind of edit taken back and done again, on the canvas pixels and in the
 // rows at once; the saved pictures after it; 아니요 after undoing past a save; the edit menu.
+#include "Colors.h"
 #include "Dao.h"
 #include "EditorFixture.h"
 #include "GobalMod.h"
@@ -91,35 +92,42 @@ void MoveItem(FrmMap& w, int n, int dx, int dy) {
 } // namespace
 
 Q_DECLARE_METATYPE(Edit)
+// An edit's strokes live in the canvas image, its items in the rows.
+enum class Changes { Canvas, Rows, Both };
+Q_DECLARE_METATYPE(Changes)
 
 class TstUndo : public QObject {
     Q_OBJECT
 private slots:
     void undoRedo_data() {
         QTest::addColumn<Edit>("edit");
+        // What the edit changes: what its undo must bring back.
+        QTest::addColumn<Changes>("changes");
         const auto shape = [](int tool, QPoint from, QPoint to) {
             return Edit([=](EditorRun& run, FrmMap& w) {
                 Tool(w, tool);
                 run.Drag(w.Picture1, from, to);
             });
         };
-        QTest::newRow("line") << shape(1, {10, 10}, {480, 300});
-        QTest::newRow("dotted line") << shape(2, {10, 300}, {480, 20});
-        QTest::newRow("rectangle") << shape(3, {20, 20}, {200, 150});
-        QTest::newRow("filled rectangle") << shape(5, {50, 60}, {300, 250});
-        QTest::newRow("circle") << shape(4, {245, 160}, {300, 200});
-        QTest::newRow("filled circle") << shape(6, {245, 160}, {300, 200});
+        QTest::newRow("line") << shape(1, {10, 10}, {480, 300}) << Changes::Canvas;
+        QTest::newRow("dotted line") << shape(2, {10, 300}, {480, 20}) << Changes::Canvas;
+        QTest::newRow("rectangle") << shape(3, {20, 20}, {200, 150}) << Changes::Canvas;
+        QTest::newRow("filled rectangle") << shape(5, {50, 60}, {300, 250}) << Changes::Rows;
+        QTest::newRow("circle") << shape(4, {245, 160}, {300, 200}) << Changes::Canvas;
+        QTest::newRow("filled circle") << shape(6, {245, 160}, {300, 200}) << Changes::Canvas;
         QTest::newRow("eraser drag") << Edit([](EditorRun& run, FrmMap& w) {
             Tool(w, 8);
             run.Drag(w.Picture1, {20, 110}, {400, 112}, 20);
-        });
-        QTest::newRow("text") << Edit([](EditorRun& run, FrmMap& w) { TypeText(run, w, "bank"); });
-        QTest::newRow("stamp") << Edit([](EditorRun&, FrmMap& w) { Tool(w, 12); });
-        QTest::newRow("move") << Edit([](EditorRun&, FrmMap& w) { MoveItem(w, 1, 100, 50); });
+        }) << Changes::Canvas;
+        QTest::newRow("text") << Edit([](EditorRun& run, FrmMap& w) { TypeText(run, w, "bank"); })
+                              << Changes::Rows;
+        QTest::newRow("stamp") << Edit([](EditorRun&, FrmMap& w) { Tool(w, 12); }) << Changes::Rows;
+        QTest::newRow("move") << Edit([](EditorRun&, FrmMap& w) { MoveItem(w, 1, 100, 50); })
+                              << Changes::Rows;
         QTest::newRow("delete") << Edit([](EditorRun&, FrmMap& w) {
             MoveItem(w, 2, 0, 0);
             w.Picture2_KeyDown(2, 46, 0);
-        });
+        }) << Changes::Rows;
         // The text of item 2 corrected in its box (all of it typed over), or emptied.
         const auto correct = [](const QString& typed) {
             return Edit([=](EditorRun&, FrmMap& w) {
@@ -132,12 +140,12 @@ private slots:
                 QTest::keyClick(w.Text1, Qt::Key_Return);
             });
         };
-        QTest::newRow("corrected text") << correct("Bank");
-        QTest::newRow("emptied text") << correct(QString());
+        QTest::newRow("corrected text") << correct("Bank") << Changes::Rows;
+        QTest::newRow("emptied text") << correct(QString()) << Changes::Rows;
         QTest::newRow("clear") << Edit([](EditorRun& run, FrmMap& w) {
             run.dialogs.answers = {MsgResult::Yes};
             QTest::mouseClick(w.btnClear, Qt::LeftButton);
-        });
+        }) << Changes::Both;
     }
     void undoRedo() {
         QFETCH(Edit, edit);
@@ -147,13 +155,16 @@ private slots:
         const QImage canvasBefore = w.Picture1->Image();
         const QStringList rowsBefore = LiveRows(env);
         const std::vector<int> boxesBefore = Boxes(w);
-        QVERIFY(!w.mnuUndo->isEnabled() || !w.History().CanUndo());
+        QVERIFY(!w.History().CanUndo());
+        QVERIFY(!w.mnuUndo->isEnabled());
 
         edit(run, w);
         const QImage canvasAfter = w.Picture1->Image();
         const QStringList rowsAfter = LiveRows(env);
         const std::vector<int> boxesAfter = Boxes(w);
-        QVERIFY(canvasAfter != canvasBefore || rowsAfter != rowsBefore);
+        QFETCH(Changes, changes);
+        QCOMPARE(canvasAfter != canvasBefore, changes != Changes::Rows);
+        QCOMPARE(rowsAfter != rowsBefore, changes != Changes::Canvas);
         QCOMPARE(w.History().Count(), std::size_t(1));
 
         w.mnuUndo->trigger();
@@ -172,8 +183,9 @@ private slots:
         // The saved pictures show the map done again: the background the canvas, the map picture
         // the same with the items drawn in.
         QTest::mouseClick(w.btnSave, Qt::LeftButton);
-        QVERIFY(MaxDiff(QImage(env.MapsDir() + "00042_Back.jpg").convertToFormat(QImage::Format_RGB32),
-                        canvasAfter) <= 8);
+        QVERIFY(
+            MaxDiff(QImage(env.MapsDir() + "00042_Back.jpg").convertToFormat(QImage::Format_RGB32),
+                    canvasAfter) <= 8);
         // A save after a clear removes the cleared rows for good: it cannot be undone then.
         if (QTest::currentDataTag() == QLatin1String("clear")) {
             QVERIFY(!w.History().CanUndo());
@@ -187,6 +199,57 @@ private slots:
         run.dialogs.answers = {MsgResult::No};
         run.Close();
         QCOMPARE(LiveRows(env), rowsAfter);
+    }
+
+    // A text placed in the swatches' colours comes back as it was shown: an undone Delete or
+    // move, a commit done again. Built again from its row alone, the box showed its text on
+    // the canvas's white.
+    void textComesBackAsShown_data() {
+        QTest::addColumn<QString>("edit");
+        QTest::newRow("delete undone") << "delete";
+        QTest::newRow("move undone") << "move";
+        QTest::newRow("commit redone") << "commit";
+    }
+    void textComesBackAsShown() {
+        QFETCH(QString, edit);
+        TestEnv env;
+        EditorRun run(env);
+        FrmMap& w = OpenMap(env, run);
+        const QColor back(255, 255, 160), fore(0, 0, 160);
+        w.picBack->SetBackColor(FromQColor(back));
+        w.picFore->SetBackColor(FromQColor(fore));
+        TypeText(run, w, "bank");
+        const int n = w.CurPicIndex;
+        QVERIFY(w.Picture2->Exists(n));
+        const ItemBox& placed = (*w.Picture2)(n);
+        const QImage shown = placed.Image().convertToFormat(QImage::Format_RGB32);
+        const QRect where = placed.geometry();
+        QCOMPARE(shown.pixelColor(0, 0), back);
+
+        if (edit == "delete") {
+            MoveItem(w, n, 0, 0);
+            w.Picture2_KeyDown(n, 46, 0);
+            QVERIFY(!w.Picture2->Exists(n));
+            w.mnuUndo->trigger();
+        } else if (edit == "move") {
+            MoveItem(w, n, 60, 40);
+            QVERIFY((*w.Picture2)(n).pos() != where.topLeft());
+            w.mnuUndo->trigger();
+        } else {
+            w.mnuUndo->trigger();
+            QVERIFY(!w.Picture2->Exists(n));
+            w.mnuRedo->trigger();
+        }
+        QVERIFY(w.Picture2->Exists(n));
+        const ItemBox& again = (*w.Picture2)(n);
+        QCOMPARE(again.geometry(), where);
+        const QImage now = again.Image().convertToFormat(QImage::Format_RGB32);
+        QCOMPARE(now.size(), shown.size());
+        QVERIFY2(MaxDiff(now, shown) <= 8, qPrintable(now.pixelColor(0, 0).name()));
+        // And so on the canvas, where the box is drawn.
+        const QImage screen = w.Picture1->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const qreal dpr = screen.devicePixelRatio();
+        QCOMPARE(screen.pixelColor((QPointF(where.topLeft()) * dpr).toPoint()), back);
     }
 
     // Undo past a save, then 아니요: the rows of the save come back, the pictures are the save's.
@@ -281,7 +344,8 @@ private slots:
         for (QAction* a : w.mnuEdit->actions())
             if (!a->isSeparator()) captions << a->text();
         QCOMPARE(captions, (QStringList{"실행 취소", "재실행", "삭제하기", "글씨 고치기", "선그리기",
-                                        "점선그리기", "사각형그리기", "원그리기", "글씨 쓰기"}));
+                                        "점선그리기", "사각형그리기", "원그리기", "글씨 쓰기",
+                                        "도움말"}));
         // A right click on the canvas without a tool opens it.
         QTest::mousePress(w.Picture1, Qt::RightButton, {}, QPoint(100, 200));
         QTRY_VERIFY(w.mnuEdit->isVisible());

@@ -515,10 +515,17 @@ int main(int argc, char** argv) {
                        icon(fill.tool, QStringLiteral("_fill")), "PNG");
     }
 
+    // The desktop's icon theme sizes, each also for a screen of twice the density.
     for (int size : {48, 256}) {
-        // Outline thickens with size so the large icon keeps the same look.
-        const QImage image = render(drawAppIcon, size, 48.0, 1.5 * size / 48.0, Qt::transparent);
-        ok &= save(image, out.filePath(QString("icons/plandra-%1.png").arg(size)), "PNG");
+        for (int scale : {1, 2}) {
+            const int px = size * scale;
+            // Outline thickens with size so the large icon keeps the same look.
+            const QImage image = render(drawAppIcon, px, 48.0, 1.5 * px / 48.0, Qt::transparent);
+            const QString name = QString("icons/plandra-%1%2.png")
+                                     .arg(size)
+                                     .arg(scale == 1 ? QString() : QStringLiteral("@2x"));
+            ok &= save(image, out.filePath(name), "PNG");
+        }
     }
     return ok ? 0 : 1;
 }

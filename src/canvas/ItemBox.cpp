@@ -88,12 +88,29 @@ void ItemBox::resize(int w, int h) {
 void ItemBox::CopyPropertiesFrom(const ItemBox& t) {
     m_rect.setSize(t.size());
     m_border = t.m_border;
-    AutoRedraw = t.AutoRedraw;
     m_surface.BackColor = t.m_surface.BackColor;
     m_surface.ForeColor = t.m_surface.ForeColor;
     m_font = t.m_font;
     // The image follows the size when it is next drawn on or shown: a box moved to its own size
     // at once never fills one of the template's size first.
+}
+
+std::optional<ItemLook> ItemBox::Look() const {
+    const QImage& image = Image();
+    if (!m_sharp.isNull() && image.cacheKey() == m_sharpOf) return std::nullopt;
+    return ItemLook{image, m_surface.ForeColor, m_surface.BackColor, m_border};
+}
+
+void ItemBox::SetLook(const ItemLook& look) {
+    const QSize inner(std::max(0, width() - 2 * look.border),
+                      std::max(0, height() - 2 * look.border));
+    if (look.image.size() != inner) return;
+    m_border = look.border;
+    m_surface.ForeColor = look.fore;
+    m_surface.BackColor = look.back;
+    Draw().Image() = look.image;
+    m_sharp = QImage();
+    update();
 }
 
 void ItemBox::setVisible(bool visible) {
@@ -159,6 +176,7 @@ ItemBox& ItemBoxArray::Load(int n) {
 void ItemBoxArray::Unload(int n) {
     auto it = m_boxes.find(n);
     if (n == 0 || it == m_boxes.end()) RaiseError(ErrNo::ElementMissing);
+    emit Unloading(n);
     ItemBox& box = *it->second;
     box.hide();
     m_order[box.m_z] = nullptr;

@@ -11,12 +11,20 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
 class CanvasBox;
 class ItemBoxArray;
 class QPainter;
+
+// What a box shows, apart from its place: its image, colours and border.
+struct ItemLook {
+    QImage image;
+    QColor fore, back;
+    int border = 0;
+};
 
 class ItemBox {
 public:
@@ -35,7 +43,6 @@ public:
         SyncSurface();
         return std::as_const(m_surface).Image();
     }
-    bool AutoRedraw = true;
     // A number its owner keeps with the box (the editor: what the box was built from).
     std::size_t Tag = 0;
     // 0 none, 1 fixed single.
@@ -64,6 +71,10 @@ public:
     void resize(int width, int height);
     void resize(QSize size) { resize(size.width(), size.height()); }
     void CopyPropertiesFrom(const ItemBox& other);
+    // Nothing while the box shows a stamp's resource picture, which is drawn alike again.
+    std::optional<ItemLook> Look() const;
+    // Shows that look again; a look of another size than the box's is left alone.
+    void SetLook(const ItemLook& look);
 
     // Canvas pixels; right and bottom exclusive as for a widget's geometry.
     QRect geometry() const { return m_rect; }
@@ -142,6 +153,8 @@ signals:
     void MouseMove(int index, int buttons, int shift, double x, double y);
     void MouseUp(int index, int button, int shift, double x, double y);
     void KeyDown(int index, int keyCode, int shift);
+    // Box n is about to go; it still exists.
+    void Unloading(int index);
     // After the press of a double click's second click.
     void DblClick(int index, int button);
 

@@ -1,5 +1,6 @@
 #include "DialogService.h"
 
+#include "FrmMap.h"
 #include "FrmPreView.h"
 #include "frmMsgBox.h"
 
@@ -176,6 +177,8 @@ std::optional<QColor> QtDialogService::ChooseColor() {
 }
 
 void QtDialogService::ShowPreview() {
-    FrmPreView_Show(m_owner);
+    // The editor's print button leaves its sheet while the preview is open.
+    const auto* editor = qobject_cast<const FrmMap*>(m_owner);
+    FrmPreView_Show(m_owner, editor ? editor->PrintSheet() : std::nullopt, this);
     GiveBackActivation(m_owner);
 }

@@ -79,7 +79,12 @@ void CanvasPatch::Apply(QImage& image, Side side) const {
 }
 
 std::size_t EditStep::Bytes() const {
-    return sizeof(EditStep) + (canvas ? canvas->Bytes() : 0) + rows.size() * sizeof(RowChange);
+    std::size_t looks = 0;
+    for (const auto* side : {&looksBefore, &looksAfter})
+        for (const auto& [n, look] : *side)
+            looks += sizeof(look) + std::size_t(look.image.sizeInBytes());
+    return sizeof(EditStep) + (canvas ? canvas->Bytes() : 0) + rows.size() * sizeof(RowChange) +
+           looks;
 }
 
 void EditHistory::Push(EditStep step) {

@@ -2,6 +2,7 @@
 // The editor's undo history: one list of steps, each the pixels a stroke changed on the canvas
 // and the rows an edit changed, as they were before and after it. "Changed" follows the list:
 // back at the position of the last save, the map is what its pictures show.
+#include "ItemBox.h"
 #include "clsMapInfo.h"
 
 #include <QByteArray>
@@ -10,6 +11,7 @@
 
 #include <cstddef>
 #include <deque>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -36,6 +38,9 @@ struct EditStep {
     std::vector<RowChange> rows;
     // A clear pending before and after the step.
     bool clearedBefore = false, clearedAfter = false;
+    // What the boxes of the changed rows showed before and after the step, by box number: a
+    // box built again from its row would show a text over the canvas's colour instead.
+    std::map<std::int16_t, ItemLook> looksBefore, looksAfter;
     std::size_t Bytes() const;
 };
 

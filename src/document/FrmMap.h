@@ -12,7 +12,11 @@
 #include "JpegWriter.h"
 #include "CanvasBox.h"
 #include "EditHistory.h"
-#include "clsMapInfo.h"
+#include "FrmPreView.h"
+#include "MapStore.h"
+#include "DropList.h"
+#include "SSPanel.h"
+#include "Swatch.h"
 
 #include <QComboBox>
 #include <QFrame>
@@ -28,6 +32,7 @@
 #include <array>
 #include <cstdint>
 #include <exception>
+#include <map>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -58,6 +63,7 @@ signals:
     void VisibleChanged(bool visible);
 
 protected:
+    bool event(QEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
     void paintEvent(QPaintEvent* e) override;
     void focusOutEvent(QFocusEvent* e) override;
@@ -76,60 +82,9 @@ private:
     QString m_echo;
 };
 
-// A drop-down list whose open list is wide enough for its longest entry, however narrow the
-// closed box is (font names are long). The closed box shows its entry whole or cut with an
-// ellipsis, and the whole entry as its tooltip.
-class DropList : public QComboBox {
-public:
-    explicit DropList(QWidget* parent);
-    void showPopup() override;
-
-protected:
-    void paintEvent(QPaintEvent* e) override;
-};
-
-// A colour swatch: a small box whose background colour is the setting.
-class Swatch : public QFrame {
-    Q_OBJECT
-public:
-    explicit Swatch(QWidget* parent);
-    std::int32_t BackColor() const { return m_color; }
-    void SetBackColor(std::int32_t color);
-signals:
-    void Click();
-    void ColorChanged();
-
-protected:
-    void mouseReleaseEvent(QMouseEvent* e) override;
-    void keyPressEvent(QKeyEvent* e) override;
-
-private:
-    std::int32_t m_color = 0;
-};
-
-// A 3D panel: a frame with an optional centred caption.
-class SSPanel : public QFrame {
-public:
-    SSPanel(QWidget* parent, const QString& caption, QRect geometry);
-    QLabel* Caption;
-};
-
-// The window's element store. A start-up that ended before the store was made leaves it empty;
-// every use then raises "database not open" under the caller's own error handling instead of
-// calling through a null pointer.
-class MapStore : public std::unique_ptr<clsMapInfo> {
-public:
-    using std::unique_ptr<clsMapInfo>::unique_ptr;
-    using std::unique_ptr<clsMapInfo>::operator=;
-    clsMapInfo& operator*() const {
-        if (!get()) RaiseError(ErrNo::DatabaseNotOpen);
-        return *get();
-    }
-    clsMapInfo* operator->() const { return &**this; }
-};
-
 class SettingsStore;
 class QPainter;
+class HelpWindow;
 
 class FrmMap : public QWidget {
     Q_OBJECT
@@ -180,6 +135,8 @@ public:
     QAction* mnuRect = nullptr;
     QAction* mnuCircle = nullptr;
     QAction* mnuText = nullptr;
+    // The help (F1), in the menu and in the window.
+    QAction* mnuHelp = nullptr;
 
     // ---- Variables of the window ----------------------------------------------------------
     MapStore MapData;
@@ -288,9 +245,9 @@ public:
     void btnSave_Click();
     void btnCopy_Click();
     void btnPaste_Click();
-    // At start-up: finishes a paste that was cut off after its rows were committed, or drops
-    // the pictures of one cut off before.
-    void Paste_Recover();
+    // At start-up: finishes a paste or a save that was cut off after its commit, or drops the
+    // pictures of one cut off before.
+    void Pictures_Recover();
     void btnClear_Click();
 
     // ---- Undo and the edit menu (document/) ---------------------------------------------
@@ -308,6 +265,10 @@ public:
     void mnuDelete_Click();
     void mnuTextEdit_Click();
     void mnuEdit_Popup(const QPoint& globalPos);
+    // Opens the help window beside the editor, or raises it; the text being typed stays open.
+    void mnuHelp_Click();
+    // The help window once it was opened; none before.
+    HelpWindow* Help() const { return m_help; }
     const EditHistory& History() const { return m_history; }
 
     // ---- Rendering and placed items (document/) -------------------------------------------
@@ -353,6 +314,11 @@ public:
     // Shows the armed tool's button pressed; called after every handler that changes CurTool
     // or IsArmed.
     void Tool_Show();
+    // Escape without a text box open: back to no tool (CurTool 0, nothing armed), as the edit
+    // menu and the item selection want it; a figure being dragged is taken back.
+    void Tool_Disarm();
+    // Ends the stroke of a left press that has not been released: its rubber band is erased.
+    void Stroke_Cancel();
     // The drawing tools' icons in an ink that stands out from the palette's background (a dark
     // theme gets light strokes); made again when the palette or the style changes.
     void Icon_Ink();
@@ -398,8 +364,11 @@ public:
     // The map picture a save would write, as it decodes again: the canvas image with the
     // placed items drawn in, encoded and decoded in memory. Nothing is written.
     QImage Map_PrintPicture();
-    // That picture while the print button has the preview open; a null image otherwise.
-    const QImage& PrintPicture() const { return m_printPicture; }
+    // What the preview shows while the print button has it open: that picture, this run's
+    // customer (the settings are shared with every other run, which may have written another
+    // customer's since) and the map picture's own name, so that a PDF goes beside it. Nothing
+    // otherwise.
+    const std::optional<PreviewSheet>& PrintSheet() const { return m_printSheet; }
 
     // Messages and popups through the window's service.
     MsgResult Msg(const QString& text, MsgButtons buttons = MsgButtons::OkOnly,
@@ -431,7 +400,10 @@ private:
     void Edit_Finish();
     // The item boxes after rows were written back: as a redraw from the rows shows them.
     void Items_Follow(const std::vector<RowsSnapshot::Row>& written);
+    void Item_Unloading(int n);
     void Toolbar_Create();
+    // The armed button's fill and frame in the palette's colours (again when it changes).
+    void Armed_Look(bool armed);
     void Events_Connect();
     // The rows read, the map built from them and the last steps of the load.
     void Map_Build();
@@ -463,13 +435,16 @@ private:
     std::optional<RowsSnapshot> m_baseline;
     bool m_painted = false;
     bool m_trimPending = false;
-    QImage m_printPicture;
+    std::optional<PreviewSheet> m_printSheet;
     bool m_refused = false;
     EditHistory m_history;
     struct PendingEdit {
         QImage canvas;
         bool cleared = false;
+        // The boxes the edit took away, as they were.
+        std::map<std::int16_t, ItemLook> unloaded;
     };
     std::optional<PendingEdit> m_edit;
     std::unique_ptr<FileLock> m_customerLock;
+    HelpWindow* m_help = nullptr;
 };

@@ -4,108 +4,24 @@
 #include "ErrorConvention.h"
 #include "FileSystem.h"
 #include "FrmMap.h"
-#include "Pictures.h"
 #include "GobalMod.h"
 #include "Numbers.h"
+#include "Pictures.h"
 #include "PlandraError.h"
 #include "Settings.h"
-
-#include <QDir>
-#include <QDirIterator>
-#include <QFile>
-#include <QFileInfo>
-#include <QRandomGenerator>
+#include "StagedPictures.h"
 
 #include <exception>
-#include <optional>
 #include <utility>
-#include <vector>
 
 namespace {
 const QString kCopy = QStringLiteral("복사");
-// A paste's pictures wait beside the target's under these names until its rows are committed;
-// the number in the name is the one the paste's transaction stores (clsMapInfo::PasteMark).
-const QString kStagePrefix = QStringLiteral(".plandra-paste.");
-
-QString StagedName(const QString& folder, quint32 id, const QString& name) {
-    return folder + kStagePrefix + QStringLiteral("%1.").arg(id, 8, 16, QLatin1Char('0')) + name;
-}
-
-// A staged picture's name read back: the paste's number and the picture it stands for, or
-// nothing when the name is not one of this customer's staged pictures. Read by hand: a
-// regular expression here would load PCRE into every start-up.
-std::optional<std::pair<qint64, QString>> ReadStagedName(const QString& name, const QString& code) {
-    if (!name.startsWith(kStagePrefix)) return std::nullopt;
-    const QStringView rest = QStringView(name).mid(kStagePrefix.size());
-    constexpr qsizetype kDigits = 8;
-    if (rest.size() <= kDigits || rest[kDigits] != u'.') return std::nullopt;
-    const QStringView number = rest.left(kDigits);
-    for (const QChar c : number)
-        if (!((c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f'))) return std::nullopt;
-    const QStringView picture = rest.mid(kDigits + 1);
-    if (picture != QString(code + QStringLiteral(".jpg")) &&
-        picture != QString(code + QStringLiteral("_Back.jpg")))
-        return std::nullopt;
-    return std::pair{number.toLongLong(nullptr, 16), picture.toString()};
-}
-
-// Removes the staged pictures unless the paste got as far as its commit.
-class StagedPictures {
-public:
-    explicit StagedPictures(std::vector<QString> paths) : m_paths(std::move(paths)) {}
-    ~StagedPictures() {
-        if (m_committed) return;
-        for (const QString& p : m_paths)
-            QFile::remove(p);
-    }
-    StagedPictures(const StagedPictures&) = delete;
-    StagedPictures& operator=(const StagedPictures&) = delete;
-    void Committed() { m_committed = true; }
-
-private:
-    std::vector<QString> m_paths;
-    bool m_committed = false;
-};
 } // namespace
-
-void FrmMap::Paste_Recover() {
-    // Killed between its commit and the renames, a paste is finished now; killed before its
-    // commit, it left only staged pictures, which are dropped with it.
-    // Without a readable database nothing can be told: the staged pictures wait. Only the
-    // paste the database records as committed and unfinished is finished, and only with plain
-    // files: names of this form that anyone else left (a link, a FIFO) never become pictures.
-    if (!MapData || !MapDb || !MapDb->IsOpen()) return;
-    const qint64 committed = MapData->PasteMark();
-    struct Staged {
-        QString path;
-        qint64 id;
-        QString picture;
-        bool plain;
-    };
-    // Listed without a name filter: Qt turns a wildcard into a regular expression.
-    std::vector<Staged> found;
-    for (QDirIterator it(MapFolder, QDir::Files | QDir::Hidden | QDir::System); it.hasNext();) {
-        it.next();
-        if (auto staged = ReadStagedName(it.fileName(), CustCode)) {
-            const QFileInfo& info = it.fileInfo();
-            found.push_back({it.filePath(), staged->first, std::move(staged->second),
-                             info.isFile() && !info.isSymLink()});
-        }
-    }
-    for (const Staged& s : found) {
-        if (committed != 0 && s.id == committed && s.plain)
-            MoveFileOver(s.path, MapFolder + s.picture);
-        else
-            QFile::remove(s.path);
-    }
-    if (committed != 0) MapData->Paste_ClearMark();
-}
 
 void FrmMap::btnCopy_Click() {
     ErrorConvention([&] {
-        // Whatever the answer, the exit prompt stays away until the map is edited again.
-        IsChanged = false;
-        Edit_Saved();
+        // Recording the customer code saves nothing: an unsaved drawing is still asked about
+        // at the exit.
         if (Msg(QStringLiteral("약도를 복사하시겠습니까?"), MsgButtons::YesNo, MsgIcon::Question,
                 QStringLiteral("약도복사")) != MsgResult::Yes)
             return;
@@ -141,23 +57,16 @@ void FrmMap::btnPaste_Click() {
         const QImage background = LoadPictureFile(sourceBack);
         LoadPictureFile(sourceMap);
 
-        const QString newBack = MapFolder + CustCode + QStringLiteral("_Back.jpg");
-        const QString newMap = MapFolder + CustCode + QStringLiteral(".jpg");
         // The target's pictures are replaced only after the rows are committed: until then the
         // copies wait under staged names, and a kill at any moment leaves either the old map or
-        // the pasted one (Paste_Recover finishes or drops a paste cut off at the next start).
-        quint32 id = 0;
-        const qint64 previous = MapData->PasteMark();
-        while (id == 0 || id == previous)
-            id = QRandomGenerator::system()->generate();
-        const QString stagedBack =
-            StagedName(MapFolder, id, CustCode + QStringLiteral("_Back.jpg"));
-        const QString stagedMap = StagedName(MapFolder, id, CustCode + QStringLiteral(".jpg"));
-        StagedPictures staging({stagedBack, stagedMap});
+        // the pasted one (Pictures_Recover finishes or drops a paste cut off at the next start).
+        const StagedPictures stage(MapFolder, CustCode, MapData->PicturesMark());
+        const QString& newBack = stage.BackFile();
+        const QString& newMap = stage.MapFile();
         CheckReplaceable(newBack);
         CheckReplaceable(newMap);
-        CopyToNewFile(sourceBack, stagedBack);
-        CopyToNewFile(sourceMap, stagedMap);
+        StagedFile stagedBack(newBack, ReadWholeFile(sourceBack), stage.StagedName(newBack));
+        StagedFile stagedMap(newMap, ReadWholeFile(sourceMap), stage.StagedName(newMap));
 
         // What the screen showed, strokes not yet saved included, for a paste that fails.
         const QImage shown = Picture1->Image();
@@ -168,7 +77,7 @@ void FrmMap::btnPaste_Click() {
             // The rows and the paste's number change in one transaction; the screen follows
             // just before it commits, so a failure anywhere leaves the destination as it was.
             MapData->Data_Paste(DbPathOf(DbFolder, source), !IsNewMap, [&] {
-                MapData->Paste_SetMark(id);
+                MapData->Pictures_SetMark(stage.Id());
                 Screen_Clear();
                 screenCleared = true;
             });
@@ -184,14 +93,12 @@ void FrmMap::btnPaste_Click() {
             throw;
         }
         sourceLock.reset();
-        staging.Committed();
         // The rows are in: the pictures follow. Should that fail, the map is still shown as
         // pasted and the error reported; the next start puts the pictures in place.
         std::exception_ptr moveError;
         try {
-            MoveFileOver(stagedBack, newBack);
-            MoveFileOver(stagedMap, newMap);
-            MapData->Paste_ClearMark();
+            StagedPictures::Put_InPlace(stagedBack, stagedMap);
+            MapData->Pictures_ClearMark();
         } catch (...) {
             moveError = std::current_exception();
         }

@@ -4,6 +4,7 @@
 #include "ErrorConvention.h"
 #include "FrmMap.h"
 #include "GobalMod.h"
+#include "HelpWindow.h"
 
 #include <QAction>
 #include <QCursor>
@@ -40,6 +41,9 @@ void FrmMap::Edit_Create() {
     tool(mnuRect, "mnuRect", QStringLiteral("사각형그리기"), 3);
     tool(mnuCircle, "mnuCircle", QStringLiteral("원그리기"), 4);
     tool(mnuText, "mnuText", QStringLiteral("글씨 쓰기"), 7);
+    mnuEdit->addSeparator();
+    entry(mnuHelp, "mnuHelp", QStringLiteral("도움말"), &FrmMap::mnuHelp_Click,
+          {QKeySequence(Qt::Key_F1)});
     connect(mnuEdit, &QMenu::aboutToShow, this, &FrmMap::Edit_MenuShow);
     Edit_MenuUpdate();
 
@@ -68,6 +72,16 @@ void FrmMap::mnuEdit_Popup(const QPoint& globalPos) {
     mnuEdit->popup(globalPos);
 }
 
+void FrmMap::mnuHelp_Click() {
+    // Made at the first use: the start-up does not lay out a page nobody may read.
+    if (!m_help)
+        m_help = new HelpWindow(this, [this](int index) {
+            return index >= 1 && index <= 19 && tbrButton[index] ? tbrButton[index]->icon()
+                                                                 : QIcon();
+        });
+    m_help->Open();
+}
+
 void FrmMap::Edit_MenuUpdate() {
     if (!mnuEdit) return;
     mnuUndo->setEnabled(m_history.CanUndo());
@@ -92,7 +106,7 @@ void FrmMap::Edit_MenuShow() {
 void FrmMap::Edit_Begin() {
     Edit_End();
     if (!MapData) return;
-    m_edit = PendingEdit{Picture1->Image(), IsCleared};
+    m_edit = PendingEdit{Picture1->Image(), IsCleared, {}};
     MapData->Record_Begin();
 }
 
@@ -107,6 +121,18 @@ void FrmMap::Edit_End() {
     step.canvas = CanvasPatch::Between(edit.canvas, Picture1->Image());
     step.clearedBefore = edit.cleared;
     step.clearedAfter = IsCleared;
+    // A box the edit kept (moved, pressed) shows on both sides what it shows now.
+    const auto shown = [&](std::int16_t n, std::map<std::int16_t, ItemLook>& looks) {
+        if (const ItemBox* box = n > 0 ? Picture2->Find(n) : nullptr)
+            if (auto look = box->Look()) looks.try_emplace(n, std::move(*look));
+    };
+    for (const RowChange& c : step.rows) {
+        if (auto it = edit.unloaded.find(c.before.MpicIndex); it != edit.unloaded.end())
+            step.looksBefore.try_emplace(it->first, it->second);
+        else if (!c.before.MIsDelete)
+            shown(c.before.MpicIndex, step.looksBefore);
+        if (!c.after.MIsDelete) shown(c.after.MpicIndex, step.looksAfter);
+    }
     if (!step.canvas && step.rows.empty() && step.clearedBefore == step.clearedAfter) return;
     m_history.Push(std::move(step));
     Edit_MenuUpdate();
@@ -183,7 +209,18 @@ void FrmMap::Edit_Apply(const EditStep& step, CanvasPatch::Side side) {
         step.canvas->Apply(Picture1->Draw().Image(), side);
         Picture1->Refresh();
     }
-    if (!rows.empty()) Items_Follow(rows);
+    if (rows.empty()) return;
+    Items_Follow(rows);
+    // Built again from their rows, the boxes show again what they showed on that side.
+    for (const auto& [n, look] : back ? step.looksBefore : step.looksAfter)
+        if (ItemBox* box = Picture2->Find(n)) box->SetLook(look);
+}
+
+void FrmMap::Item_Unloading(int n) {
+    if (!m_edit) return;
+    if (const ItemBox* box = Picture2->Find(n))
+        if (auto look = box->Look())
+            m_edit->unloaded.try_emplace(std::int16_t(n), std::move(*look));
 }
 
 void FrmMap::Items_Follow(const std::vector<RowsSnapshot::Row>& written) {

@@ -2,6 +2,7 @@
 #include "Fonts.h"
 #include "FrmMap.h"
 #include "GobalMod.h"
+#include "MapColumns.h"
 #include "Numbers.h"
 #include "Yield.h"
 
@@ -54,18 +55,20 @@ std::unique_ptr<Recordset> FrmMap::Map_Flatten(QImage& picture, std::exception_p
         const Recordset* rows = live.get();
         // Each column is found once; a missing one raises at the first row, as by its name.
         struct Column {
-            const char* name;
+            QString name;
             int at;
         };
-        auto column = [&](const char* name) {
-            return Column{name, rows->ColumnIndex(QString::fromLatin1(name))};
+        auto column = [&](MapMember member) {
+            const QString name = ColumnName(member);
+            return Column{name, rows->ColumnIndex(name)};
         };
         auto get = [&](const Column& c) {
-            return c.at < 0 ? rows->Fields(QString::fromLatin1(c.name)) : rows->Fields(c.at);
+            return c.at < 0 ? rows->Fields(c.name) : rows->Fields(c.at);
         };
-        const Column picIndex = column("picIndex"), left = column("MLeft"), top = column("MTop"),
-                     right = column("MRight"), bottom = column("MBottom"),
-                     priority = column("MPriority"), text = column("MString"), seq = column("MSeq");
+        const Column picIndex = column(&MapPlace::MpicIndex), left = column(&MapPlace::MLeft),
+                     top = column(&MapPlace::MTop), right = column(&MapPlace::MRight),
+                     bottom = column(&MapPlace::MBottom), priority = column(&MapRecord::MPriority),
+                     text = column(&MapPlace::MString), seq = column(&MapPlace::MSeq);
         // One painter for every item: the canvas's font and fore colour for the texts.
         QPainter p(&picture);
         const QFont font = CanvasFont(*Picture1);

@@ -3,8 +3,8 @@
 #include "Fonts.h"
 #include "FrmMap.h"
 #include "GobalMod.h"
+#include "HelpWindow.h"
 
-#include <QAbstractItemView>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QGridLayout>
@@ -12,9 +12,6 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPalette>
-#include <QScreen>
-#include <QScrollBar>
-#include <QStylePainter>
 #include <QValidator>
 
 #include <algorithm>
@@ -121,6 +118,16 @@ void TextBox::inputMethodEvent(QInputMethodEvent* e) {
     Fit();
 }
 
+bool TextBox::event(QEvent* e) {
+    // Escape is the box's own (it drops the text), not the window's (which leaves the tool).
+    if (e->type() == QEvent::ShortcutOverride &&
+        static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape) {
+        e->accept();
+        return true;
+    }
+    return QLineEdit::event(e);
+}
+
 void TextBox::keyPressEvent(QKeyEvent* e) {
     // A key that reaches the box is new typing: no copy of an old composition comes after it.
     m_echo.clear();
@@ -160,81 +167,6 @@ void TextBox::hideEvent(QHideEvent* e) {
     QLineEdit::hideEvent(e);
     m_preedit.clear();
     emit VisibleChanged(false);
-}
-
-DropList::DropList(QWidget* parent) : QComboBox(parent) {
-    connect(this, &QComboBox::currentTextChanged, this, [this](const QString& text) {
-        if (!isEditable()) setToolTip(text);
-    });
-}
-
-void DropList::paintEvent(QPaintEvent* e) {
-    // A typed entry is the line edit's to show.
-    if (isEditable()) return QComboBox::paintEvent(e);
-    QStylePainter painter(this);
-    painter.setPen(palette().color(QPalette::Text));
-    QStyleOptionComboBox opt;
-    initStyleOption(&opt);
-    painter.drawComplexControl(QStyle::CC_ComboBox, opt);
-    // The style clips a long entry mid-letter: cut it at a letter with an ellipsis instead, in
-    // the field less the pixel the label keeps on either side.
-    const QRect field =
-        style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, this);
-    opt.currentText = opt.fontMetrics.elidedText(opt.currentText, Qt::ElideRight, field.width() - 2);
-    painter.drawControl(QStyle::CE_ComboBoxLabel, opt);
-}
-
-void DropList::showPopup() {
-    // Some styles open the list only as wide as the box: measure the entries, with room for the
-    // item margins, the frame and the scroll bar.
-    QAbstractItemView* list = view();
-    const QFontMetrics metrics(list->font());
-    int widest = list->sizeHintForColumn(0);
-    for (int i = 0; i < count(); ++i)
-        widest = std::max(widest, metrics.horizontalAdvance(itemText(i)) +
-                                      2 * style()->pixelMetric(QStyle::PM_ScrollBarExtent));
-    int width = widest + 2 * list->frameWidth();
-    if (count() > maxVisibleItems()) width += style()->pixelMetric(QStyle::PM_ScrollBarExtent);
-    if (const QScreen* s = screen()) width = std::min(width, s->availableGeometry().width());
-    // The popup is never narrower than the box itself.
-    list->setMinimumWidth(width);
-    QComboBox::showPopup();
-}
-
-Swatch::Swatch(QWidget* parent) : QFrame(parent) {
-    setFrameStyle(QFrame::Box | QFrame::Plain);
-    setAutoFillBackground(true);
-    setFocusPolicy(Qt::TabFocus);
-    SetBackColor(0);
-}
-
-void Swatch::SetBackColor(std::int32_t color) {
-    // The same colour again changes nothing: the tool icons filled with it are not made anew.
-    const bool changed = color != m_color;
-    m_color = color;
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, ToQColor(color));
-    setPalette(pal);
-    if (changed) emit ColorChanged();
-}
-
-void Swatch::mouseReleaseEvent(QMouseEvent* e) {
-    if (rect().contains(e->position().toPoint()) && e->button() == Qt::LeftButton) emit Click();
-}
-
-void Swatch::keyPressEvent(QKeyEvent* e) {
-    if (e->key() == Qt::Key_Space || e->key() == Qt::Key_Return)
-        emit Click();
-    else
-        QFrame::keyPressEvent(e);
-}
-
-SSPanel::SSPanel(QWidget* parent, const QString& caption, QRect geometry) : QFrame(parent) {
-    setFrameStyle(QFrame::Panel | QFrame::Raised);
-    setGeometry(geometry);
-    Caption = new QLabel(caption, this);
-    Caption->setAlignment(Qt::AlignCenter);
-    Caption->setGeometry(rect().adjusted(1, 1, -1, -1));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -389,6 +321,7 @@ void FrmMap::Events_Connect() {
     connect(Picture2, &ItemBoxArray::MouseMove, this, &FrmMap::Picture2_MouseMove);
     connect(Picture2, &ItemBoxArray::MouseUp, this, &FrmMap::Picture2_MouseUp);
     connect(Picture2, &ItemBoxArray::KeyDown, this, &FrmMap::Picture2_KeyDown);
+    connect(Picture2, &ItemBoxArray::Unloading, this, &FrmMap::Item_Unloading);
     connect(Picture2, &ItemBoxArray::DblClick, this, &FrmMap::Picture2_DblClick);
     connect(Text1, &TextBox::KeyDown, this, &FrmMap::Text1_KeyDown);
     connect(Text1, &TextBox::LostFocus, this, &FrmMap::Text1_LostFocus);
@@ -418,6 +351,7 @@ void FrmMap::Events_Connect() {
 void FrmMap::closeEvent(QCloseEvent* e) {
     // The close box and 닫 기 take the text being typed along, as any other click does.
     Text1_Commit();
+    if (m_help) m_help->close();
     Form_Unload();
     // The unload is never cancelled.
     e->accept();

@@ -6,6 +6,7 @@
 #include "FrmMap.h"
 #include "Pictures.h"
 #include "GobalMod.h"
+#include "MapColumns.h"
 #include "Numbers.h"
 #include "PlandraError.h"
 #include "Yield.h"
@@ -39,17 +40,17 @@ struct FrmMap::ItemRow {
     // The columns read, found once for a walk over many rows.
     struct Columns {
         explicit Columns(const Recordset& rs) {
-            for (auto [column, name] : {std::pair{&L, "MLeft"},
-                                        {&T, "MTop"},
-                                        {&R, "MRight"},
-                                        {&B, "MBottom"},
-                                        {&kind, "MPriority"},
-                                        {&n, "picIndex"},
-                                        {&fontKind, "FontKind"},
-                                        {&fontType, "FontType"},
-                                        {&fontWidth, "FontWidth"},
-                                        {&text, "MString"}})
-                *column = rs.ColumnIndex(QString::fromLatin1(name));
+            for (auto [column, member] : {std::pair<int*, MapMember>{&L, &MapPlace::MLeft},
+                                          {&T, &MapPlace::MTop},
+                                          {&R, &MapPlace::MRight},
+                                          {&B, &MapPlace::MBottom},
+                                          {&kind, &MapRecord::MPriority},
+                                          {&n, &MapPlace::MpicIndex},
+                                          {&fontKind, &MapRecord::MFontKind},
+                                          {&fontType, &MapRecord::MFontType},
+                                          {&fontWidth, &MapPlace::MFontWidth},
+                                          {&text, &MapPlace::MString}})
+                *column = rs.ColumnIndex(ColumnName(member));
         }
         int L, T, R, B, kind, n, fontKind, fontType, fontWidth, text;
     };
@@ -132,7 +133,6 @@ void FrmMap::Item_Build(const ItemRow& row) {
             CurPicIndex = Narrow16(n);
             SkipOnError([&] { Picture2->Load(int(n)); });
             box().setVisible(true);
-            box().AutoRedraw = true;
             box().SetBackColor(Picture1->Draw().BackColor);
         });
         SkipOnError([&] {
@@ -171,7 +171,6 @@ void FrmMap::Item_Build(const ItemRow& row) {
         SkipOnError([&] {
             CurPicIndex = Narrow16(n);
             SkipOnError([&] { Picture2->Load(int(n)); });
-            box().AutoRedraw = true;
             box().setVisible(true);
         });
         SkipOnError([&] {

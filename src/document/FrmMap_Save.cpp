@@ -1,5 +1,5 @@
 // Saving the map pictures: the background with the strokes, and the full map with the placed
-// items drawn in. Each picture replaces the previous one whole, and only a complete save moves
+// items drawn in. The pair replaces the previous one whole, and only a committed save moves
 // the map to its canonical names or makes a clear permanent.
 #include "ErrorConvention.h"
 #include "FileSystem.h"
@@ -8,6 +8,7 @@
 #include "PlandraError.h"
 #include "ScreenPointer.h"
 #include "Settings.h"
+#include "StagedPictures.h"
 #include "Yield.h"
 
 #include <QApplication>
@@ -33,21 +34,25 @@ void FrmMap::Map_Save() {
     // An edit still open ends before the picture is decoded again into the canvas.
     Edit_End();
     Map_CheckShown();
-    const QString backFile = MapFolder + CustCode + QStringLiteral("_Back.jpg");
-    const QString mapFile = CanonicalMapFile();
     if (!QFileInfo(MapFolder).isDir()) RaiseError(ErrNo::PathNotFound, MapFolder);
-    // A save killed before its renames left temporaries beside the pictures.
-    // What would stop the second rename must stop the save before the first one.
+    // The two pictures are staged under a number that the database stores in the transaction
+    // that makes the save's rows permanent; only then are they renamed. Whenever the save is
+    // cut off, the next start finds the old pair with the old rows, or finishes the renames:
+    // never a new background beside an old map picture.
+    const StagedPictures stage(MapFolder, CustCode, MapData->PicturesMark());
+    const QString& backFile = stage.BackFile();
+    const QString& mapFile = stage.MapFile();
+    // What would stop the second rename must stop the save before the first one. Temporaries
+    // of the atomic writer are what an older build's save killed before its renames left.
     for (const QString& p : {backFile, mapFile}) {
         CheckReplaceable(p);
         RemoveStaleTemporaries(p);
     }
     DoEvents();
 
-    // The canvas image is encoded from memory; each picture is flushed beside its file under a
-    // temporary name, and the two are renamed over the old ones only once both are written: a
-    // save that fails (a full disk, a folder at a picture's name) leaves both old pictures,
-    // never a new background beside an old map picture. The background picture is encoded,
+    // The canvas image is encoded from memory; each picture is flushed beside its file under
+    // its staged name: a save that fails (a full disk, a folder at a picture's name) leaves
+    // both old pictures and removes what it staged. The background picture is encoded,
     // flushed and decoded again on a worker thread while the items are drawn in and the map
     // picture is encoded here. The worker has its own reference to the canvas image (a drawing
     // on the canvas would copy it first) and touches no widget and none of the window's state.
@@ -57,14 +62,15 @@ void FrmMap::Map_Save() {
         std::unique_ptr<StagedFile> file;
         std::optional<QImage> shown;
     };
-    std::future<StagedBackground> background =
-        std::async(std::launch::async | std::launch::deferred,
-                   [writer = Jpeg321, image = Picture1->Image(), backFile] {
-                       QByteArray bytes;
-                       StagedBackground staged{writer.Stage(image, backFile, &bytes), {}};
-                       staged.shown = DecodeJpeg(bytes);
-                       return staged;
-                   });
+    std::future<StagedBackground> background = std::async(
+        std::launch::async | std::launch::deferred,
+        [writer = Jpeg321, image = Picture1->Image(), backFile,
+         name = stage.StagedName(backFile)] {
+            QByteArray bytes;
+            StagedBackground staged{writer.Stage(image, backFile, name, &bytes), {}};
+            staged.shown = DecodeJpeg(bytes);
+            return staged;
+        });
     DoEvents();
 
     // The items are drawn into a copy of the canvas image: the canvas and its boxes stay up.
@@ -77,7 +83,7 @@ void FrmMap::Map_Save() {
     try {
         live = Map_Flatten(map, flattenFailed);
         // Flushed beside the map picture while the background may still be flushing.
-        mapStaged = Jpeg321.Stage(map, mapFile);
+        mapStaged = Jpeg321.Stage(map, mapFile, stage.StagedName(mapFile));
     } catch (...) {
         mapFailed = std::current_exception();
     }
@@ -88,23 +94,33 @@ void FrmMap::Map_Save() {
     try {
         if (flattenFailed) ErrorConvention([&] { std::rethrow_exception(flattenFailed); });
         if (mapFailed) std::rethrow_exception(mapFailed);
-        back.file->Commit();
-        mapStaged->Commit();
+        // The save's commit. A clear is made permanent in it: the rows it purges are the ones
+        // the old pictures show.
+        MapData->Save_SetMark(stage.Id(), IsCleared);
     } catch (...) {
         // The map stays on screen as it was drawn, its boxes as the rows build them.
         Map_Resync(std::move(live));
         HideHandles();
         throw;
     }
+    // The save is made: a rename that fails now is reported once the map shows the save, and
+    // the next start puts the pictures in place.
+    std::exception_ptr placeFailed;
+    try {
+        StagedPictures::Put_InPlace(*back.file, *mapStaged);
+        MapData->Pictures_ClearMark();
+    } catch (...) {
+        placeFailed = std::current_exception();
+    }
 
-    // Both pictures are written: from here on the map has its canonical names.
+    // From here on the map has its canonical names.
     BackFile = backFile;
     MapFile = mapFile;
     // The caption names the picture now written, as the exit prompt and the launcher do.
     Caption_Set(MapFile);
     if (IsCleared) {
-        // Purged only now, so that a failed save leaves the clear undoable at shut-down.
-        MapData->Delete_ChkDelete_Entity();
+        // Purged by the commit only, so that a failed save leaves the clear undoable at
+        // shut-down.
         IsCleared = false;
         // The rows the steps before would bring back are gone.
         Edit_Reset();
@@ -130,6 +146,7 @@ void FrmMap::Map_Save() {
         Picture1->show();
     }
     DoEvents();
+    if (placeFailed) std::rethrow_exception(placeFailed);
 }
 
 void FrmMap::btnSave_Click() {

@@ -4,6 +4,7 @@
 #include "Pictures.h"
 #include "GobalMod.h"
 #include "LaunchLock.h"
+#include "StagedPictures.h"
 #include "Yield.h"
 
 #include <algorithm>
@@ -60,7 +61,7 @@ void FrmMap::Form_Load(MapBuild build) {
         // third connection to the same file.
         const QString db = DbPathOf(DbFolder, CustCode);
         if (!MapDb || MapDb->Name() != QFileInfo(db).absoluteFilePath()) OpenDB(db, false);
-        Paste_Recover();
+        Pictures_Recover();
         Picture1->Draw().SetPicture(LoadPictureFile(BackFile));
         Picture1->Refresh();
         if (build == MapBuild::AfterFirstFrame) {
@@ -78,6 +79,16 @@ void FrmMap::Form_Load(MapBuild build) {
     // The map is not on screen, but what this run adds must still take keys above the stored
     // ones, and the exit prompt must know which rows were there before it.
     if (!loaded && MapData) SkipOnError([&] { Baseline_Set(); });
+}
+
+void FrmMap::Pictures_Recover() {
+    // Killed between its commit and the renames, a paste or a save is finished now; killed
+    // before its commit, it left only staged pictures, which are dropped with it.
+    // Without a readable database nothing can be told: the staged pictures wait.
+    if (!MapData || !MapDb || !MapDb->IsOpen()) return;
+    const qint64 committed = MapData->PicturesMark();
+    StagedPictures::Recover(MapFolder, CustCode, committed);
+    if (committed != 0) MapData->Pictures_ClearMark();
 }
 
 void FrmMap::Map_Build() {

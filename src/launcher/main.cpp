@@ -1,6 +1,8 @@
 // plandra-launch: writes the launch values for one customer into the settings store, runs the
-// editor, waits for it to end and reports what it left in the store.
+// editor, waits for it to end and reports the values it left: its own answer, else the store.
 #include "FileSystem.h"
+#include "GobalMod.h"
+#include "LaunchAnswer.h"
 #include "LaunchLock.h"
 #include "Numbers.h"
 #include "PlandraError.h"
@@ -36,7 +38,6 @@ const QString kUser = QStringLiteral("사용자");
 const QString kEnv = QStringLiteral("환경설정");
 const QString kPath = QStringLiteral("경로설정");
 const QString kPrint = QStringLiteral("인쇄");
-const QString kCopy = QStringLiteral("복사");
 
 const char* const kDescription = R"(Runs the Plandra map editor for one customer.
 
@@ -46,16 +47,21 @@ write of the file:
   사용자/Code        the --code value (the editor makes it five digits wide)
   사용자/MapVal      the --map path made absolute. Without --map: the customer's own picture
                      <map folder>/<code>.jpg (code five digits wide) when it exists, else empty
-                     (an untitled map); always empty with --new. The map folder is --map-folder,
-                     else the editor's Maps folder (in its application folder: PLANDRA_APP_DIR,
-                     the editor's own folder when it can be written, else
-                     ~/.local/share/Plandra/약도)
+                     (an untitled map); empty with --new. The map folder is --map-folder, else
+                     the editor's Maps folder (in its application folder: PLANDRA_APP_DIR; the
+                     editor's own folder when it runs from its build tree or a portable folder
+                     and can be written; else ~/.local/share/Plandra/약도)
   경로설정/Map경로    the --map-folder path made absolute, with a trailing "/"; empty (the
                      editor's own Maps folder) without --map-folder
   인쇄/Cust, Phone, Addr   the --name, --phone and --addr texts; empty when not given
-When the editor has ended, the launcher prints what it left there, one key=value line each
-(or one JSON object with --json): Plandra, MapChange, OccurErr, MapVal (사용자), CopyVal and
-User (복사). A value may contain any character; use --json to read it unambiguously.
+--new is refused (status 64) for a customer who has a map: a picture <code>.jpg or
+<code>_Back.jpg in the map folder, or live rows in MapDb/<code>.mdb of the editor's
+application folder (read only; a file that cannot be read as a map database counts as one).
+When the editor has ended, the launcher prints what it left, one key=value line each (or one
+JSON object with --json): Plandra, MapChange, OccurErr, MapVal (사용자), CopyVal and User
+(복사). These are the editor's own values, which it hands back through the pipe named by
+PLANDRA_ANSWER_FD: other editors writing the store meanwhile do not change them. A value may
+contain any character; use --json to read it unambiguously.
 
 Launches take turns: from its write until its editor has read the values (or has ended), a
 launcher holds the lock ~/.config/Plandra/.약도.launch.lock, and a second launcher waits for
@@ -67,7 +73,8 @@ Exit status:
   2   the editor did not shut down normally: the launch values could not be written, or the
       launch lock did not come within 30 seconds (the editor is then not started), it could
       not be started, it crashed, or it left Plandra at 0
-  64  bad arguments; nothing was written and nothing was started
+  64  bad arguments, or --new for a customer who has a map; nothing was written and nothing
+      was started
 SIGTERM, SIGINT and SIGHUP sent to the launcher are passed on to the editor, which then
 closes through its normal shut-down; the launcher still reports. While the launcher waits for
 the lock, they end it with status 2 and nothing written.)";
@@ -175,35 +182,63 @@ std::optional<int> Parse(const QStringList& args, Options& o) {
     return std::nullopt;
 }
 
+// The editor's application folder, by the editor's own rule applied to the editor's file.
+QString EditorAppFolder(const Options& o) {
+    return AppFolderOf(QFileInfo(QFileInfo(o.editor).canonicalFilePath()).absolutePath());
+}
+
+QString MapFolder(const Options& o) {
+    return o.mapFolder.isEmpty() ? EditorAppFolder(o) + QStringLiteral("/Maps/") : o.mapFolder;
+}
+
 // Without --map, the customer's own picture when there is one: an untitled map would show the
 // stored items without the streets, and a save would write it over the picture.
 QString MapValue(const Options& o) {
     if (!o.map.isEmpty() || o.untitled) return o.map;
-    // The editor's own rule for its application folder, applied to the editor's file.
-    const QString editorFolder = QFileInfo(QFileInfo(o.editor).canonicalFilePath()).absolutePath();
-    const QString folder =
-        o.mapFolder.isEmpty() ? AppFolderOf(editorFolder) + QStringLiteral("/Maps/") : o.mapFolder;
-    const QString picture = folder + Code_Format(o.code) + QStringLiteral(".jpg");
+    const QString picture = MapFolder(o) + Code_Format(o.code) + QStringLiteral(".jpg");
     return FileExists(picture) ? picture : QString();
 }
 
-void WriteLaunchValues(const Options& o) {
-    // One write of the file. The flags are reset with the rest: a run that ends before the
-    // editor writes its own must not report the previous run's normal shut-down. The customer
-    // details are always written, so one customer's never print on another's map.
-    SaveSettings({{kEnv, QStringLiteral("OccurErr"), QStringLiteral("0")},
-                  {kEnv, QStringLiteral("Plandra"), QStringLiteral("0")},
-                  {kEnv, QStringLiteral("MapChange"), QStringLiteral("0")},
-                  {kUser, QStringLiteral("Code"), o.code},
-                  {kUser, QStringLiteral("MapVal"), MapValue(o)},
-                  {kPath, QStringLiteral("Map경로"), o.mapFolder},
-                  {kPrint, QStringLiteral("Cust"), o.name},
-                  {kPrint, QStringLiteral("Phone"), o.phone},
-                  {kPrint, QStringLiteral("Addr"), o.addr}});
+// What the customer has stored, for --new; empty when nothing. An untitled map would show the
+// stored items on a blank background, and a close without saving deletes every row of an
+// untitled map: the items would then live only as pixels in the picture.
+QString StoredMap(const Options& o) {
+    const QString code = Code_Format(o.code);
+    QStringList found;
+    for (const QString& suffix : {QStringLiteral(".jpg"), QStringLiteral("_Back.jpg")}) {
+        const QString picture = MapFolder(o) + code + suffix;
+        if (PathExists(picture)) found << QStringLiteral("the picture ") + picture;
+    }
+    const QString db = DbPathOf(EditorAppFolder(o) + QStringLiteral("/MapDb/"), code);
+    if (PathExists(db)) {
+        try {
+            if (const std::int32_t rows = LiveRowCountOf(db); rows > 0)
+                found << QStringLiteral("%1 item(s) in %2").arg(rows).arg(db);
+        } catch (const PlandraError& e) {
+            // It may hold the items all the same.
+            found << QStringLiteral("a database that cannot be read as a map database: ") +
+                         e.Description();
+        }
+    }
+    return found.join(QStringLiteral(", "));
 }
 
-// The pipe whose write end the editor inherits and closes once it has read the launch values;
-// it closes by itself when the editor ends.
+std::vector<SettingValue> LaunchValues(const Options& o) {
+    // The flags are reset with the rest: a run that ends before the editor writes its own must
+    // not report the previous run's normal shut-down. The customer details are always written,
+    // so one customer's never print on another's map.
+    return {{kEnv, QStringLiteral("OccurErr"), QStringLiteral("0")},
+            {kEnv, QStringLiteral("Plandra"), QStringLiteral("0")},
+            {kEnv, QStringLiteral("MapChange"), QStringLiteral("0")},
+            {kUser, QStringLiteral("Code"), o.code},
+            {kUser, QStringLiteral("MapVal"), MapValue(o)},
+            {kPath, QStringLiteral("Map경로"), o.mapFolder},
+            {kPrint, QStringLiteral("Cust"), o.name},
+            {kPrint, QStringLiteral("Phone"), o.phone},
+            {kPrint, QStringLiteral("Addr"), o.addr}};
+}
+
+// A pipe whose write end the editor inherits; it closes by itself when the editor ends.
 class ReadPipe {
 public:
     ReadPipe() {
@@ -234,12 +269,14 @@ public:
         ::close(m_fds[1]);
         m_fds[1] = -1;
     }
-    // Reads what is there; true at the end.
-    bool AtEnd() const {
-        char buffer[64];
+    // Reads what is there, adding it to `into` when given, until `into` holds more than
+    // `limit` bytes; true at the end.
+    bool Drain(QByteArray* into = nullptr, qsizetype limit = 0) const {
+        char buffer[4096];
         ssize_t n = 0;
-        while ((n = ::read(m_fds[0], buffer, sizeof buffer)) > 0) {
-        }
+        while ((!into || into->size() <= limit) &&
+               (n = ::read(m_fds[0], buffer, sizeof buffer)) > 0)
+            if (into) into->append(buffer, n);
         return n == 0;
     }
 
@@ -248,17 +285,42 @@ private:
     int m_error = 0;
 };
 
-std::vector<std::pair<QString, QString>> Results() {
-    return {{QStringLiteral("Plandra"), GetSetting(kEnv, QStringLiteral("Plandra"))},
-            {QStringLiteral("MapChange"), GetSetting(kEnv, QStringLiteral("MapChange"))},
-            {QStringLiteral("OccurErr"), GetSetting(kEnv, QStringLiteral("OccurErr"))},
-            {QStringLiteral("MapVal"), GetSetting(kUser, QStringLiteral("MapVal"))},
-            {QStringLiteral("CopyVal"), GetSetting(kCopy, QStringLiteral("CopyVal"))},
-            {QStringLiteral("User"), GetSetting(kCopy, QStringLiteral("User"))}};
+using Results = std::vector<std::pair<QString, QString>>;
+
+// What the editor left: its own answer when it gave one whole, and for a value it did not
+// write what this launcher wrote (the copy's values, which no launcher writes, are the store's:
+// a copy is there for any customer's paste). An editor without an answer (one older than it)
+// is reported from the store; but one that ended without its shut-down never wrote "Plandra"
+// and "MapVal", so a "1" or a path there is another editor's: this launch's own are reported.
+Results Report(const std::vector<SettingValue>& launch, const std::optional<AnswerValues>& answer,
+               bool crashed) {
+    const auto launched = [&](const ResultKey& k) -> std::optional<QString> {
+        for (const SettingValue& v : launch)
+            if (v.section == k.section && v.key == k.key) return v.value;
+        return std::nullopt;
+    };
+    Results out;
+    for (const ResultKey& k : ResultKeys()) {
+        std::optional<QString> value;
+        if (answer) {
+            if (const auto it = answer->find(k.name); it != answer->end()) value = it->second;
+            if (!value) value = launched(k);
+        } else if (crashed && (k.name == QStringLiteral("Plandra") ||
+                               k.name == QStringLiteral("MapVal"))) {
+            value = launched(k);
+        }
+        out.emplace_back(k.name, value ? *value : GetSetting(k.section, k.key));
+    }
+    return out;
 }
 
-void PrintResults(bool asJson) {
-    const auto results = Results();
+QString ValueOf(const Results& results, const QString& name) {
+    for (const auto& [key, value] : results)
+        if (key == name) return value;
+    return QString();
+}
+
+void PrintResults(const Results& results, bool asJson) {
     QByteArray out;
     if (asJson) {
         QJsonObject obj;
@@ -282,6 +344,17 @@ int main(int argc, char** argv) {
 
     Options o;
     if (const auto status = Parse(QCoreApplication::arguments(), o)) return *status;
+    if (o.untitled) {
+        if (const QString stored = StoredMap(o); !stored.isEmpty()) {
+            PrintErr(QStringLiteral(
+                         "--new refused: customer %1 has a map (%2). An untitled map would show "
+                         "its items on a blank background, and closing it without saving would "
+                         "delete them. To reopen the map, run without --new; to start afresh on "
+                         "purpose, reopen it, press 화면소거 (answer 예) and then 저 장.")
+                         .arg(Code_Format(o.code), stored));
+            return Usage;
+        }
+    }
 
     QProcess editor;
     bool ending = false;
@@ -305,26 +378,37 @@ int main(int argc, char** argv) {
                       .arg(kLaunchLockWait.count()));
         return NotShutDown;
     }
+    const std::vector<SettingValue> launch = LaunchValues(o);
     try {
-        WriteLaunchValues(o);
+        // One write of the file.
+        SaveSettings(launch);
     } catch (const PlandraError& e) {
         // An editor started now would open whatever customer the store still names.
         PrintErr(QStringLiteral("cannot write the launch values: ") + e.Description());
         return NotShutDown;
     }
-    ReadPipe pipe;
-    if (pipe.Error() != 0) {
-        PrintErr(QStringLiteral("cannot start the editor: ") +
-                 QString::fromLocal8Bit(std::strerror(pipe.Error())));
-        return NotShutDown;
+    // The editor closes the first once it has read the launch values, and writes its answer
+    // to the second as it ends.
+    ReadPipe pipe, answerPipe;
+    for (const ReadPipe* p : {&pipe, &answerPipe}) {
+        if (p->Error() != 0) {
+            PrintErr(QStringLiteral("cannot start the editor: ") +
+                     QString::fromLocal8Bit(std::strerror(p->Error())));
+            return NotShutDown;
+        }
     }
 
     editor.setProgram(o.editor);
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QString::fromLatin1(kLaunchPipeVariable), QString::number(pipe.WriteEnd()));
+    environment.insert(QString::fromLatin1(kLaunchAnswerVariable),
+                       QString::number(answerPipe.WriteEnd()));
     editor.setProcessEnvironment(environment);
-    // Only the editor inherits the pipe.
-    editor.setChildProcessModifier([fd = pipe.WriteEnd()] { ::fcntl(fd, F_SETFD, 0); });
+    // Only the editor inherits the pipes.
+    editor.setChildProcessModifier([fd = pipe.WriteEnd(), answerFd = answerPipe.WriteEnd()] {
+        ::fcntl(fd, F_SETFD, 0);
+        ::fcntl(answerFd, F_SETFD, 0);
+    });
     // The editor's own output goes to our error stream: standard output carries the results.
     editor.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     QObject::connect(&editor, &QProcess::readyReadStandardOutput, [&] {
@@ -334,14 +418,22 @@ int main(int argc, char** argv) {
     QObject::connect(&editor, &QProcess::finished, &app, &QCoreApplication::quit);
     QSocketNotifier readDone(pipe.ReadEnd(), QSocketNotifier::Read);
     QObject::connect(&readDone, &QSocketNotifier::activated, [&] {
-        if (!pipe.AtEnd()) return;
+        if (!pipe.Drain()) return;
         readDone.setEnabled(false);
         lock.reset();
+    });
+    // Read as it comes, so that the editor's write never waits on a full pipe.
+    QByteArray answer;
+    QSocketNotifier answerReady(answerPipe.ReadEnd(), QSocketNotifier::Read);
+    QObject::connect(&answerReady, &QSocketNotifier::activated, [&] {
+        if (answerPipe.Drain(&answer, kLaunchAnswerMax) || answer.size() > kLaunchAnswerMax)
+            answerReady.setEnabled(false);
     });
 
     editor.start();
     const bool started = editor.waitForStarted(-1);
     pipe.CloseWriteEnd();
+    answerPipe.CloseWriteEnd();
     if (started) {
         editor.closeWriteChannel();
         if (editor.state() != QProcess::NotRunning) app.exec();
@@ -349,11 +441,18 @@ int main(int argc, char** argv) {
         PrintErr(QStringLiteral("cannot start the editor: ") + editor.errorString());
     }
     lock.reset();
+    // The editor has ended: what it wrote is all there.
+    answerPipe.Drain(&answer, kLaunchAnswerMax);
+    const std::optional<AnswerValues> answered = LaunchAnswer_Parse(answer);
+    if (!answer.isEmpty() && !answered)
+        PrintErr(QStringLiteral("the editor's answer could not be read; reporting the settings "
+                                "store"));
 
     const bool crashed = !started || editor.exitStatus() == QProcess::CrashExit;
-    PrintResults(o.json);
-    if (crashed || GetSetting(kEnv, QStringLiteral("Plandra")) != QStringLiteral("1"))
+    const Results results = Report(launch, answered, crashed);
+    PrintResults(results, o.json);
+    if (crashed || ValueOf(results, QStringLiteral("Plandra")) != QStringLiteral("1"))
         return NotShutDown;
-    return GetSetting(kEnv, QStringLiteral("OccurErr")) == QStringLiteral("1") ? ErrorReported
-                                                                               : Normal;
+    return ValueOf(results, QStringLiteral("OccurErr")) == QStringLiteral("1") ? ErrorReported
+                                                                              : Normal;
 }

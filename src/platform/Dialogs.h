@@ -4,9 +4,7 @@
 #include <QColor>
 #include <QString>
 
-#include <functional>
 #include <optional>
-#include <vector>
 
 enum class MsgButtons { OkOnly, YesNo };
 enum class MsgIcon { None, Question, Information, Warning, Critical };
@@ -26,6 +24,8 @@ struct MsgBoxRequest {
 
 // The answer given to a question that nobody can answer.
 MsgResult UnattendedAnswer(const MsgBoxRequest& request);
+// The answer of the default button: what Enter gives.
+MsgResult DefaultAnswer(const MsgBoxRequest& request);
 
 class DialogService {
 public:
@@ -48,28 +48,3 @@ public:
 MsgResult MsgBox(const QString& text, MsgButtons buttons = MsgButtons::OkOnly,
                  MsgIcon icon = MsgIcon::None, const QString& title = QStringLiteral("Plandra"),
                  std::optional<MsgResult> defaultButton = std::nullopt);
-
-// A service that answers from a script and records what was asked: used by tests and by
-// benchmarks that must not block.
-class ScriptedDialogs : public DialogService {
-public:
-    struct Shown {
-        MsgBoxRequest request;
-        MsgResult answer;
-    };
-    std::vector<Shown> shown;
-    std::vector<std::pair<QString, long>> popups;
-    std::vector<MsgResult> answers; // consumed from the front; empty means the default button
-    std::vector<std::optional<QColor>> colors;
-    int colorDialogs = 0;
-    int previews = 0;
-    // Run by ShowPreview, while the preview would be open: a test opens the real one there.
-    std::function<void()> onPreview;
-
-    MsgResult MsgBox(const MsgBoxRequest& request) override;
-    void Popup(const QString& message, long milliseconds) override;
-    std::optional<QColor> ChooseColor() override;
-    void ShowPreview() override;
-
-    QString LastText() const { return shown.empty() ? QString() : shown.back().request.text; }
-};

@@ -119,7 +119,8 @@ void WriteAll(int fd, const QByteArray& bytes, const QString& path) {
 constexpr int kCreateNew = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
 } // namespace
 
-StagedFile::StagedFile(const QString& path, const QByteArray& bytes) : m_path(path) {
+StagedFile::StagedFile(const QString& path, const QByteArray& bytes, const QString& stagedName)
+    : m_path(path) {
     const QFileInfo target(path);
     const QString name = target.fileName();
     m_name = QFile::encodeName(name);
@@ -132,9 +133,11 @@ StagedFile::StagedFile(const QString& path, const QByteArray& bytes) : m_path(pa
     // A new name of our own, created here: never an existing file, link or FIFO.
     int fd = -1;
     for (int attempt = 0; fd < 0; ++attempt) {
-        const QByteArray temp = QFile::encodeName(TemporaryName(name));
+        const QByteArray temp =
+            QFile::encodeName(stagedName.isEmpty() ? TemporaryName(name) : stagedName);
         fd = ::openat(m_dir, temp.constData(), kCreateNew, 0666);
-        if (fd < 0 && (errno != EEXIST || attempt == 8)) RaiseErrno(errno, path);
+        if (fd < 0 && (errno != EEXIST || attempt == 8 || !stagedName.isEmpty()))
+            RaiseErrno(errno, path);
         if (fd >= 0) m_temp = temp;
     }
     Fd out(fd);
@@ -154,7 +157,7 @@ StagedFile::~StagedFile() {
 }
 
 void StagedFile::Release() noexcept {
-    if (!m_temp.isEmpty()) ::unlinkat(m_dir, m_temp.constData(), 0);
+    if (!m_temp.isEmpty() && !m_keep) ::unlinkat(m_dir, m_temp.constData(), 0);
     ::close(m_dir);
 }
 
@@ -199,16 +202,12 @@ void CheckReplaceable(const QString& path) {
         throw PlandraError::FromErrno(EISDIR, path);
 }
 
-void CopyToNewFile(const QString& source, const QString& dest) {
-    QFile in(source);
-    if (!in.exists()) RaiseError(ErrNo::FileNotFound, source);
+QByteArray ReadWholeFile(const QString& path) {
+    QFile in(path);
+    if (!in.exists()) RaiseError(ErrNo::FileNotFound, path);
     errno = 0;
-    if (!in.open(QIODevice::ReadOnly)) RaiseFileError(in, source, errno);
-    const QByteArray bytes = in.readAll();
-    Fd out(::open(QFile::encodeName(dest).constData(), kCreateNew, 0666));
-    if (out.get() < 0) RaiseErrno(errno, dest);
-    WriteAll(out.get(), bytes, dest);
-    if (::close(out.release()) != 0) RaiseErrno(errno, dest);
+    if (!in.open(QIODevice::ReadOnly)) RaiseFileError(in, path, errno);
+    return in.readAll();
 }
 
 QString FileNameOf(const QString& path) {

@@ -25,21 +25,28 @@ void WriteFileAtomic(const QString& path, const QByteArray& bytes);
 
 // WriteFileAtomic in its two steps, so that a caller can flush a file while it still decides
 // whether to put it in place: the constructor writes and flushes the temporary, Commit renames
-// it over the target. Until then the target is untouched; a file never committed is removed.
+// it over the target. Until then the target is untouched; a file never committed is removed,
+// unless it is kept.
 class StagedFile {
 public:
-    StagedFile(const QString& path, const QByteArray& bytes);
+    // stagedName: the temporary's name beside the target, created new like any temporary; a
+    // random name of the atomic writer's own when empty.
+    StagedFile(const QString& path, const QByteArray& bytes, const QString& stagedName = {});
     ~StagedFile();
     StagedFile(const StagedFile&) = delete;
     StagedFile& operator=(const StagedFile&) = delete;
     void Commit();
+    // From here on the temporary stays when it is not committed: a record elsewhere names it,
+    // and whoever reads that record puts it in place.
+    void Keep() { m_keep = true; }
 
 private:
-    // Removes the temporary file unless it was committed, and closes the folder.
+    // Removes the temporary file unless it was committed or kept, and closes the folder.
     void Release() noexcept;
     QString m_path;
     QByteArray m_name, m_temp;
     int m_dir = -1;
+    bool m_keep = false;
 };
 
 // Removes the temporaries that a WriteFileAtomic of this path left beside it when the process
@@ -50,7 +57,7 @@ void RemoveStaleTemporaries(const QString& path);
 void MoveFileOver(const QString& from, const QString& to);
 // Raises the error a MoveFileOver to this name would meet at once (a folder stands there).
 void CheckReplaceable(const QString& path);
-// Copies into a file created for it (never an existing file, link or FIFO), flushed to disk.
-void CopyToNewFile(const QString& source, const QString& dest);
+// The whole file, read at once.
+QByteArray ReadWholeFile(const QString& path);
 // The characters after the last separator.
 QString FileNameOf(const QString& path);

@@ -67,16 +67,11 @@ QByteArray Jpeg32::EncodePicture(const QImage& image, const QString& jpgPath) co
     return Encode(image);
 }
 
-QByteArray Jpeg32::Convert(const QImage& image, const QString& jpgPath) const {
-    QByteArray bytes = EncodePicture(image, jpgPath);
-    WriteFileAtomic(jpgPath, bytes);
-    return bytes;
-}
-
 std::unique_ptr<StagedFile> Jpeg32::Stage(const QImage& image, const QString& jpgPath,
+                                          const QString& stagedName,
                                           QByteArray* written) const {
     const QByteArray bytes = EncodePicture(image, jpgPath);
-    auto staged = std::make_unique<StagedFile>(jpgPath, bytes);
+    auto staged = std::make_unique<StagedFile>(jpgPath, bytes, stagedName);
     if (written) *written = bytes;
     return staged;
 }

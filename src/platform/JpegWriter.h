@@ -25,14 +25,13 @@ public:
     // The writer's one numeric setting: quality, 1 to 100.
     int Quality = 75;
 
-    // Converts the image into the JPEG file, replacing the JPEG atomically; returns the bytes
-    // written.
-    QByteArray Convert(const QImage& image, const QString& jpgPath) const;
-    // Convert up to the rename: the JPEG is flushed beside the file, in place once committed.
-    // The bytes staged go to written when it is given.
+    // Encodes the image as the JPEG file's next content, flushed beside the file under
+    // stagedName (as StagedFile takes it): it replaces the file atomically once committed. The
+    // bytes staged go to written when it is given.
     std::unique_ptr<StagedFile> Stage(const QImage& image, const QString& jpgPath,
+                                      const QString& stagedName,
                                       QByteArray* written = nullptr) const;
-    // Encodes an image in memory (used by Convert and by benchmarks).
+    // Encodes an image in memory.
     QByteArray Encode(const QImage& image) const;
 
 private:

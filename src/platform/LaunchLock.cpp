@@ -1,37 +1,13 @@
 #include "LaunchLock.h"
 
+#include "InheritedPipe.h"
 #include "PlandraError.h"
 #include "Settings.h"
 
 #include <QDir>
 #include <QFileInfo>
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
-
-#include <utility>
-
-namespace {
-// The launcher's pipe, handed out once: -1 when no launcher started this program, or its turn
-// has been used.
-int TakeLauncherPipe() {
-    static bool taken = false;
-    if (std::exchange(taken, true)) return -1;
-    bool ok = false;
-    const int fd = qEnvironmentVariableIntValue(kLaunchPipeVariable, &ok);
-    if (!ok || fd < 3) return -1;
-    // Only the write end of a pipe is closed: a stray value must not close another file.
-    struct stat st {};
-    const int flags = ::fcntl(fd, F_GETFL);
-    if (::fstat(fd, &st) != 0 || !S_ISFIFO(st.st_mode) || flags < 0 ||
-        (flags & O_ACCMODE) != O_WRONLY)
-        return -1;
-    // Not inherited by the programs this one starts.
-    ::fcntl(fd, F_SETFD, FD_CLOEXEC);
-    return fd;
-}
-} // namespace
 
 QString LaunchLockPath() {
     const QFileInfo store(SettingsFilePath());
@@ -53,7 +29,7 @@ std::unique_ptr<LaunchLock> LaunchLock::Take(const std::function<bool()>& keepWa
 }
 
 std::unique_ptr<LaunchLock> LaunchLock::EditorTurn() {
-    if (const int pipe = TakeLauncherPipe(); pipe >= 0)
+    if (const int pipe = TakeInheritedPipe(kLaunchPipeVariable); pipe >= 0)
         return std::unique_ptr<LaunchLock>(new LaunchLock(nullptr, pipe));
     auto lock = Take();
     if (!lock) RaiseError(ErrNo::LaunchBusy, LaunchLockPath());
@@ -61,7 +37,7 @@ std::unique_ptr<LaunchLock> LaunchLock::EditorTurn() {
 }
 
 void LaunchLock::EndLauncherTurn() {
-    if (const int pipe = TakeLauncherPipe(); pipe >= 0) ::close(pipe);
+    if (const int pipe = TakeInheritedPipe(kLaunchPipeVariable); pipe >= 0) ::close(pipe);
 }
 
 LaunchLock::~LaunchLock() {

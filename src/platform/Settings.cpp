@@ -170,6 +170,12 @@ bool Writable(const QString& file) {
     const QFileInfo info(file);
     return (!info.exists() || info.isWritable()) && QFileInfo(info.absolutePath()).isWritable();
 }
+
+// Every value this program has written, by KeyOf; the user-interface thread is the only writer.
+std::map<QString, QString>& Written() {
+    static std::map<QString, QString> written;
+    return written;
+}
 } // namespace
 
 SettingsStore::SettingsStore() {
@@ -188,6 +194,8 @@ QString SettingsStore::Get(const QString& section, const QString& key) const {
 }
 
 void SettingsStore::Save(const std::vector<SettingValue>& values) {
+    for (const SettingValue& v : values)
+        Written()[KeyOf(v.section, v.key)] = v.value;
     if (!m_settings) RaiseError(ErrNo::SettingsWrite, m_unusable);
     QSettings& s = *m_settings;
     bool changes = false;
@@ -215,6 +223,12 @@ void SaveSetting(const QString& section, const QString& key, const QString& valu
 
 void SaveSettings(const std::vector<SettingValue>& values) {
     SettingsStore().Save(values);
+}
+
+std::optional<QString> WrittenSetting(const QString& section, const QString& key) {
+    const auto it = Written().find(KeyOf(section, key));
+    if (it == Written().end()) return std::nullopt;
+    return it->second;
 }
 
 QString SettingsFilePath() {

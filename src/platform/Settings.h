@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QSettings;
@@ -37,5 +38,8 @@ private:
     std::unique_ptr<QSettings> m_settings;
     QString m_unusable;
 };
+// The last value this program has written under the key in this run (also when the store could
+// not take it): what it told a launcher through the store. Empty when it wrote none there.
+std::optional<QString> WrittenSetting(const QString& section, const QString& key);
 // Full path of the store's file (for messages and tests).
 QString SettingsFilePath();

@@ -3,7 +3,8 @@
 #include "Fonts.h"
 
 #include "ErrorConvention.h"
-#include "FrmMap.h"
+#include "PlandraError.h"
+#include "SSPanel.h"
 #include "ScreenPointer.h"
 #include "Settings.h"
 #include "Pictures.h"
@@ -17,10 +18,10 @@ namespace {
 const QString kPrint = QStringLiteral("인쇄");
 } // namespace
 
-FrmPreView::FrmPreView(QWidget* owner)
+FrmPreView::FrmPreView(QWidget* owner, std::optional<PreviewSheet> sheet, DialogService* dialogs)
     : QDialog(owner, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                          Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
-      m_owner(owner) {
+      m_sheet(std::move(sheet)), m_dialogs(dialogs) {
     setObjectName("FrmPreView");
     setWindowTitle(QStringLiteral("인쇄 미리보기"));
     setFixedSize(585, 361);
@@ -56,9 +57,8 @@ FrmPreView::FrmPreView(QWidget* owner)
 
 MsgResult FrmPreView::Msg(const QString& text, MsgButtons buttons, MsgIcon icon,
                           const QString& title) {
-    // The owner's service when the owner is the editor, else the one the program installed.
-    if (auto* editor = qobject_cast<FrmMap*>(m_owner))
-        return editor->Dialogs().MsgBox({text, title, buttons, icon, std::nullopt, std::nullopt});
+    if (m_dialogs)
+        return m_dialogs->MsgBox({text, title, buttons, icon, std::nullopt, std::nullopt});
     return MsgBox(text, buttons, icon, title);
 }
 
@@ -70,17 +70,12 @@ QString FrmPreView::StatusLine() const {
 bool FrmPreView::Form_Load() {
     const bool loaded = ErrorConvention([&] {
         move(3135 / 15, 3105 / 15);
-        if (const auto* editor = qobject_cast<const FrmMap*>(m_owner)) {
-            // The editor's own customer and picture: the store is shared with every other
-            // run, which may have written another customer's since this one started.
-            strCust = editor->CustName;
-            strPhone = editor->CustPhone;
-            strAddr = editor->CustAddr;
-            // The map as it is on screen, not the saved pictures, which may be older; named
-            // as a save names it, so that a PDF goes beside the map's own picture.
-            strMapPath = editor->CanonicalMapFile();
-            m_picture = editor->PrintPicture();
-            // Only the editor's print button makes the picture.
+        if (m_sheet) {
+            strCust = m_sheet->page.Cust;
+            strPhone = m_sheet->page.Phone;
+            strAddr = m_sheet->page.Addr;
+            strMapPath = m_sheet->mapPath;
+            m_picture = m_sheet->page.Picture;
             if (m_picture.isNull()) RaiseError(ErrNo::InvalidPicture, strMapPath);
         } else {
             strCust = GetSetting(kPrint, QStringLiteral("Cust"));
@@ -126,8 +121,8 @@ void FrmPreView::bntExit_Click() {
     close();
 }
 
-void FrmPreView_Show(QWidget* owner) {
-    FrmPreView preview(owner);
+void FrmPreView_Show(QWidget* owner, std::optional<PreviewSheet> sheet, DialogService* dialogs) {
+    FrmPreView preview(owner, std::move(sheet), dialogs);
     if (!preview.Form_Load()) return;
     preview.exec();
 }

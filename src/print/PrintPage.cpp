@@ -4,6 +4,7 @@
 
 #include <QFont>
 #include <QFontMetricsF>
+#include <QPageLayout>
 #include <QPainter>
 #include <QPrinter>
 #include <QPrinterInfo>
@@ -61,6 +62,11 @@ private:
 void Setup(QPrinter& printer) {
     printer.setResolution(PrintDpi);
     printer.setDocName(QStringLiteral("고객 약도 정보"));
+    // Qt's print engines start from margins of their own (10 pt), kept over the device's;
+    // the page is laid out from the printer's real printable area: its minimum margins (the
+    // queue's declared hardware margins, none for a PDF).
+    const QPageLayout layout = printer.pageLayout();
+    printer.setPageMargins(layout.minimumMargins(), layout.units());
 }
 } // namespace
 

@@ -1,6 +1,7 @@
 #include "Dao.h"
 
 #include <QFileInfo>
+#include <QUrl>
 
 #include <cstdio>
 
@@ -138,13 +139,16 @@ int FirstStep(sqlite3* db, const QString& sql) {
     return rc;
 }
 
+// `uri`, when given, is what the engine opens (with SQLITE_OPEN_URI); messages name `path`.
 sqlite3* OpenHandle(const QString& path, int flags, bool exclusive, const QString& probe,
-                    const QString& faults) {
+                    const QString& faults, const QString& uri = {}) {
     sqlite3* db = nullptr;
     // A connection is used by one thread at a time: without its own mutex every value read from
     // a result costs no lock, and a result of thousands of rows is read value by value.
     flags |= SQLITE_OPEN_NOMUTEX;
-    if (sqlite3_open_v2(path.toUtf8().constData(), &db, flags, nullptr) != SQLITE_OK) {
+    if (!uri.isEmpty()) flags |= SQLITE_OPEN_URI;
+    const QString name = uri.isEmpty() ? path : uri;
+    if (sqlite3_open_v2(name.toUtf8().constData(), &db, flags, nullptr) != SQLITE_OK) {
         PlandraError e = db ? EngineError(db, path) : PlandraError(SQLITE_NOMEM, EngineErrorText(SQLITE_NOMEM, path, {}));
         sqlite3_close(db);
         throw e;
@@ -173,6 +177,7 @@ sqlite3* OpenHandle(const QString& path, int flags, bool exclusive, const QStrin
             throw e;
         }
     }
+    if (flags & SQLITE_OPEN_READONLY) return db;
     // WAL with NORMAL sync keeps the single-row update of every drag move cheap; the mode is
     // stored in the file, and the last close checkpoints and removes the -wal file.
     if (!JournalIsWal(db)) SetupExec(db, "PRAGMA journal_mode=WAL", path);
@@ -385,6 +390,20 @@ std::unique_ptr<Database> Workspace::OpenDatabase(const QString& path, bool excl
                                                   const QString& probe, const QString& faults) {
     const QString full = QFileInfo(path).absoluteFilePath();
     sqlite3* db = OpenHandle(full, SQLITE_OPEN_READWRITE, exclusive, probe, faults);
+    return std::unique_ptr<Database>(new Database(db, full));
+}
+
+std::unique_ptr<Database> Workspace::OpenReadOnly(const QString& path, const QString& probe) {
+    const QString full = QFileInfo(path).absoluteFilePath();
+    // A read-only connection to a WAL file makes its -wal and -shm files and cannot remove
+    // them. Without them no connection is open and the whole database is in the file itself,
+    // which is then read as it stands, without them and without locks.
+    const bool closed = !QFileInfo::exists(full + QStringLiteral("-wal")) &&
+                        !QFileInfo::exists(full + QStringLiteral("-shm"));
+    const QString uri = closed ? QString::fromLatin1(QUrl::fromLocalFile(full).toEncoded()) +
+                                     QStringLiteral("?immutable=1")
+                               : QString();
+    sqlite3* db = OpenHandle(full, SQLITE_OPEN_READONLY, false, probe, {}, uri);
     return std::unique_ptr<Database>(new Database(db, full));
 }
 

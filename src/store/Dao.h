@@ -68,7 +68,6 @@ public:
         if (m_pos < m_count) ++m_pos;
     }
     void MoveFirst() { m_pos = 0; }
-    void MoveLast() { m_pos = m_count == 0 ? 0 : m_count - 1; }
     // Column of the current row by name, letter case ignored; a null QVariant for SQL NULL.
     QVariant Fields(const QString& name) const;
     QVariant Fields(int position) const;
@@ -117,6 +116,9 @@ public:
     std::unique_ptr<Database> OpenDatabase(const QString& path, bool exclusive = false,
                                            const QString& probe = QString(),
                                            const QString& faults = QString());
+    // Opens an existing file only to read it: nothing is written to it, its journal mode is
+    // left as it is. A non-empty probe query must succeed, as for OpenDatabase.
+    std::unique_ptr<Database> OpenReadOnly(const QString& path, const QString& probe = QString());
     // Creates a new file; fails when a file of that name exists.
     std::unique_ptr<Database> CreateDatabase(const QString& path);
 };

@@ -1,34 +1,8 @@
 #include "GobalMod.h"
 
 #include "Dialogs.h"
+#include "MapColumns.h"
 #include "clsMapInfo.h"
-
-namespace {
-// Reads every column of MapInfo, so a file of another kind fails at the open, not later.
-const QString kProbe = QStringLiteral(
-    "SELECT MSeq, MPriority, MLeft, MTop, MRight, MBottom, MForeColor, MBkColor, MString, "
-    "picIndex, IsDelete, Width, FontWidth, FontType, FontKind FROM MapInfo LIMIT 1");
-
-const QString kCreateMapInfo =
-    QStringLiteral("CREATE TABLE MapInfo ("
-                   "MSeq INTEGER NOT NULL, "
-                   "MPriority INTEGER, "
-                   "MLeft INTEGER, "
-                   "MTop INTEGER, "
-                   "MRight INTEGER, "
-                   "MBottom INTEGER, "
-                   "MForeColor INTEGER, "
-                   "MBkColor INTEGER, "
-                   "MString TEXT CHECK (MString IS NULL OR length(MString) <= %1), "
-                   "picIndex INTEGER, "
-                   "IsDelete INTEGER, "
-                   "Width INTEGER, "
-                   "FontWidth INTEGER, "
-                   "FontType TEXT CHECK (FontType IS NULL OR length(FontType) <= 255), "
-                   "FontKind TEXT CHECK (FontKind IS NULL OR length(FontKind) <= 255), "
-                   "CONSTRAINT PK PRIMARY KEY (MSeq))")
-        .arg(MStringMaxLength);
-} // namespace
 
 QString DbPathOf(const QString& dbFolder, const QString& code) {
     return dbFolder + code + QStringLiteral(".mdb");
@@ -38,12 +12,12 @@ void CreateDB(const QString& dbFolder, const QString& code) {
     // The locale, format version and encryption asked of the original engine have no SQLite
     // counterpart; the file is a plain SQLite database.
     MapDb = Workspace::Default().CreateDatabase(DbPathOf(dbFolder, code));
-    MapDb->Execute(kCreateMapInfo);
+    MapDb->Execute(MapInfo_CreateSql());
 }
 
 bool OpenDB(const QString& DbPath, bool bExclusive) {
     try {
-        MapDb = Workspace::Default().OpenDatabase(DbPath, bExclusive, kProbe, OwnTables_Faults());
+        MapDb = Workspace::Default().OpenDatabase(DbPath, bExclusive, MapInfo_ProbeSql(), OwnTables_Faults());
         return true;
     } catch (const PlandraError& e) {
         MsgBox(QStringLiteral(
@@ -53,16 +27,18 @@ bool OpenDB(const QString& DbPath, bool bExclusive) {
     }
 }
 
+std::int32_t LiveRowCount(Database& db) {
+    auto rs = db.OpenRecordset(QStringLiteral("SELECT count(*) FROM MapInfo WHERE IsDelete = ?"),
+                               {false});
+    return std::int32_t(rs->Fields(0).toLongLong());
+}
+
+std::int32_t LiveRowCountOf(const QString& DbPath) {
+    const auto db = Workspace::Default().OpenReadOnly(DbPath, MapInfo_ProbeSql());
+    return LiveRowCount(*db);
+}
+
 void CloseDB(std::unique_ptr<Database>& db) {
     if (db) db->Close();
     db.reset();
-}
-
-std::int16_t GetByteLen(const QString& text) {
-    // ASCII is one byte in CP949; every other character is taken as a two-byte one (Hangul,
-    // CJK ideographs, full-width forms), which is what the editor's texts contain.
-    int n = 0;
-    for (const QChar c : text)
-        n += c.unicode() < 0x80 ? 1 : 2;
-    return std::int16_t(n);
 }

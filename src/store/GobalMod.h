@@ -22,7 +22,11 @@ void CreateDB(const QString& dbFolder, const QString& code);
 // store's own tables, fails untouched.
 // Returns whether it opened.
 bool OpenDB(const QString& DbPath, bool bExclusive);
+// The number of live element rows (not marked deleted) on a connection.
+std::int32_t LiveRowCount(Database& db);
+// The live rows of a customer's database file, read by another program: the file is opened
+// read-only and probed as OpenDB probes it, and is never written. Raises when it cannot be read
+// as a map database.
+std::int32_t LiveRowCountOf(const QString& DbPath);
 // Closes a connection, if open, and leaves it empty.
 void CloseDB(std::unique_ptr<Database>& db);
-// Length in bytes of the Korean double-byte code page (each Korean character counts twice).
-std::int16_t GetByteLen(const QString& text);

@@ -3,18 +3,15 @@
 #include "Dialogs.h"
 #include "FileSystem.h"
 #include "GobalMod.h"
+#include "MapColumns.h"
 
+#include <QScopeGuard>
 #include <sqlite3.h>
 
 #include <algorithm>
 #include <array>
 
 namespace {
-// The table's column order, which Data_Copy keeps.
-constexpr std::array<const char*, 15> kColumns = {
-    "MSeq",    "MPriority", "MLeft",    "MTop",  "MRight",    "MBottom",  "MForeColor", "MBkColor",
-    "MString", "picIndex",  "IsDelete", "Width", "FontWidth", "FontType", "FontKind"};
-
 Database& Shared() {
     if (!MapDb || !MapDb->IsOpen()) RaiseError(ErrNo::DatabaseNotOpen);
     return *MapDb;
@@ -25,15 +22,16 @@ Database& Shared() {
 void AppendRows(Recordset& rows, Database& dest, long picOffset = 0) {
     if (rows.RecordCount() == 0) return;
     std::unique_ptr<UpdatableRecordset> out = dest.OpenTable(QStringLiteral("MapInfo"));
+    const QString picIndex = ColumnName(&MapPlace::MpicIndex);
     for (rows.MoveFirst(); !rows.EOF_(); rows.MoveNext()) {
         out->AddNew();
-        for (const char* c : kColumns)
-            out->SetField(c, rows.Fields(c));
+        for (const MapColumn& c : kMapColumns)
+            out->SetField(QString::fromLatin1(c.name), rows.Fields(QString::fromLatin1(c.name)));
         if (picOffset != 0) {
-            const long n = rows.Fields(QStringLiteral("picIndex")).toLongLong();
+            const long n = rows.Fields(picIndex).toLongLong();
             if (n > 0) {
                 if (n + picOffset > 32767) RaiseError(ErrNo::Overflow);
-                out->SetField("picIndex", QVariant::fromValue(int(n + picOffset)));
+                out->SetField(picIndex, QVariant::fromValue(int(n + picOffset)));
             }
         }
         out->Update();
@@ -56,6 +54,21 @@ template <class F> void Transaction(Database& db, F&& body) {
     }
 }
 
+// Transaction, synced to disk at its commit. The file runs with synchronous=NORMAL, where a
+// commit reaches the disk only with a later checkpoint: a power cut could lose the record of
+// pictures that are already renamed (the folder is flushed after each rename).
+template <class F> void DurableTransaction(Database& db, F&& body) {
+    db.Execute(QStringLiteral("PRAGMA synchronous=FULL"));
+    const auto normal = qScopeGuard([&] {
+        try {
+            db.Execute(QStringLiteral("PRAGMA synchronous=NORMAL"));
+        } catch (const PlandraError&) {
+            // FULL stays: only slower.
+        }
+    });
+    Transaction(db, std::forward<F>(body));
+}
+
 // The store's own tables beside MapInfo, of one INTEGER column each.
 struct OwnTable {
     const char* name;
@@ -65,7 +78,7 @@ struct OwnTable {
 // marks and in the same transaction: a run that ends without its shut-down (killed, crashed, a
 // shut-down that failed) leaves it to be undone by the next start-up instead of purged.
 constexpr OwnTable kClearPending{"ClearPending", "Cleared"};
-// The number of the last committed paste.
+// The number of the pictures the last committed paste or save staged.
 constexpr OwnTable kPasteState{"PasteState", "Id"};
 constexpr std::array<OwnTable, 2> kOwnTables{kClearPending, kPasteState};
 
@@ -80,15 +93,6 @@ QString DropOwn(const OwnTable& t) {
 
 const QString kCreateClear = CreateOwn(kClearPending);
 const QString kDropClear = DropOwn(kClearPending);
-
-// Every column by name, so a file of another kind fails at the first read.
-QString SelectColumns() {
-    QStringList names;
-    for (const char* c : kColumns)
-        names << QString::fromLatin1(c);
-    return QStringLiteral("SELECT ") + names.join(QStringLiteral(", ")) +
-           QStringLiteral(" FROM MapInfo");
-}
 } // namespace
 
 QString OwnTables_Faults() {
@@ -132,9 +136,7 @@ std::int16_t clsMapInfo::LastPicIndex() {
 }
 
 std::int32_t clsMapInfo::LiveCount() {
-    auto rs = Shared().OpenRecordset(
-        QStringLiteral("SELECT count(*) FROM MapInfo WHERE IsDelete = ?"), {false});
-    return std::int32_t(rs->Fields(0).toLongLong());
+    return LiveRowCount(Shared());
 }
 
 bool clsMapInfo::Find_Value() {
@@ -170,25 +172,10 @@ bool clsMapInfo::Map_Disp(std::int16_t Start_Seq_Num, std::int16_t End_Seq_Num,
 bool clsMapInfo::Insert_NewValue() {
     try {
         Record_Insert(MSeq);
-        auto rs = m_MDb->OpenTable(QStringLiteral("MapInfo"));
-        rs->AddNew();
-        rs->SetField("MSeq", MSeq);
-        rs->SetField("MPriority", MPriority);
-        rs->SetField("MLeft", MLeft);
-        rs->SetField("MTop", MTop);
-        rs->SetField("MRight", MRight);
-        rs->SetField("MBottom", MBottom);
-        rs->SetField("MForeColor", MForeColor);
-        rs->SetField("MBkColor", MBkColor);
-        rs->SetField("MString", MString);
-        rs->SetField("picIndex", MpicIndex);
-        rs->SetField("IsDelete", false);
-        rs->SetField("Width", MWidth);
-        rs->SetField("FontWidth", MFontWidth);
-        rs->SetField("FontType", MFontType);
-        rs->SetField("FontKind", MFontKind);
-        rs->Update();
-        rs->Close();
+        // A new row is never marked, whatever the buffer holds.
+        MapRecord row = *this;
+        row.MIsDelete = false;
+        m_MDb->Execute(MapInfo_InsertSql(), InsertParams(row));
         return true;
     } catch (const PlandraError& e) {
         MsgBox(QStringLiteral("오류번호 : %1\n오류 내용 : %2")
@@ -197,25 +184,19 @@ bool clsMapInfo::Insert_NewValue() {
     }
 }
 
-void clsMapInfo::Update_Row(const QString& sql, Params params) {
+void clsMapInfo::Update_Row(const QString& sql, const Params& params) {
     Record_Rows(QStringLiteral("MSeq = ?"), {MSeq});
-    params.push_back(MSeq);
-    m_MDb->Execute(sql + QStringLiteral(" WHERE MSeq = ?"), params);
+    m_MDb->Execute(sql, params);
     if (m_MDb->RecordsAffected() == 0)
         MsgBox(QStringLiteral("자료를 갱신하는 중 오류가 발생했습니다."));
 }
 
 void clsMapInfo::Update_Value() {
-    Update_Row(QStringLiteral("UPDATE MapInfo SET MLeft = ?, MTop = ?, MRight = ?, "
-                              "MBottom = ?, MForeColor = ?, MBkColor = ?, picIndex = ?, "
-                              "Width = ?, FontWidth = ?"),
-               {MLeft, MTop, MRight, MBottom, MForeColor, MBkColor, MpicIndex, MWidth, MFontWidth});
+    Update_Row(PlaceUpdateSql(WithMark::No), PlaceUpdateParams(*this, WithMark::No));
 }
 
 void clsMapInfo::Update_String() {
-    Update_Row(QStringLiteral(
-                   "UPDATE MapInfo SET MString = ?, MLeft = ?, MTop = ?, MRight = ?, MBottom = ?"),
-               {MString, MLeft, MTop, MRight, MBottom});
+    Update_Row(TextUpdateSql(), TextUpdateParams(*this));
 }
 
 void clsMapInfo::Delete_Value(bool bGubun, std::int16_t StartIdx, std::int16_t EndIdx) {
@@ -229,12 +210,16 @@ void clsMapInfo::Delete_Value(bool bGubun, std::int16_t StartIdx, std::int16_t E
     }
 }
 
+namespace {
+// Once the marked rows are gone, a pending clear is permanent.
+void PurgeMarked(Database& db) {
+    db.Execute(QStringLiteral("DELETE FROM MapInfo WHERE IsDelete = ?"), {true});
+    db.Execute(kDropClear);
+}
+} // namespace
+
 void clsMapInfo::Delete_ChkDelete_Entity() {
-    // Once the marked rows are gone, a pending clear is permanent.
-    Transaction(*m_MDb, [&] {
-        m_MDb->Execute(QStringLiteral("DELETE FROM MapInfo WHERE IsDelete = ?"), {true});
-        m_MDb->Execute(kDropClear);
-    });
+    Transaction(*m_MDb, [&] { PurgeMarked(*m_MDb); });
 }
 
 void clsMapInfo::Delete_Check(bool bAll, bool bReDraw) {
@@ -261,30 +246,19 @@ const QString kOwnKeys = QStringLiteral("MSeq BETWEEN -32768 AND 32767");
 std::vector<RowsSnapshot::Row> ReadSnapshotRows(Database& db, const QString& where = QString(),
                                                 const Params& params = {}) {
     auto rs = db.OpenRecordset(
-        QStringLiteral("SELECT MSeq, MLeft, MTop, MRight, MBottom, MForeColor, MBkColor, "
-                       "picIndex, Width, FontWidth, IsDelete, MString FROM MapInfo WHERE ") +
-            kOwnKeys + (where.isEmpty() ? QString() : QStringLiteral(" AND (%1)").arg(where)) +
+        QStringLiteral("SELECT %1 FROM MapInfo WHERE ").arg(PlaceColumnList()) + kOwnKeys + (where.isEmpty() ? QString() : QStringLiteral(" AND (%1)").arg(where)) +
             QStringLiteral(" ORDER BY MSeq"),
         params);
     std::vector<RowsSnapshot::Row> rows;
     rows.reserve(std::size_t(rs->RecordCount()));
-    for (; !rs->EOF_(); rs->MoveNext()) {
-        const auto v = [&](int i) { return rs->Fields(i).toLongLong(); };
-        rows.push_back({std::int16_t(v(0)), std::int32_t(v(1)), std::int32_t(v(2)),
-                        std::int32_t(v(3)), std::int32_t(v(4)), std::int32_t(v(5)),
-                        std::int32_t(v(6)), std::int16_t(v(7)), std::int16_t(v(8)),
-                        std::int16_t(v(9)), v(10) != 0, rs->Fields(11).toString()});
-    }
+    for (; !rs->EOF_(); rs->MoveNext())
+        rows.push_back(PlaceOf(*rs));
     return rows;
 }
 
 // Writes what a snapshot holds of a row; the number of rows written (0 when it is missing).
 int WriteRow(Database& db, const RowsSnapshot::Row& r) {
-    db.Execute(QStringLiteral("UPDATE MapInfo SET MLeft = ?, MTop = ?, MRight = ?, MBottom = ?, "
-                              "MForeColor = ?, MBkColor = ?, picIndex = ?, Width = ?, "
-                              "FontWidth = ?, IsDelete = ?, MString = ? WHERE MSeq = ?"),
-               {r.MLeft, r.MTop, r.MRight, r.MBottom, r.MForeColor, r.MBkColor, r.MpicIndex,
-                r.MWidth, r.MFontWidth, r.MIsDelete, r.MString, r.MSeq});
+    db.Execute(PlaceUpdateSql(WithMark::Yes), PlaceUpdateParams(r, WithMark::Yes));
     return db.RecordsAffected();
 }
 
@@ -367,23 +341,10 @@ bool clsMapInfo::Clear_Recover() {
     return true;
 }
 
-void clsMapInfo::Data_Copy(const QString& SourcePath, const QString& DestPath) {
-    // Declared in this order so that, on an error too, the results go before their connections.
-    std::unique_ptr<Database> source = Workspace::Default().OpenDatabase(SourcePath);
-    std::unique_ptr<Database> dest = Workspace::Default().OpenDatabase(DestPath);
-    std::unique_ptr<Recordset> rows =
-        source->OpenRecordset(QStringLiteral("SELECT * FROM MapInfo ORDER BY MSeq"));
-    // No transaction: rows appended before a failure stay, as the caller expects.
-    AppendRows(*rows, *dest);
-    rows.reset();
-    CloseDB(source);
-    CloseDB(dest);
-}
-
 void clsMapInfo::Data_Paste(const QString& SourcePath, bool bGubun,
                             const std::function<void()>& BeforeCommit) {
     if (!FileExists(SourcePath)) RaiseError(ErrNo::FileNotFound, SourcePath);
-    const QString select = SelectColumns();
+    const QString select = MapInfo_SelectSql();
     std::unique_ptr<Recordset> rows;
     {
         // The probe keeps a file of another kind untouched; the rows are a copy, so the source
@@ -393,7 +354,7 @@ void clsMapInfo::Data_Paste(const QString& SourcePath, bool bGubun,
         rows = source->OpenRecordset(select + QStringLiteral(" ORDER BY MSeq"));
         CloseDB(source);
     }
-    Transaction(*m_MDb, [&] {
+    DurableTransaction(*m_MDb, [&] {
         // Rows kept beside the pasted ones keep their box numbers; the pasted ones go after them,
         // so no two rows share a box.
         long picOffset = 0;
@@ -410,19 +371,19 @@ void clsMapInfo::Data_Paste(const QString& SourcePath, bool bGubun,
             if (e.Number() != SQLITE_CONSTRAINT_PRIMARYKEY) throw;
             throw PlandraError(e.Number(),
                                QStringLiteral("일련번호가 같은 자료가 이미 있습니다. (MSeq %1)")
-                                   .arg(rows->Fields(QStringLiteral("MSeq")).toLongLong()));
+                                   .arg(rows->Fields(ColumnName(&MapPlace::MSeq)).toLongLong()));
         }
         if (BeforeCommit) BeforeCommit();
     });
 }
 
-void clsMapInfo::Paste_ClearMark() {
+void clsMapInfo::Pictures_ClearMark() {
     m_MDb->Execute(DropOwn(kPasteState));
 }
 
-std::int64_t clsMapInfo::PasteMark() {
-    // No table before the first paste; any other failure is raised, so a database that cannot
-    // be read never passes for one without a paste.
+std::int64_t clsMapInfo::PicturesMark() {
+    // No table before the first paste or save; any other failure is raised, so a database that
+    // cannot be read never passes for one without a record.
     auto table = Shared().OpenRecordset(
         QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = ?"),
         {QLatin1String(kPasteState.name)});
@@ -431,7 +392,14 @@ std::int64_t clsMapInfo::PasteMark() {
     return rs->RecordCount() > 0 ? rs->Fields(0).toLongLong() : 0;
 }
 
-void clsMapInfo::Paste_SetMark(std::int64_t id) {
+void clsMapInfo::Save_SetMark(std::int64_t id, bool purge) {
+    DurableTransaction(*m_MDb, [&] {
+        if (purge) PurgeMarked(*m_MDb);
+        Pictures_SetMark(id);
+    });
+}
+
+void clsMapInfo::Pictures_SetMark(std::int64_t id) {
     m_MDb->Execute(CreateOwn(kPasteState));
     m_MDb->Execute(QStringLiteral("DELETE FROM PasteState"));
     m_MDb->Execute(QStringLiteral("INSERT INTO PasteState (Id) VALUES (?)"), {qint64(id)});

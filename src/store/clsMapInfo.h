@@ -72,29 +72,31 @@ public:
     // Un-marks every row when the file records a clear that no save or shut-down finished (the
     // run was killed or its shut-down failed); true when it did.
     bool Clear_Recover();
-    void Data_Copy(const QString& SourcePath, const QString& DestPath);
-    // Data_Copy into this store's own file as one transaction on MDb: every row is deleted first
-    // when bGubun, the source's rows are appended, then BeforeCommit runs. Any error, its own or
+    // Copies the source file's rows into this store's own file as one transaction on MDb: every
+    // row is deleted first when bGubun, the source's rows are appended, then BeforeCommit runs. Any error, its own or
     // BeforeCommit's, rolls it all back. A missing source file or one of another kind fails
     // before anything is written; so does a copied MSeq that is already stored. Without
     // bGubun the appended rows get box numbers (picIndex) after the highest one stored.
     void Data_Paste(const QString& SourcePath, bool bGubun,
                     const std::function<void()>& BeforeCommit);
 
-    // The number the last committed paste stored with its rows (0 when no paste waits for its
-    // pictures), and
-    // storing it inside a paste's transaction (from BeforeCommit): the pictures a paste stages
-    // carry the same number, so a paste cut off by a crash can be told finished or not.
-    std::int64_t PasteMark();
-    void Paste_SetMark(std::int64_t id);
-    // The paste's pictures are in place: no paste is left to finish.
-    void Paste_ClearMark();
+    // The number the last committed paste or save stored with its rows (0 when no pictures
+    // wait for their renames), and storing it inside a paste's transaction (from
+    // BeforeCommit): the pictures staged carry the same number, so a paste or a save cut off
+    // by a crash can be told finished or not (StagedPictures).
+    std::int64_t PicturesMark();
+    void Pictures_SetMark(std::int64_t id);
+    // A save's commit: the number of its staged pictures stored and, when purge, the rows
+    // marked deleted removed (a clear made permanent), in one transaction.
+    void Save_SetMark(std::int64_t id, bool purge);
+    // The pictures are in place: nothing is left to finish.
+    void Pictures_ClearMark();
 
     Database& MDb() { return *m_MDb; }
 
 private:
     // Runs an update of the row of MSeq (recorded first); the store's message when there is none.
-    void Update_Row(const QString& sql, Params params);
+    void Update_Row(const QString& sql, const Params& params);
     // Keeps the rows a write is about to change, as they are, when a recording runs.
     void Record_Rows(const QString& where, const Params& params);
     void Record_Insert(std::int16_t seq);

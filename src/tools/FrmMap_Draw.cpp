@@ -189,6 +189,15 @@ void FrmMap::Picture1_MouseUp(int Button, int, double X, double Y) {
     Picture1->Refresh();
 }
 
+void FrmMap::Stroke_Cancel() {
+    if (!StrokeOk) return;
+    Frame_Erase(*this);
+    Picture1->Refresh();
+    StrokeOk = false;
+    // What the press painted (an eraser's dabs) is one step; its release will do nothing.
+    Edit_End();
+}
+
 void FrmMap::Picture1_Click() {
     ErrorConvention([&] { HideHandles(); });
 }

@@ -185,7 +185,6 @@ void FrmMap::Text1_LostFocus() {
             // Looked up again: the yield may have run anything.
             ItemBox& B = (*Picture2)(n);
             Font_Apply(B);
-            B.AutoRedraw = true;
             B.SetBorderStyle(0);
             Color_Apply(B);
             DoEvents();
@@ -231,6 +230,7 @@ void FrmMap::Text_Correct(int Index, const QString& S) {
     // The row first, with the size a new text item of it gets: when the store refuses, the item
     // stays as it was.
     const ItemBox& box = (*Picture2)(Index);
+    const QColor fore = box.ForeColor(), back = box.BackColor();
     clsMapInfo& store = *MapData;
     store.MSeq = TextSeq;
     store.MString = S;
@@ -240,8 +240,14 @@ void FrmMap::Text_Correct(int Index, const QString& S) {
     store.MBottom = box.y() + box.TextHeight(S);
     store.Update_String();
     IsChanged = true;
-    // In place, as a redraw builds it from the row; the highest box number stays handed out.
+    // In place, as a redraw builds it from the row, in the colours it showed; the highest box
+    // number stays handed out.
     const std::int16_t handedOut = CurPicIndex;
     Map_Resync();
     CurPicIndex = std::max(CurPicIndex, handedOut);
+    if (ItemBox* rebuilt = Picture2->Find(Index)) {
+        rebuilt->SetForeColor(fore);
+        rebuilt->SetBackColor(back);
+        rebuilt->Print(S);
+    }
 }

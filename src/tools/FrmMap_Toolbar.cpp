@@ -12,6 +12,7 @@
 #include <QGridLayout>
 #include <QPainter>
 #include <QPixmap>
+#include <QShortcut>
 
 #include <algorithm>
 #include <cmath>
@@ -43,6 +44,12 @@ QColor IconInk(const QPalette& palette) {
     if (Contrast(kArtInk, back) >= 3) return kArtInk;
     const QColor text = palette.color(QPalette::ButtonText);
     return Contrast(text, back) >= 3 ? text : QColor(Qt::white);
+}
+
+// `share` of the way from a to b.
+QColor Blend(const QColor& a, const QColor& b, double share) {
+    const auto mix = [share](int x, int y) { return int(std::lround(x + (y - x) * share)); };
+    return QColor(mix(a.red(), b.red()), mix(a.green(), b.green()), mix(a.blue(), b.blue()));
 }
 
 // The picture with the artwork's ink in another colour, every pixel keeping its coverage.
@@ -86,16 +93,6 @@ void FrmMap::Toolbar_Create() {
     tbrTool->layout()->setSpacing(0);
     auto* grid = new QWidget(tbrTool);
     grid->setObjectName("tbrTool_grid");
-    // The style's own checked look is faint on an auto-raised button: the armed tool gets a
-    // clear frame in the selection colour. The sheet is set when a tool is first armed: until
-    // then the buttons look the same without it, and the sheet style's polish and paint of
-    // every button would cost the start-up about a tenth of its work.
-    const auto armedLook = [grid](bool armed) {
-        if (armed && grid->styleSheet().isEmpty())
-            grid->setStyleSheet(QStringLiteral(
-                "QToolButton:checked { border: 1px solid palette(highlight); border-radius: 3px;"
-                " background: palette(alternate-base); }"));
-    };
     auto* layout = new QGridLayout(grid);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -107,7 +104,7 @@ void FrmMap::Toolbar_Create() {
         if (i <= 8) {
             action->setCheckable(true);
             tools->addAction(action);
-            connect(action, &QAction::toggled, grid, armedLook);
+            connect(action, &QAction::toggled, this, &FrmMap::Armed_Look);
         }
         auto* button = new QToolButton(grid);
         if (i <= 19) {
@@ -139,10 +136,39 @@ void FrmMap::Toolbar_Create() {
     grid->setFixedSize(layout->sizeHint());
     tbrTool->addWidget(grid);
     tbrTool->show();
+    // Escape leaves the tool (the text box keeps the key for itself, to drop its text).
+    auto* disarm = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(disarm, &QShortcut::activated, this, &FrmMap::Tool_Disarm);
+}
+
+void FrmMap::Armed_Look(bool armed) {
+    // The style's own checked look is faint on an auto-raised button: the armed tool gets a
+    // pressed look of its own, a fill of the selection colour over the column's background and
+    // a frame in the selection colour. The sheet is set when a tool is first armed: until then
+    // the buttons look the same without it, and the sheet style's polish and paint of every
+    // button would cost the start-up about a tenth of its work.
+    auto* grid = tbrTool ? tbrTool->findChild<QWidget*>("tbrTool_grid") : nullptr;
+    if (!grid || (!armed && grid->styleSheet().isEmpty())) return;
+    const QPalette& p = palette();
+    const QColor back = p.color(QPalette::Window);
+    const QColor mark = p.color(QPalette::Highlight);
+    const QColor ink = IconInk(p);
+    // As much of the selection colour as keeps the icon's strokes readable on it.
+    QColor fill = back;
+    for (double share = 0.45; share > 0; share -= 0.05) {
+        fill = Blend(back, mark, share);
+        if (Contrast(ink, fill) >= 4.5) break;
+    }
+    const QString sheet =
+        QStringLiteral("QToolButton:checked { border: 1px solid %1; border-radius: 3px;"
+                       " background: %2; }")
+            .arg(mark.name(), fill.name());
+    if (grid->styleSheet() != sheet) grid->setStyleSheet(sheet);
 }
 
 void FrmMap::Icon_Ink() {
     if (!tbrButton[1]) return;
+    Armed_Look(false);
     const QColor ink = IconInk(palette());
     for (int i : {1, 2, 3, 4, 7, 8}) {
         QIcon icon;
@@ -217,7 +243,6 @@ void FrmMap::tbrTool_ButtonClick(int Index) {
             // Whatever ran during the yield, the box is looked up again by its number.
             ItemBox& placed = (*Picture2)(n);
             placed.SetResPicture(Index + 1000);
-            placed.AutoRedraw = true;
             clsMapInfo& store = *MapData;
             store.MSeq = CurSeq;
             store.MPriority = Narrow16(Index);
@@ -240,6 +265,18 @@ void FrmMap::tbrTool_ButtonClick(int Index) {
     });
     if (Index >= 9 && Index <= 19) Edit_End();
     if (!ok) IsPasted = false;
+    Tool_Show();
+}
+
+void FrmMap::Tool_Disarm() {
+    // An open text box keeps its Escape (the text is dropped); the tool stays.
+    if (Text1->isVisible()) return;
+    Stroke_Cancel();
+    CurTool = 0;
+    IsArmed = false;
+    shpPointer->SetVisible(false);
+    Timer1->stop();
+    Picture1->setCursor(Qt::ArrowCursor);
     Tool_Show();
 }
 

@@ -37,8 +37,9 @@ void FrmMap::btnPrint_Click() {
     if (made) {
         SetFormPos(false, WinLeft, WinTop);
         // The preview takes the picture from here, and only while it is open.
-        m_printPicture = std::move(picture);
-        const auto release = qScopeGuard([this] { m_printPicture = QImage(); });
+        m_printSheet = PreviewSheet{{CustName, CustPhone, CustAddr, std::move(picture)},
+                                    CanonicalMapFile()};
+        const auto release = qScopeGuard([this] { m_printSheet.reset(); });
         Dialogs().ShowPreview();
     }
     // The preview sets the pointer back itself; a failure or the preview must not leave it busy.
