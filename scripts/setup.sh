@@ -12,11 +12,14 @@ PLANDRA_RUN_PACKAGES=(
 )
 # What the tests, the benchmarks and the fuzzer need besides: the sqlite3 shell (the real-desktop
 # tests read the database as another program), Google Benchmark, the PDF rasteriser, the desktop
-# entry validator, an X server with a window manager and XTest tools, clang's fuzzer, and what
-# makes and checks the Debian package (dpkg-shlibdeps, lintian, the AppStream validator).
+# entry validator, an X server with a window manager and XTest tools, a real input method (ibus
+# with its Hangul engine, on a session bus of the test's own; Qt's ibus plugin comes with Qt),
+# clang's fuzzer, and what makes and checks the Debian package (dpkg-shlibdeps, lintian, the
+# AppStream validator).
 PLANDRA_TEST_PACKAGES=(
   sqlite3 libbenchmark-dev
   poppler-utils desktop-file-utils xvfb xauth openbox xdotool x11-utils
+  ibus ibus-hangul dbus-daemon
   clang libclang-rt-14-dev
   dpkg-dev lintian appstream
 )

@@ -4,6 +4,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QSettings>
 #include <QThread>
@@ -168,6 +169,123 @@ qulonglong XDesktop::ActiveWindow() const {
     return ids.empty() ? 0 : ids.front();
 }
 
+// ---- ImeSession ------------------------------------------------------------------------------
+
+namespace {
+// A session bus that starts no service on demand: a program asking for one (accessibility,
+// portals) is told at once that there is none instead of waiting for it.
+constexpr char kBusConfig[] = R"(<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>session</type>
+  <listen>unix:tmpdir=%1</listen>
+  <auth>EXTERNAL</auth>
+  <policy context="default">
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+)";
+
+bool WriteFile(const QString& path, const QByteArray& data) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(data) == data.size();
+}
+
+void Stop(QProcess* p) {
+    if (!p || p->state() == QProcess::NotRunning) return;
+    p->terminate();
+    if (!p->waitForFinished(3000)) {
+        p->kill();
+        p->waitForFinished(2000);
+    }
+}
+} // namespace
+
+QProcessEnvironment ImeSession::Base() const {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("DISPLAY", m_display);
+    env.insert("DBUS_SESSION_BUS_ADDRESS", m_bus);
+    env.insert("IBUS_ADDRESS_FILE", m_dir.filePath("ibus-address"));
+    return env;
+}
+
+QProcessEnvironment ImeSession::Environment() const {
+    QProcessEnvironment env;
+    env.insert("QT_IM_MODULE", "ibus");
+    env.insert("DBUS_SESSION_BUS_ADDRESS", m_bus);
+    env.insert("IBUS_ADDRESS_FILE", m_dir.filePath("ibus-address"));
+    return env;
+}
+
+QString ImeSession::Ibus(const QStringList& args, int* exitCode) const {
+    QProcess p;
+    QProcessEnvironment env = Base();
+    env.insert("XDG_CONFIG_HOME", m_dir.filePath("config"));
+    env.insert("XDG_CACHE_HOME", m_dir.filePath("cache"));
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral("ibus"), args);
+    const bool done = p.waitForFinished(10000);
+    if (!done) {
+        p.kill();
+        p.waitForFinished(1000);
+    }
+    if (exitCode) *exitCode = done && p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+}
+
+QString ImeSession::Start(const XDesktop& desktop, const QString& engine) {
+    if (!m_dir.isValid()) return QStringLiteral("no temporary folder for the input method");
+    m_display = desktop.Display();
+    const QString config = m_dir.filePath("bus.conf");
+    if (!WriteFile(config, QString::fromLatin1(kBusConfig).arg(QDir::tempPath()).toUtf8()))
+        return QStringLiteral("cannot write the session bus configuration");
+    m_busDaemon = std::make_unique<QProcess>();
+    m_busDaemon->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    m_busDaemon->start(QStringLiteral("dbus-daemon"),
+                       {"--config-file=" + config, "--nofork", "--print-address=1"});
+    if (!m_busDaemon->waitForStarted(5000))
+        return "cannot start dbus-daemon (is it installed?): " + m_busDaemon->errorString();
+    WaitUntil([&] { return m_busDaemon->canReadLine() || !m_busDaemon->waitForReadyRead(100); });
+    m_bus = QString::fromUtf8(m_busDaemon->readLine()).trimmed();
+    if (m_bus.isEmpty()) return QStringLiteral("dbus-daemon gave no bus address");
+
+    // The engine's settings, read through GLib's key file: Hangul from the first key.
+    if (!WriteFile(m_dir.filePath("config/glib-2.0/settings/keyfile"),
+                   "[org/freedesktop/ibus/engine/hangul]\ninitial-input-mode='hangul'\n"))
+        return QStringLiteral("cannot write the input method's settings");
+    QProcessEnvironment env = Base();
+    env.insert("GSETTINGS_BACKEND", "keyfile");
+    env.insert("XDG_CONFIG_HOME", m_dir.filePath("config"));
+    env.insert("XDG_CACHE_HOME", m_dir.filePath("cache"));
+    m_daemon = std::make_unique<QProcess>();
+    m_daemon->setProcessEnvironment(env);
+    m_daemon->setProcessChannelMode(QProcess::MergedChannels);
+    m_daemon->start(QStringLiteral("ibus-daemon"),
+                    {"--panel=disable", "--emoji-extension=disable", "--config=/usr/libexec/ibus-memconf"});
+    if (!m_daemon->waitForStarted(5000))
+        return "cannot start ibus-daemon (is ibus installed?): " + m_daemon->errorString();
+    // The daemon takes its engines in when it has read their components: ask until it has.
+    const bool chosen = WaitUntil(
+        [&] {
+            if (m_daemon->state() != QProcess::Running) return true;
+            Ibus({"engine", engine});
+            return Ibus({"engine"}) == engine;
+        },
+        20000);
+    if (m_daemon->state() != QProcess::Running)
+        return "ibus-daemon ended: " + QString::fromUtf8(m_daemon->readAll());
+    if (!chosen) return "ibus did not take the engine " + engine + " (is it installed?)";
+    return {};
+}
+
+ImeSession::~ImeSession() {
+    Stop(m_daemon.get());
+    Stop(m_busDaemon.get());
+}
+
 // ---- DesktopEditor ---------------------------------------------------------------------------
 
 DesktopEditor::DesktopEditor(XDesktop& desktop, const DesktopEditor& sameHome)
@@ -216,6 +334,7 @@ QString DesktopEditor::Start(bool waitForWindow) {
     env.insert("XDG_DATA_HOME", Root() + "/data");
     env.insert("XDG_RUNTIME_DIR", Root() + "/run");
     env.insert("PLANDRA_APP_DIR", AppDir());
+    env.insert(m_extra);
     m_process.setProcessEnvironment(env);
     m_process.start(QStringLiteral(PLANDRA_EDITOR_EXE), {});
     if (!m_process.waitForStarted(5000))
@@ -260,6 +379,11 @@ QStringList MoveTo(qulonglong window, int x, int y) {
 
 void DesktopEditor::Click(int x, int y, int button) {
     m_desktop.Xdotool(MoveTo(m_window, x, y) + QStringList{"click", QString::number(button)});
+}
+
+void DesktopEditor::DoubleClick(int x, int y) {
+    m_desktop.Xdotool(MoveTo(m_window, x, y) +
+                      QStringList{"click", "--repeat", "2", "--delay", "80", "1"});
 }
 
 void DesktopEditor::Hover(int x, int y) {

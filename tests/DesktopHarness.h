@@ -51,6 +51,25 @@ private:
     std::unique_ptr<QProcess> m_wm;
 };
 
+// A real input method for the editors on a desktop: a session bus of its own (no service is
+// started on demand, so nothing waits for one) and an ibus daemon on it with an engine chosen,
+// the Hangul one typing Hangul from the start. Starting fails the test loudly, as the desktop's.
+class ImeSession {
+public:
+    QString Start(const XDesktop& desktop, const QString& engine = QStringLiteral("hangul"));
+    ~ImeSession();
+    // What an editor's process needs to type through it.
+    QProcessEnvironment Environment() const;
+
+private:
+    // Runs the ibus command line tool against the daemon; its standard output.
+    QString Ibus(const QStringList& args, int* exitCode = nullptr) const;
+    QProcessEnvironment Base() const;
+    QTemporaryDir m_dir;
+    QString m_display, m_bus;
+    std::unique_ptr<QProcess> m_busDaemon, m_daemon;
+};
+
 // The real editor on a desktop, in a fresh temporary home: settings, maps and databases.
 class DesktopEditor {
 public:
@@ -70,6 +89,8 @@ public:
     void SetLaunchValue(const QString& section, const QString& key, const QString& value);
     QString Setting(const QString& section, const QString& key) const;
 
+    // Variables for the editor's process beside its own (an input method's).
+    void AddEnvironment(const QProcessEnvironment& extra) { m_extra.insert(extra); }
     // Starts the editor; without waitForWindow it returns at once (a start-up error box).
     QString Start(bool waitForWindow = true);
     qulonglong Window() const { return m_window; }
@@ -80,6 +101,7 @@ public:
 
     // Input in the editor window's own pixel coordinates (the layout's).
     void Click(int x, int y, int button = 1);
+    void DoubleClick(int x, int y);
     void Hover(int x, int y);
     void Drag(int x1, int y1, int x2, int y2);
     void Type(const QString& text);
@@ -101,6 +123,7 @@ private:
     QTemporaryDir m_home;
     QString m_root;
     QProcess m_process;
+    QProcessEnvironment m_extra;
     qulonglong m_window = 0;
 };
 

@@ -376,6 +376,38 @@ private slots:
         QCOMPARE(rows[1], other);
     }
 
+    // A corrected text writes its text and edges, nothing else; an undo writes the text back.
+    void textUpdateChangesTextAndEdges() {
+        NewMap();
+        Put({5, 7, 2}, "글자");
+        Put({6, 9, 3});
+        const auto other = AllRows(*MapDb)[1];
+        store->Record_Begin();
+        store->MSeq = 5;
+        store->MLeft = 11;
+        store->MTop = 22;
+        store->MRight = 70;
+        store->MBottom = 40;
+        store->MForeColor = 7;
+        store->MString = "고친 글";
+        store->MpicIndex = 9;
+        store->MFontWidth = 30;
+        store->Update_String();
+        const std::vector<RowChange> changes = store->Record_End();
+        QVERIFY(dialogs.shown.empty());
+        const QVariantList expected{5,         7, 11, 22, 70, 40,     255,     16777215,
+                                    "고친 글", 2, 0,  0,  12, "보통", "굴림체"};
+        const auto rows = AllRows(*MapDb);
+        for (int i = 0; i < expected.size(); ++i)
+            QCOMPARE(rows[0][i].toString(), expected[i].toString());
+        QCOMPARE(rows[1], other);
+        QCOMPARE(changes.size(), std::size_t(1));
+        QCOMPARE(changes[0].before.MString, QString("글자"));
+        store->Rows_Write({changes[0].before}, false);
+        QCOMPARE(AllRows(*MapDb)[0][8].toString(), QString("글자"));
+        QCOMPARE(AllRows(*MapDb)[0][3].toInt(), 20 * 5);
+    }
+
     void writesAreVisibleToSharedReads() {
         NewMap();
         QVERIFY(&store->MDb() != MapDb.get());

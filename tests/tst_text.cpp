@@ -1,5 +1,6 @@
 // Text items: placing the in-place box with a drag, the font lists, committing with Enter or a
 // click elsewhere, input-method text, and the store refusing a text too long.
+#include "Colors.h"
 #include "EditorFixture.h"
 #include "Settings.h"
 
@@ -53,6 +54,32 @@ void Type(QLineEdit* box, const QString& text) {
     QInputMethodEvent commit;
     commit.setCommitString(text);
     QApplication::sendEvent(box, &commit);
+}
+
+// A stamp (box 1) and a bold 14-point text "약국" (box 2) on the untitled map.
+FrmMap& OpenLabel(const TestEnv& env, EditorRun& run) {
+    SeedDatabase(env, "00001",
+                 {{.MSeq = 1, .MPriority = 9, .L = 40, .T = 40, .R = 65, .B = 65, .picIndex = 1},
+                  {.MSeq = 2,
+                   .MPriority = 7,
+                   .L = 200,
+                   .T = 150,
+                   .R = 240,
+                   .B = 170,
+                   .MString = "약국",
+                   .picIndex = 2,
+                   .FontWidth = 14,
+                   .FontType = "굵게",
+                   .FontKind = "DejaVu Sans"}});
+    FrmMap& w = run.Open();
+    Activate(&w);
+    return w;
+}
+
+std::optional<StoredRow> Row(const TestEnv& env, int seq) {
+    for (const StoredRow& r : ReadRows(env, "00001"))
+        if (r.MSeq == seq) return r;
+    return std::nullopt;
 }
 
 bool HasInk(const QImage& img, QColor back) {
@@ -489,6 +516,199 @@ private slots:
         const auto rows = ReadRows(env, "00001");
         QCOMPARE(rows.size(), std::size_t(1));
         QCOMPARE(rows.front().MString, QString("지도"));
+    }
+
+    // A click elsewhere while a syllable is still composed commits it once, to the text it was
+    // typed in. An input method that commits the composition again when the click resets it
+    // (ibus's Hangul engine) sends that copy to the box the click opens: it stays empty.
+    void clickCommitsCompositionOnce_data() {
+        QTest::addColumn<QString>("committed");
+        QTest::addColumn<QString>("composing");
+        QTest::newRow("안녕") << "안" << "녕";
+        QTest::newRow("한글") << "한" << "글";
+    }
+    void clickCommitsCompositionOnce() {
+        QFETCH(QString, committed);
+        QFETCH(QString, composing);
+        TestEnv env;
+        EditorRun run(env);
+        FrmMap& w = run.Open();
+        OpenBox(run, {10, 10}, {10, 10});
+        QInputMethodEvent typed(composing, {});
+        typed.setCommitString(committed);
+        QApplication::sendEvent(w.Text1, &typed);
+        run.Drag(w.Picture1, {40, 120}, {40, 120});
+        QCOMPARE(w.Text1->pos(), QPoint(40, 120));
+        QInputMethodEvent echo;
+        echo.setCommitString(composing);
+        QApplication::sendEvent(QApplication::focusObject(), &echo);
+        QCOMPARE(w.Text1->text(), QString());
+        QTest::keyClick(w.Text1, Qt::Key_Return);
+        const auto rows = ReadRows(env, "00001");
+        QCOMPARE(rows.size(), std::size_t(1));
+        QCOMPARE(rows.front().MString, committed + composing);
+        // The copy is dropped once: typed again in the new box, the syllable is text.
+        OpenBox(run, {10, 60}, {10, 60});
+        QApplication::sendEvent(w.Text1, &echo);
+        QCOMPARE(w.Text1->text(), composing);
+    }
+
+    // A double click on a placed text opens the box over it: its text with the caret at the end,
+    // its face, size and style, its colours, the keyboard focus.
+    void correctOpensOverTheText() {
+        TestEnv env;
+        EditorRun run(env);
+        FrmMap& w = OpenLabel(env, run);
+        const ItemBox& box = (*w.Picture2)(2);
+        QTest::mouseDClick(w.Picture1, Qt::LeftButton, {}, box.geometry().center());
+        QTRY_VERIFY(w.Text1->isVisible());
+        QCOMPARE(w.Text1->text(), QString("약국"));
+        QCOMPARE(w.Text1->cursorPosition(), 2);
+        QCOMPARE(w.Text1->pos(), box.pos());
+        QCOMPARE(w.Text1->font().family(), QString("DejaVu Sans"));
+        QCOMPARE(w.Text1->font().pointSize(), 14);
+        QVERIFY(w.Text1->font().bold());
+        QVERIFY(!w.Text1->font().italic());
+        QCOMPARE(w.Text1->palette().color(QPalette::Base), box.BackColor());
+        QCOMPARE(w.Text1->palette().color(QPalette::Text), box.ForeColor());
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w.Text1));
+        QVERIFY(run.dialogs.shown.empty());
+    }
+
+    // Only without a drawing tool armed, and only on a text.
+    void correctNeedsTextWithoutTool_data() {
+        QTest::addColumn<int>("tool");
+        QTest::addColumn<int>("box");
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("no tool, text") << 0 << 2 << true;
+        QTest::newRow("no tool, stamp") << 0 << 1 << false;
+        QTest::newRow("line tool armed") << 1 << 2 << false;
+        QTest::newRow("rectangle drawn") << 3 << 2 << true;
+    }
+    void correctNeedsTextWithoutTool() {
+        QFETCH(int, tool);
+        QFETCH(int, box);
+        QFETCH(bool, opens);
+        TestEnv env;
+        EditorRun run(env);
+        FrmMap& w = OpenLabel(env, run);
+        if (tool != 0) w.tbrTool_ButtonClick(tool);
+        // A rectangle takes the armed rectangle tool's one figure.
+        if (tool == 3) run.Drag(w.Picture1, {300, 20}, {400, 80});
+        const std::size_t rows = ReadRows(env, "00001").size();
+        QTest::mouseDClick(w.Picture1, Qt::LeftButton, {}, (*w.Picture2)(box).geometry().center());
+        QTest::qWait(50);
+        QCOMPARE(w.Text1->isVisible(), opens);
+        QCOMPARE(ReadRows(env, "00001").size(), rows);
+    }
+
+    // The corrected text goes into the item's row, its box as large as the text and drawn again
+    // in place, one undo step; Escape keeps it; an emptied text deletes the item; the box holds
+    // 30 characters; a syllable composed at the click is committed once.
+    void correctLabel_data() {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QString>("stored"); // null: the item is deleted
+        QTest::newRow("Enter") << "Enter" << "Bank";
+        QTest::newRow("click elsewhere") << "click" << "Bank";
+        QTest::newRow("Escape") << "Escape" << "약국";
+        QTest::newRow("emptied") << "empty" << QString();
+        QTest::newRow("30 characters") << "long" << QString("약국") + QString(28, 'x');
+        QTest::newRow("composing at the click") << "compose" << "은행";
+    }
+    void correctLabel() {
+        QFETCH(QString, how);
+        QFETCH(QString, stored);
+        TestEnv env;
+        EditorRun run(env);
+        FrmMap& w = OpenLabel(env, run);
+        const StoredRow before = *Row(env, 2);
+        const QSize boxBefore = (*w.Picture2)(2).size();
+        w.Text_Edit(2);
+        QVERIFY(w.Text1->isVisible());
+        if (how == "Enter" || how == "click" || how == "Escape") {
+            w.Text1->selectAll();
+            QTest::keyClicks(w.Text1, "Bank");
+        } else if (how == "empty") {
+            QTest::keyClick(w.Text1, Qt::Key_Backspace);
+            QTest::keyClick(w.Text1, Qt::Key_Backspace);
+        } else if (how == "long") {
+            QTest::keyClicks(w.Text1, QString(40, 'x'));
+        } else {
+            w.Text1->selectAll();
+            QInputMethodEvent typed("행", {});
+            typed.setCommitString("은");
+            QApplication::sendEvent(w.Text1, &typed);
+        }
+        if (how == "click" || how == "compose")
+            run.Drag(w.Picture1, {400, 280}, {400, 280});
+        else
+            QTest::keyClick(w.Text1, how == "Escape" ? Qt::Key_Escape : Qt::Key_Return);
+        QVERIFY(!w.Text1->isVisible());
+        QVERIFY2(run.dialogs.shown.empty(), qPrintable(run.dialogs.LastText()));
+
+        const StoredRow after = *Row(env, 2);
+        QVERIFY(!Row(env, 1)->IsDelete);
+        int texts = 0;
+        for (const StoredRow& r : ReadRows(env, "00001"))
+            texts += r.MPriority == 7;
+        QCOMPARE(texts, 1);
+        if (stored.isNull()) {
+            QVERIFY(after.IsDelete);
+            QVERIFY(!w.Picture2->Exists(2));
+        } else {
+            QVERIFY(!after.IsDelete);
+            QCOMPARE(after.MString, stored);
+            QCOMPARE(QPoint(after.L, after.T), QPoint(before.L, before.T));
+            const ItemBox& box = (*w.Picture2)(2);
+            QCOMPARE(box.pos(), QPoint(before.L, before.T));
+            if (stored != before.MString) {
+                QCOMPARE(box.width(), QFontMetrics(box.font()).horizontalAdvance(stored));
+                QCOMPARE(QSize(after.R - after.L, after.B - after.T), box.size());
+            } else {
+                QCOMPARE(box.size(), boxBefore);
+            }
+            QVERIFY(HasInk(box.Image(), box.BackColor()));
+        }
+        QCOMPARE(w.History().Count(), std::size_t(how == "Escape" ? 0 : 1));
+        if (how == "Escape") return;
+
+        w.mnuUndo->trigger();
+        const StoredRow undone = *Row(env, 2);
+        QCOMPARE(undone.MString, before.MString);
+        QVERIFY(!undone.IsDelete);
+        QCOMPARE(QSize(undone.R - undone.L, undone.B - undone.T), boxBefore);
+        QCOMPARE((*w.Picture2)(2).size(), boxBefore);
+        w.mnuRedo->trigger();
+        QCOMPARE(Row(env, 2)->MString, after.MString);
+        QCOMPARE(Row(env, 2)->IsDelete, after.IsDelete);
+        QCOMPARE(w.Picture2->Exists(2), !stored.isNull());
+    }
+
+    // A text placed in the swatches' colours keeps them when corrected, and its undo shows the
+    // old text in them again.
+    void correctKeepsColours() {
+        TestEnv env;
+        EditorRun run(env);
+        FrmMap& w = run.Open();
+        const QColor back(255, 255, 160), fore(0, 0, 160);
+        w.picBack->SetBackColor(FromQColor(back));
+        w.picFore->SetBackColor(FromQColor(fore));
+        OpenBox(run, {40, 40}, {160, 60});
+        QTest::keyClicks(w.Text1, "Bank");
+        QTest::keyClick(w.Text1, Qt::Key_Return);
+        const int n = w.CurPicIndex;
+        const QImage placed = (*w.Picture2)(n).Image().convertToFormat(QImage::Format_RGB32);
+        w.tbrTool_ButtonClick(9);
+        w.Text_Edit(n);
+        QCOMPARE(w.Text1->palette().color(QPalette::Base), back);
+        QTest::keyClicks(w.Text1, "s");
+        QTest::keyClick(w.Text1, Qt::Key_Return);
+        const ItemBox& box = (*w.Picture2)(n);
+        QCOMPARE(box.BackColor(), back);
+        QCOMPARE(box.ForeColor(), fore);
+        QCOMPARE(box.Image().pixelColor(0, 0), back);
+        w.mnuUndo->trigger();
+        QCOMPARE((*w.Picture2)(n).Image().convertToFormat(QImage::Format_RGB32), placed);
     }
 
     // The window losing activation (a dialog, another window) is not the end of typing.

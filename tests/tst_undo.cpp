@@ -128,6 +128,20 @@ private slots:
             MoveItem(w, 2, 0, 0);
             w.Picture2_KeyDown(2, 46, 0);
         }) << Changes::Rows;
+        // The text of item 2 corrected in its box (all of it typed over), or emptied.
+        const auto correct = [](const QString& typed) {
+            return Edit([=](EditorRun&, FrmMap& w) {
+                w.Text_Edit(2);
+                w.Text1->selectAll();
+                if (typed.isEmpty())
+                    QTest::keyClick(w.Text1, Qt::Key_Backspace);
+                else
+                    QTest::keyClicks(w.Text1, typed);
+                QTest::keyClick(w.Text1, Qt::Key_Return);
+            });
+        };
+        QTest::newRow("corrected text") << correct("Bank") << Changes::Rows;
+        QTest::newRow("emptied text") << correct(QString()) << Changes::Rows;
         QTest::newRow("clear") << Edit([](EditorRun& run, FrmMap& w) {
             run.dialogs.answers = {MsgResult::Yes};
             QTest::mouseClick(w.btnClear, Qt::LeftButton);
@@ -371,16 +385,32 @@ private slots:
         QStringList captions;
         for (QAction* a : w.mnuEdit->actions())
             if (!a->isSeparator()) captions << a->text();
-        QCOMPARE(captions, (QStringList{"실행 취소", "재실행", "삭제하기", "선그리기", "점선그리기",
-                                        "사각형그리기", "원그리기", "글씨 쓰기", "도움말"}));
+        QCOMPARE(captions, (QStringList{"실행 취소", "재실행", "삭제하기", "글씨 고치기", "선그리기",
+                                        "점선그리기", "사각형그리기", "원그리기", "글씨 쓰기",
+                                        "도움말"}));
         // A right click on the canvas without a tool opens it.
         QTest::mousePress(w.Picture1, Qt::RightButton, {}, QPoint(100, 200));
         QTRY_VERIFY(w.mnuEdit->isVisible());
         QVERIFY(!w.mnuUndo->isEnabled());
         QVERIFY(!w.mnuRedo->isEnabled());
         QVERIFY(!w.mnuDelete->isEnabled());
+        QVERIFY(!w.mnuTextEdit->isEnabled());
         w.mnuEdit->close();
         QTest::mouseRelease(w.Picture1, Qt::RightButton, {}, QPoint(100, 200));
+
+        // Only a selected text can be corrected: the stamp cannot, the text can.
+        for (const auto& [n, text] : {std::pair{1, false}, std::pair{2, true}}) {
+            MoveItem(w, n, 0, 0);
+            w.mnuEdit_Popup(w.Picture1->mapToGlobal(QPoint(100, 200)));
+            QTRY_VERIFY(w.mnuEdit->isVisible());
+            QCOMPARE(w.mnuTextEdit->isEnabled(), text);
+            w.mnuEdit->close();
+        }
+        w.mnuTextEdit->trigger();
+        QVERIFY(w.Text1->isVisible());
+        QCOMPARE(w.Text1->text(), QString("약국"));
+        QTest::keyClick(w.Text1, Qt::Key_Escape);
+        QVERIFY(!w.Text1->isVisible());
 
         MoveItem(w, 1, 0, 0); // selected
         Tool(w, 10);

@@ -175,6 +175,13 @@ void CanvasBox::mousePressEvent(QMouseEvent* e) {
                    e->position().y());
 }
 
+void CanvasBox::mouseDoubleClickEvent(QMouseEvent* e) {
+    // The second click's press is a press as any other; on an item, the double click follows.
+    const int at = m_holder == kNobody ? Receiver(e->position().toPoint()) : m_holder;
+    mousePressEvent(e);
+    if (at != kCanvas && m_items.Find(at)) emit m_items.DblClick(at, ButtonCode(e->button()));
+}
+
 void CanvasBox::mouseMoveEvent(QMouseEvent* e) {
     if (e->buttons() == Qt::NoButton) m_holder = kNobody;
     const int to = m_holder == kNobody ? Receiver(e->position().toPoint()) : m_holder;

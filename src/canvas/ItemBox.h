@@ -204,6 +204,8 @@ signals:
     void KeyDown(int index, int keyCode, int shift);
     // Box n is about to go; it still exists.
     void Unloading(int index);
+    // After the press of a double click's second click.
+    void DblClick(int index, int button);
 
 private:
     friend class ItemBox;

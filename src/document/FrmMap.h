@@ -34,6 +34,7 @@
 #include <exception>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 // Program-level state, beside the database handles MapDb and MapRs (GobalMod.h).
@@ -51,6 +52,10 @@ public:
     // there to the right, so that the text, the caret and a composition stay in view, and it is
     // at least one line high; it never gets smaller than placed.
     void Placed();
+    // Commits the composition being typed into the text at once, before the box is left.
+    // Input methods that commit it again when the focus change resets them (ibus's Hangul
+    // engine does) send that copy to whatever box has the focus next: the next typing drops it.
+    void Finish();
 signals:
     void KeyDown(int keyCode, int shift);
     void LostFocus();
@@ -71,6 +76,10 @@ private:
     void Fit();
     QSize m_placed;
     QString m_preedit;
+    // The composition that the last input method event ended by committing it.
+    QString m_ended;
+    // The composition Finish saw committed, while its second copy may still come.
+    QString m_echo;
 };
 
 class SettingsStore;
@@ -120,6 +129,7 @@ public:
     QAction* mnuUndo = nullptr;
     QAction* mnuRedo = nullptr;
     QAction* mnuDelete = nullptr;
+    QAction* mnuTextEdit = nullptr;
     QAction* mnuLine = nullptr;
     QAction* mnuDotLine = nullptr;
     QAction* mnuRect = nullptr;
@@ -158,6 +168,10 @@ public:
     // box number of the text item, whatever was placed while it was typed.
     std::int16_t TextSeq = 0;
     std::int16_t TextPicIndex = 0;
+    // Text1 corrects the placed text of this box (0: it types a new one), which read
+    // TextBefore when the box opened.
+    std::int16_t TextItem = 0;
+    QString TextBefore;
     QString MapFile;
     QString BackFile;
     // The customer's details to print, as the launcher wrote them for this run: read once at
@@ -249,6 +263,7 @@ public:
     void mnuUndo_Click();
     void mnuRedo_Click();
     void mnuDelete_Click();
+    void mnuTextEdit_Click();
     void mnuEdit_Popup(const QPoint& globalPos);
     // Opens the help window beside the editor, or raises it; the text being typed stays open.
     void mnuHelp_Click();
@@ -278,6 +293,12 @@ public:
     void Picture2_MouseMove(int Index, int Button, int Shift, double X, double Y);
     void Picture2_MouseUp(int Index, int Button, int Shift, double X, double Y);
     void Picture2_KeyDown(int Index, int KeyCode, int Shift);
+    // A double click on a placed text with no drawing tool armed corrects it.
+    void Picture2_DblClick(int Index, int Button);
+    // Removes the item of box n as the Delete key does: its rows marked, the box gone.
+    void Item_Delete(int Index);
+    // The live row of box n, if it has one.
+    std::optional<MapRecord> Item_Row(int Index);
     void Item_Drag(ItemBox& box);
     // Moves a dragged box, keeping part of it on the canvas.
     void Item_MoveTo(ItemBox& box, double left, double top);
@@ -314,6 +335,8 @@ public:
     void Eraser_Pointer(double X, double Y);
     void Timer1_Timer();
     void Text_Open(float X, float Y);
+    // Opens Text1 over the placed text of box n with its text, font and colours.
+    void Text_Edit(int Index);
     void Rect_Move(QWidget* O, float X1, float Y1, float X2, float Y2);
     void Font_Apply(QWidget* O);
     void Font_Apply(ItemBox& O);
@@ -321,6 +344,9 @@ public:
     void Combo1_Click(int Index);
     void Text1_KeyDown(int KeyCode, int Shift);
     void Text1_LostFocus();
+    // The corrected text S of box n into its row, the box drawn again; an emptied text deletes
+    // the item, an unchanged one changes nothing.
+    void Text_Correct(int Index, const QString& S);
     // Commits the text being typed, if any, before another control of the window acts.
     void Text1_Commit();
     void picFore_Click();
@@ -361,9 +387,13 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
+    // Shows Text1 in these colours with the keyboard focus.
+    void Text1_Show(QColor back, QColor fore);
     void Layout_Create();
     void Edit_Create();
     void Edit_MenuUpdate();
+    // The entries as they can act now, when the menu opens.
+    void Edit_MenuShow();
     void Edit_Apply(const EditStep& step, CanvasPatch::Side side);
     // Undoes (Before) or redoes (After) one step.
     void Edit_Step(CanvasPatch::Side side);

@@ -31,6 +31,7 @@ void FrmMap::Edit_Create() {
           {QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
     mnuEdit->addSeparator();
     entry(mnuDelete, "mnuDelete", QStringLiteral("삭제하기"), &FrmMap::mnuDelete_Click);
+    entry(mnuTextEdit, "mnuTextEdit", QStringLiteral("글씨 고치기"), &FrmMap::mnuTextEdit_Click);
     mnuEdit->addSeparator();
     const auto tool = [&](QAction*& action, const char* name, const QString& caption, int index) {
         entry(action, name, caption, [this, index] { tbrTool_ButtonClick(index); });
@@ -43,7 +44,7 @@ void FrmMap::Edit_Create() {
     mnuEdit->addSeparator();
     entry(mnuHelp, "mnuHelp", QStringLiteral("도움말"), &FrmMap::mnuHelp_Click,
           {QKeySequence(Qt::Key_F1)});
-    connect(mnuEdit, &QMenu::aboutToShow, this, &FrmMap::Edit_MenuUpdate);
+    connect(mnuEdit, &QMenu::aboutToShow, this, &FrmMap::Edit_MenuShow);
     Edit_MenuUpdate();
 
     auto* save = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_S), this);
@@ -85,7 +86,21 @@ void FrmMap::Edit_MenuUpdate() {
     if (!mnuEdit) return;
     mnuUndo->setEnabled(m_history.CanUndo());
     mnuRedo->setEnabled(m_history.CanRedo());
-    mnuDelete->setEnabled(SelPicIndex != 0 && Picture2->Exists(SelPicIndex));
+    const bool selected = SelPicIndex != 0 && Picture2->Exists(SelPicIndex);
+    mnuDelete->setEnabled(selected);
+    // Whether the item is a text is asked of its row only when the menu opens.
+    mnuTextEdit->setEnabled(selected);
+}
+
+void FrmMap::Edit_MenuShow() {
+    Edit_MenuUpdate();
+    if (!mnuTextEdit->isEnabled()) return;
+    bool text = false;
+    SkipOnError([&] {
+        const std::optional<MapRecord> row = Item_Row(SelPicIndex);
+        text = row && row->MPriority == 7;
+    });
+    mnuTextEdit->setEnabled(text);
 }
 
 void FrmMap::Edit_Begin() {
@@ -165,6 +180,11 @@ void FrmMap::Edit_Finish() {
 
 void FrmMap::mnuDelete_Click() {
     if (SelPicIndex != 0 && Picture2->Exists(SelPicIndex)) Picture2_KeyDown(SelPicIndex, 46, 0);
+    Edit_MenuUpdate();
+}
+
+void FrmMap::mnuTextEdit_Click() {
+    if (SelPicIndex != 0 && Picture2->Exists(SelPicIndex)) Text_Edit(SelPicIndex);
     Edit_MenuUpdate();
 }
 

@@ -68,7 +68,7 @@ std::unique_ptr<Recordset> FrmMap::Map_Flatten(QImage& picture, std::exception_p
         const Column picIndex = column(&MapPlace::MpicIndex), left = column(&MapPlace::MLeft),
                      top = column(&MapPlace::MTop), right = column(&MapPlace::MRight),
                      bottom = column(&MapPlace::MBottom), priority = column(&MapRecord::MPriority),
-                     text = column(&MapRecord::MString), seq = column(&MapPlace::MSeq);
+                     text = column(&MapPlace::MString), seq = column(&MapPlace::MSeq);
         // One painter for every item: the canvas's font and fore colour for the texts.
         QPainter p(&picture);
         const QFont font = CanvasFont(*Picture1);

@@ -21,17 +21,11 @@ void FrmMap::Picture2_MouseDown(int Index, int Button, int, double X, double Y) 
 
             // Only a live row is ever updated: without one the box is held but nothing stored.
             Held = HeldItem{};
-            store.MpicIndex = n;
-            if (store.Find_Value()) {
-                for (MapRs->MoveFirst(); !MapRs->EOF_(); MapRs->MoveNext()) {
-                    if (MapRs->Fields(QStringLiteral("IsDelete")).toLongLong() != 0) continue;
-                    Held.Row.MSeq = Narrow16(MapRs->Fields(QStringLiteral("MSeq")).toLongLong());
-                    Held.Row.MWidth = Narrow16(MapRs->Fields(QStringLiteral("Width")).toLongLong());
-                    Held.Row.MFontWidth =
-                        Narrow16(MapRs->Fields(QStringLiteral("FontWidth")).toLongLong());
-                    Held.HasRow = true;
-                    break;
-                }
+            if (const std::optional<MapRecord> row = Item_Row(n)) {
+                Held.Row.MSeq = row->MSeq;
+                Held.Row.MWidth = row->MWidth;
+                Held.Row.MFontWidth = row->MFontWidth;
+                Held.HasRow = true;
             }
 
             Item_Drag((*Picture2)(n));
@@ -90,19 +84,45 @@ void FrmMap::Picture2_MouseUp(int, int, int, double, double) {
 void FrmMap::Picture2_KeyDown(int Index, int KeyCode, int) {
     if (KeyCode != 46 || SelPicIndex == 0) return;
     Edit_Begin();
-    ErrorConvention([&] {
-        SetScreenPointer(ScreenPointer::Default);
-        clsMapInfo& store = *MapData;
-        store.MpicIndex = Narrow16(Index);
-        store.Delete_Check(false, true);
-        IsChanged = true;
-        // The held box goes with its drag: its release will never come.
-        if (Index == DragPicIndex) IsDragging = false;
-        (*Picture2)(Index).hide();
-        Picture2->Unload(Index);
-        HideHandles();
-    });
+    ErrorConvention([&] { Item_Delete(Index); });
     Edit_End();
+}
+
+void FrmMap::Item_Delete(int Index) {
+    SetScreenPointer(ScreenPointer::Default);
+    clsMapInfo& store = *MapData;
+    store.MpicIndex = Narrow16(Index);
+    store.Delete_Check(false, true);
+    IsChanged = true;
+    // The held box goes with its drag: its release will never come.
+    if (Index == DragPicIndex) IsDragging = false;
+    (*Picture2)(Index).hide();
+    Picture2->Unload(Index);
+    HideHandles();
+}
+
+void FrmMap::Picture2_DblClick(int Index, int Button) {
+    // A tool that draws with the press keeps the double click; so does a stamp (no text).
+    if (Button != 1 || (CurTool != 0 && IsArmed)) return;
+    Text_Edit(Index);
+}
+
+std::optional<MapRecord> FrmMap::Item_Row(int Index) {
+    clsMapInfo& store = *MapData;
+    store.MpicIndex = Narrow16(Index);
+    if (!store.Find_Value()) return std::nullopt;
+    for (MapRs->MoveFirst(); !MapRs->EOF_(); MapRs->MoveNext()) {
+        if (MapRs->Fields(QStringLiteral("IsDelete")).toLongLong() != 0) continue;
+        MapRecord row;
+        row.MSeq = Narrow16(MapRs->Fields(QStringLiteral("MSeq")).toLongLong());
+        row.MPriority = Narrow16(MapRs->Fields(QStringLiteral("MPriority")).toLongLong());
+        row.MString = MapRs->Fields(QStringLiteral("MString")).toString();
+        row.MWidth = Narrow16(MapRs->Fields(QStringLiteral("Width")).toLongLong());
+        row.MFontWidth = Narrow16(MapRs->Fields(QStringLiteral("FontWidth")).toLongLong());
+        row.MpicIndex = store.MpicIndex;
+        return row;
+    }
+    return std::nullopt;
 }
 
 void FrmMap::Item_Drag(ItemBox& box) {

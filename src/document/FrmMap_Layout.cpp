@@ -15,6 +15,7 @@
 #include <QValidator>
 
 #include <algorithm>
+#include <utility>
 
 #include "Colors.h"
 
@@ -79,7 +80,39 @@ void TextBox::changeEvent(QEvent* e) {
     if (e->type() == QEvent::FontChange) Fit();
 }
 
+void TextBox::Finish() {
+    if (!m_preedit.isEmpty()) {
+        // The platform's commit hands the composition to the focused box (ibus's does) and
+        // resets the input method; without one, or if it kept the composition, the box takes
+        // it itself.
+        if (hasFocus()) QGuiApplication::inputMethod()->commit();
+        if (!m_preedit.isEmpty()) {
+            QInputMethodEvent commit;
+            commit.setCommitString(m_preedit);
+            QCoreApplication::sendEvent(this, &commit);
+            QGuiApplication::inputMethod()->reset();
+        }
+    }
+    // A composition that ended just now, by this commit or by the one of the focus change that
+    // is leaving the box: its copy may follow.
+    if (!m_ended.isEmpty()) m_echo = std::exchange(m_ended, QString());
+}
+
 void TextBox::inputMethodEvent(QInputMethodEvent* e) {
+    const bool commitOnly = e->preeditString().isEmpty() && e->replacementLength() == 0;
+    if (!m_echo.isEmpty()) {
+        // The committed composition once more, before anything new was typed: not typing.
+        if (commitOnly && e->commitString() == m_echo) {
+            m_echo.clear();
+            e->accept();
+            return;
+        }
+        if (!e->preeditString().isEmpty()) m_echo.clear();
+    }
+    // The composition shown committed as it stands, with nothing after it: the end a reset or
+    // a focus change gives it (an engine ending it by itself hides it first).
+    m_ended = commitOnly && !m_preedit.isEmpty() && e->commitString() == m_preedit ? m_preedit
+                                                                                   : QString();
     m_preedit = e->preeditString();
     QLineEdit::inputMethodEvent(e);
     Fit();
@@ -96,6 +129,9 @@ bool TextBox::event(QEvent* e) {
 }
 
 void TextBox::keyPressEvent(QKeyEvent* e) {
+    // A key that reaches the box is new typing: no copy of an old composition comes after it.
+    m_echo.clear();
+    m_ended.clear();
     const int code = KeyCode(e->key());
     if (code) emit KeyDown(code, ShiftCode(e->modifiers()));
     // Enter and Escape end the typing; the text box itself does nothing with them.
@@ -116,8 +152,10 @@ void TextBox::focusOutEvent(QFocusEvent* e) {
     QLineEdit::focusOutEvent(e);
     // Only a move of the focus to another widget commits; a deactivated window (a dialog, the
     // user switching windows) does not.
-    if (e->reason() != Qt::ActiveWindowFocusReason && e->reason() != Qt::PopupFocusReason)
+    if (e->reason() != Qt::ActiveWindowFocusReason && e->reason() != Qt::PopupFocusReason) {
+        Finish();
         emit LostFocus();
+    }
 }
 
 void TextBox::showEvent(QShowEvent* e) {
@@ -284,6 +322,7 @@ void FrmMap::Events_Connect() {
     connect(Picture2, &ItemBoxArray::MouseUp, this, &FrmMap::Picture2_MouseUp);
     connect(Picture2, &ItemBoxArray::KeyDown, this, &FrmMap::Picture2_KeyDown);
     connect(Picture2, &ItemBoxArray::Unloading, this, &FrmMap::Item_Unloading);
+    connect(Picture2, &ItemBoxArray::DblClick, this, &FrmMap::Picture2_DblClick);
     connect(Text1, &TextBox::KeyDown, this, &FrmMap::Text1_KeyDown);
     connect(Text1, &TextBox::LostFocus, this, &FrmMap::Text1_LostFocus);
     // The clicks that commit the text are watched only while it is typed: every event of the

@@ -50,7 +50,7 @@ struct FrmMap::ItemRow {
                                           {&fontKind, &MapRecord::MFontKind},
                                           {&fontType, &MapRecord::MFontType},
                                           {&fontWidth, &MapPlace::MFontWidth},
-                                          {&text, &MapRecord::MString}})
+                                          {&text, &MapPlace::MString}})
                 *column = rs.ColumnIndex(ColumnName(member));
         }
         int L, T, R, B, kind, n, fontKind, fontType, fontWidth, text;

@@ -13,7 +13,7 @@ const std::array<MapColumn, 15> kMapColumns{{
     {"MBottom", "INTEGER", 0, &MapPlace::MBottom},
     {"MForeColor", "INTEGER", 0, &MapPlace::MForeColor},
     {"MBkColor", "INTEGER", 0, &MapPlace::MBkColor},
-    {"MString", "TEXT", MStringMaxLength, &MapRecord::MString},
+    {"MString", "TEXT", MStringMaxLength, &MapPlace::MString},
     {"picIndex", "INTEGER", 0, &MapPlace::MpicIndex},
     {"IsDelete", "INTEGER", 0, &MapPlace::MIsDelete},
     {"Width", "INTEGER", 0, &MapPlace::MWidth},
@@ -28,6 +28,10 @@ bool MapColumn::IsKey() const {
 
 bool MapColumn::IsMark() const {
     return member == MapMember(&MapPlace::MIsDelete);
+}
+
+bool MapColumn::IsText() const {
+    return member == MapMember(&MapPlace::MString);
 }
 
 namespace {
@@ -56,9 +60,36 @@ QVariant ValueOf(const MapColumn& c, const MapRecord& r) {
     return std::visit([&](auto member) { return Bound(r.*member); }, c.member);
 }
 
-// The place columns a place update writes: all but the key, and the mark only when asked.
+// The place columns a place update writes: all but the key, and the mark and the text only when
+// asked (a move never changes a text).
 bool Written(const MapColumn& c, WithMark mark) {
-    return c.InPlace() && !c.IsKey() && (mark == WithMark::Yes || !c.IsMark());
+    return c.InPlace() && !c.IsKey() && (mark == WithMark::Yes || (!c.IsMark() && !c.IsText()));
+}
+
+// UPDATE of these columns by the key.
+QString UpdateSql(const QStringList& names) {
+    return QStringLiteral("UPDATE MapInfo SET ") + names.join(QStringLiteral(" = ?, ")) +
+           QStringLiteral(" = ? WHERE %1 = ?").arg(QLatin1String(KeyColumn().name));
+}
+
+// The members a corrected text writes.
+bool TextWritten(const MapColumn& c) {
+    for (MapMember m : {MapMember(&MapPlace::MString), MapMember(&MapPlace::MLeft),
+                        MapMember(&MapPlace::MTop), MapMember(&MapPlace::MRight),
+                        MapMember(&MapPlace::MBottom)})
+        if (c.member == m) return true;
+    return false;
+}
+
+// The values of the columns kept, then the key.
+template <class Keep> Params UpdateParams(const MapPlace& place, Keep keep) {
+    MapRecord record;
+    static_cast<MapPlace&>(record) = place;
+    Params params;
+    for (const MapColumn& c : kMapColumns)
+        if (keep(c)) params.push_back(ValueOf(c, record));
+    params.push_back(ValueOf(KeyColumn(), record));
+    return params;
 }
 } // namespace
 
@@ -116,19 +147,19 @@ Params InsertParams(const MapRecord& record) {
 }
 
 QString PlaceUpdateSql(WithMark mark) {
-    const QStringList names = Names([&](const MapColumn& c) { return Written(c, mark); });
-    return QStringLiteral("UPDATE MapInfo SET ") + names.join(QStringLiteral(" = ?, ")) +
-           QStringLiteral(" = ? WHERE %1 = ?").arg(QLatin1String(KeyColumn().name));
+    return UpdateSql(Names([&](const MapColumn& c) { return Written(c, mark); }));
 }
 
 Params PlaceUpdateParams(const MapPlace& place, WithMark mark) {
-    MapRecord record;
-    static_cast<MapPlace&>(record) = place;
-    Params params;
-    for (const MapColumn& c : kMapColumns)
-        if (Written(c, mark)) params.push_back(ValueOf(c, record));
-    params.push_back(ValueOf(KeyColumn(), record));
-    return params;
+    return UpdateParams(place, [&](const MapColumn& c) { return Written(c, mark); });
+}
+
+QString TextUpdateSql() {
+    return UpdateSql(Names(TextWritten));
+}
+
+Params TextUpdateParams(const MapPlace& place) {
+    return UpdateParams(place, TextWritten);
 }
 
 MapPlace PlaceOf(const Recordset& rs) {
@@ -136,13 +167,16 @@ MapPlace PlaceOf(const Recordset& rs) {
     int i = 0;
     for (const MapColumn& c : kMapColumns) {
         if (!c.InPlace()) continue;
-        const long long v = rs.Fields(i++).toLongLong();
+        const QVariant v = rs.Fields(i++);
         std::visit(
             [&](auto member) {
                 // Only the place's own members apply; bool(v) is v != 0.
                 if constexpr (requires { place.*member; }) {
                     using T = std::remove_reference_t<decltype(place.*member)>;
-                    place.*member = T(v);
+                    if constexpr (std::is_same_v<T, QString>)
+                        place.*member = v.toString();
+                    else
+                        place.*member = T(v.toLongLong());
                 }
             },
             c.member);

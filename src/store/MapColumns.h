@@ -13,10 +13,10 @@
 #include <cstdint>
 #include <variant>
 
-// The record member a column is held in. A member of MapPlace is what a move, a mark or an
-// undo writes back; the others only the insertion writes.
+// The record member a column is held in. A member of MapPlace is what a move, a mark, a
+// corrected text or an undo writes back; the others only the insertion writes.
 using MapMember = std::variant<std::int16_t MapPlace::*, std::int32_t MapPlace::*, bool MapPlace::*,
-                               std::int16_t MapRecord::*, QString MapRecord::*>;
+                               QString MapPlace::*, std::int16_t MapRecord::*, QString MapRecord::*>;
 
 struct MapColumn {
     const char* name;
@@ -26,9 +26,10 @@ struct MapColumn {
     int maxLength;
     MapMember member;
 
-    bool InPlace() const { return member.index() < 3; }
+    bool InPlace() const { return member.index() < 4; }
     bool IsKey() const;
     bool IsMark() const;
+    bool IsText() const;
 };
 
 // The table's columns in the order of the file (a copy keeps it).
@@ -51,10 +52,15 @@ QString MapInfo_SelectSql();
 QString MapInfo_InsertSql();
 Params InsertParams(const MapRecord& record);
 
-// UPDATE of a row's place by its key: with its mark (an undo, a restore) or without it (a move).
+// UPDATE of a row's place by its key: with its mark and its text (an undo, a restore) or without
+// them (a move).
 enum class WithMark { No, Yes };
 QString PlaceUpdateSql(WithMark mark);
 Params PlaceUpdateParams(const MapPlace& place, WithMark mark);
+
+// UPDATE of a row's text and edges by its key (a corrected text), and its values.
+QString TextUpdateSql();
+Params TextUpdateParams(const MapPlace& place);
 
 // A place from the current row of a result that selected PlaceColumnList() first.
 MapPlace PlaceOf(const Recordset& rs);

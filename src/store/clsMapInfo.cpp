@@ -205,11 +205,19 @@ bool clsMapInfo::Insert_NewValue() {
     }
 }
 
-void clsMapInfo::Update_Value() {
+void clsMapInfo::Update_Row(const QString& sql, const Params& params) {
     Record_Rows(QStringLiteral("MSeq = ?"), {MSeq});
-    m_MDb->Execute(PlaceUpdateSql(WithMark::No), PlaceUpdateParams(*this, WithMark::No));
+    m_MDb->Execute(sql, params);
     if (m_MDb->RecordsAffected() == 0)
         MsgBox(QStringLiteral("자료를 갱신하는 중 오류가 발생했습니다."));
+}
+
+void clsMapInfo::Update_Value() {
+    Update_Row(PlaceUpdateSql(WithMark::No), PlaceUpdateParams(*this, WithMark::No));
+}
+
+void clsMapInfo::Update_String() {
+    Update_Row(TextUpdateSql(), TextUpdateParams(*this));
 }
 
 void clsMapInfo::Delete_Value(bool bGubun, std::int16_t StartIdx, std::int16_t EndIdx) {

@@ -55,6 +55,8 @@ public:
     // Reports its own failure (two-line message), adds no row and returns; true when stored.
     bool Insert_NewValue();
     void Update_Value();
+    // A corrected text: MString and the edges of the box it needs, for the row of MSeq.
+    void Update_String();
     void Delete_Value(bool bGubun, std::int16_t StartIdx, std::int16_t EndIdx);
     void Delete_ChkDelete_Entity();
     // bAll: every row marked (bReDraw, a clear, recorded as pending in the file) or un-marked
@@ -99,6 +101,8 @@ public:
     Database& MDb() { return *m_MDb; }
 
 private:
+    // Runs an update of the row of MSeq (recorded first); the store's message when there is none.
+    void Update_Row(const QString& sql, const Params& params);
     // Keeps the rows a write is about to change, as they are, when a recording runs.
     void Record_Rows(const QString& where, const Params& params);
     void Record_Insert(std::int16_t seq);

@@ -9,7 +9,9 @@
 
 #include <QEvent>
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 // The largest size an item box is rebuilt with (Map_Redraw), and the smallest that shows.
@@ -32,17 +34,46 @@ void FrmMap::Text_Open(float X, float Y) {
     Rect_Move(Text1, StartX, StartY, X, Y);
     // A click without a drag places a box of one pixel: the typing must still be seen.
     Text1->Placed();
-    QPalette pal = Text1->palette();
-    pal.setColor(QPalette::Base, ToQColor(picBack->BackColor()));
-    pal.setColor(QPalette::Text, ToQColor(picFore->BackColor()));
-    Text1->setPalette(pal);
-    Text1->show();
-    Text1->raise();
-    Text1->setFocus(Qt::OtherFocusReason);
+    Text1_Show(ToQColor(picBack->BackColor()), ToQColor(picFore->BackColor()));
     Font_Apply(Text1);
     DoEvents();
     CurTool = 7;
     IsArmed = false;
+}
+
+void FrmMap::Text1_Show(QColor back, QColor fore) {
+    QPalette pal = Text1->palette();
+    pal.setColor(QPalette::Base, back);
+    pal.setColor(QPalette::Text, fore);
+    Text1->setPalette(pal);
+    Text1->show();
+    Text1->raise();
+    Text1->setFocus(Qt::OtherFocusReason);
+}
+
+void FrmMap::Text_Edit(int Index) {
+    // A text being typed is committed first, as by any other click.
+    Text1_Commit();
+    ErrorConvention([&] {
+        if (!Picture2->Exists(Index)) return;
+        const std::optional<MapRecord> row = Item_Row(Index);
+        if (!row || row->MPriority != 7) return;
+        const ItemBox& box = (*Picture2)(Index);
+        // The double click's press holds the box: it stays where it is while the text is typed.
+        IsDragging = false;
+        HideHandles();
+        TextItem = Narrow16(Index);
+        TextSeq = row->MSeq;
+        // Over the item in its own look: the font it was built with, from its row.
+        Text1->setGeometry(box.geometry());
+        Text1->Placed();
+        Text1->setFont(box.font());
+        Text1->setText(row->MString);
+        Text1->end(false);
+        TextBefore = Text1->text();
+        Text1_Show(box.BackColor(), box.ForeColor());
+    });
+    Tool_Show();
 }
 
 void FrmMap::Rect_Move(QWidget* O, float X1, float Y1, float X2, float Y2) {
@@ -101,13 +132,21 @@ void FrmMap::Combo1_Click(int Index) {
 }
 
 void FrmMap::Text1_KeyDown(int KeyCode, int) {
-    // Escape cancels: the text is dropped, so the commit stores nothing and re-arms the tool.
-    if (KeyCode == 27) Text1->clear();
+    // Escape cancels: a new text is dropped, so the commit stores nothing and re-arms the tool;
+    // a corrected one is the item's again, so the commit changes nothing.
+    if (KeyCode == 27) {
+        if (TextItem != 0)
+            Text1->setText(TextBefore);
+        else
+            Text1->clear();
+    }
     if (KeyCode == 13 || KeyCode == 27) Text1_Commit();
 }
 
 void FrmMap::Text1_Commit() {
     if (!Text1->isVisible()) return;
+    // A composition still open belongs to this text, once.
+    Text1->Finish();
     // As Enter did on the original desktop: the focus moves to the canvas, and the text box's
     // loss of focus commits it.
     if (Text1->hasFocus()) Picture1->setFocus(Qt::OtherFocusReason);
@@ -130,6 +169,14 @@ void FrmMap::Text1_LostFocus() {
     Edit_Begin();
     ErrorConvention([&] {
         const QString S = Text1->text();
+        if (TextItem != 0) {
+            // The box is the item's only while it is open.
+            const int n = std::exchange(TextItem, std::int16_t(0));
+            Text1->hide();
+            Text1->clear();
+            Text_Correct(n, S);
+            return;
+        }
         if (!S.isEmpty()) {
             Text1->hide();
             const int n = TextPicIndex;
@@ -172,4 +219,35 @@ void FrmMap::Text1_LostFocus() {
     });
     Edit_End();
     Tool_Show();
+}
+
+void FrmMap::Text_Correct(int Index, const QString& S) {
+    if (S == TextBefore || !Picture2->Exists(Index)) return;
+    if (S.isEmpty()) {
+        Item_Delete(Index);
+        return;
+    }
+    // The row first, with the size a new text item of it gets: when the store refuses, the item
+    // stays as it was.
+    const ItemBox& box = (*Picture2)(Index);
+    const QColor fore = box.ForeColor(), back = box.BackColor();
+    clsMapInfo& store = *MapData;
+    store.MSeq = TextSeq;
+    store.MString = S;
+    store.MLeft = box.x();
+    store.MTop = box.y();
+    store.MRight = box.x() + box.TextWidth(S);
+    store.MBottom = box.y() + box.TextHeight(S);
+    store.Update_String();
+    IsChanged = true;
+    // In place, as a redraw builds it from the row, in the colours it showed; the highest box
+    // number stays handed out.
+    const std::int16_t handedOut = CurPicIndex;
+    Map_Resync();
+    CurPicIndex = std::max(CurPicIndex, handedOut);
+    if (ItemBox* rebuilt = Picture2->Find(Index)) {
+        rebuilt->SetForeColor(fore);
+        rebuilt->SetBackColor(back);
+        rebuilt->Print(S);
+    }
 }
