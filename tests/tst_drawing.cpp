@@ -52,7 +52,7 @@ private slots:
         EditorRun run(env);
         FrmMap& w = run.Open();
         w.tbrTool_ButtonClick(1);
-        const std::int16_t seq = w.CurSeq;
+        const std::int16_t seq = w.Document().CurSeq;
         const QImage before = w.Picture1->Image();
         run.Drag(w.Picture1, {10, 10}, {50, 30});
 
@@ -61,7 +61,7 @@ private slots:
         QCOMPARE(At(w, {50, 30}), kBlack);
         // One pixel per column, nothing else touched.
         QCOMPARE(Changed(before, w.Picture1->Image()), 41);
-        QCOMPARE(w.CurSeq, std::int16_t(seq + 1));
+        QCOMPARE(w.Document().CurSeq, std::int16_t(seq + 1));
         QVERIFY(w.IsArmed);
         QVERIFY(ReadRows(env, "00001").empty());
         QVERIFY(run.dialogs.shown.empty());
@@ -168,14 +168,14 @@ private slots:
         run.Drag(w.Picture1, {20, 20}, {60, 50});
         QVERIFY(!w.IsArmed);
         const QImage before = w.Picture1->Image();
-        const std::int16_t seq = w.CurSeq;
+        const std::int16_t seq = w.Document().CurSeq;
         Press(w, {100, 100});
         Move(w, {150, 130});
         QCOMPARE(w.Picture1->Image(), before);
         Move(w, {180, 160});
         Release(w, {180, 160});
         QCOMPARE(w.Picture1->Image(), before);
-        QCOMPARE(w.CurSeq, seq);
+        QCOMPARE(w.Document().CurSeq, seq);
         // Button 20 re-arms the same tool.
         w.tbrTool_ButtonClick(20);
         run.Drag(w.Picture1, {100, 100}, {150, 130});
@@ -256,13 +256,13 @@ private slots:
         FrmMap& w = run.Open();
         w.picFore->SetBackColor(0x0000FF);
         w.tbrTool_ButtonClick(20);
-        w.IsChanged = false;
+        w.Document().SetChanged(false);
         const QImage before = w.Picture1->Image();
         run.Drag(w.Picture1, {30, 40}, {10, 20});
         const auto rows = ReadRows(env, "00001");
         QCOMPARE(rows.size(), std::size_t(1));
         const StoredRow& row = rows.front();
-        QCOMPARE(row.MSeq, int(w.CurSeq));
+        QCOMPARE(row.MSeq, int(w.Document().CurSeq));
         QCOMPARE(row.MPriority, 0);
         QCOMPARE(QRect(QPoint(row.L, row.T), QPoint(row.R, row.B)),
                  QRect(QPoint(30, 40), QPoint(10, 20)));
@@ -270,7 +270,7 @@ private slots:
         QCOMPARE(row.Back, 16777215);
         QCOMPARE(row.FontWidth, 0);
         QVERIFY(!row.IsDelete);
-        QVERIFY(w.IsChanged);
+        QVERIFY(w.Document().IsChanged());
         QVERIFY(w.IsArmed);
         QCOMPARE(w.Picture1->Image(), before);
     }
@@ -285,13 +285,13 @@ private slots:
         w.tbrTool_ButtonClick(3);
         w.txtinput->setText("abc");
         const QImage before = w.Picture1->Image();
-        const std::int16_t seq = w.CurSeq;
+        const std::int16_t seq = w.Document().CurSeq;
         run.Drag(w.Picture1, {100, 100}, {150, 150});
         QCOMPARE(run.dialogs.shown.size(), std::size_t(1));
         QVERIFY(run.dialogs.LastText().startsWith("오류 번호 : 13\n\r오류 내용 : "));
         QCOMPARE(GetSetting("환경설정", "OccurErr"), QString("1"));
         QCOMPARE(w.Picture1->Image(), before);
-        QCOMPARE(w.CurSeq, seq);
+        QCOMPARE(w.Document().CurSeq, seq);
     }
 
     void pressDeselectsAndClickHidesHandles() {
@@ -368,7 +368,7 @@ private slots:
         EditorRun run(env);
         FrmMap& w = run.Open();
         w.tbrTool_ButtonClick(9);
-        ItemBox& stamp = (*w.Picture2)(w.CurPicIndex);
+        ItemBox& stamp = (*w.Picture2)(w.Document().CurPicIndex);
         w.tbrTool_ButtonClick(8);
         QVERIFY(w.Timer1->isActive());
         QTest::mouseMove(w.Picture1, {100, 80});

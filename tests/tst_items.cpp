@@ -263,7 +263,7 @@ private slots:
         QCOMPARE(int(w.SelPicIndex), 0);
         for (int i = 0; i < 8; ++i)
             QVERIFY(!w.shpDot(i).Visible());
-        QCOMPARE(int(w.CurPicIndex), 6);
+        QCOMPARE(int(w.Document().CurPicIndex), 6);
         QCOMPARE(w.Picture2->Indexes(), (std::vector<int>{1, 2, 3, 4, 5, 6}));
         const auto stored = ReadRows(env, "00001");
         QCOMPARE(stored.size(), std::size_t(6));
@@ -430,7 +430,7 @@ private slots:
         }
         if (tool) ClickTool(w, tool);
         // The tool click itself marks the map changed; only the edit after it counts here.
-        w.IsChanged = false;
+        w.Document().SetChanged(false);
         const QPoint item = CentreOf((*w.Picture2)(1));
         if (edit == "move") {
             mouse.Press(item);
@@ -442,14 +442,14 @@ private slots:
         } else if (edit == "text") {
             // The text tool stays armed: another box is dragged open and typed into.
             run.Drag(w.Picture1, QPoint(200, 200), QPoint(300, 230));
-            QVERIFY(!w.IsChanged);
+            QVERIFY(!w.Document().IsChanged());
             QTest::keyClicks(w.Text1, "ab");
             QTest::keyClick(w.Text1, Qt::Key_Return);
             QCOMPARE(ReadRows(env, "00001").size(), std::size_t(2));
         } else {
             run.Drag(w.Picture1, QPoint(50, 250), QPoint(300, 250));
         }
-        QCOMPARE(w.IsChanged, asked);
+        QCOMPARE(w.Document().IsChanged(), asked);
         run.dialogs.answers = {MsgResult::Yes};
         run.Close();
         QCOMPARE(run.dialogs.shown.size(), std::size_t(asked ? 1 : 0));

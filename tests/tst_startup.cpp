@@ -126,9 +126,9 @@ private slots:
         FrmMap& w = run.Open();
         QVERIFY(run.dialogs.shown.empty());
         QCOMPARE(CustCode, QString("00001"));
-        QCOMPARE(w.MapFile, env.MapsDir() + "Utitle.jpg");
+        QCOMPARE(w.Document().MapFile, env.MapsDir() + "Utitle.jpg");
         QVERIFY(IsNewMap);
-        QVERIFY(w.BackFile.isEmpty());
+        QVERIFY(w.Document().BackFile.isEmpty());
         QCOMPARE(w.picFore->BackColor(), 0);
         QCOMPARE(w.picBack->BackColor(), 16777215);
         QCOMPARE(w.Combo1[1]->currentText(), QString("보통"));
@@ -137,7 +137,7 @@ private slots:
         QCOMPARE(w.Combo1[2]->count(), 20);
         QVERIFY(QFileInfo(env.MapsDir()).isDir());
         QVERIFY(QFileInfo::exists(env.DbDir() + "00001.mdb"));
-        QCOMPARE(w.windowTitle(), "Plandra - " + w.MapFile);
+        QCOMPARE(w.windowTitle(), "Plandra - " + w.Document().MapFile);
         QVERIFY(!w.IsLoading);
         QCOMPARE(w.CanvasHwnd, static_cast<QWidget*>(w.Picture1));
         QCOMPARE(GetSetting("환경설정", "Plandra"), QString("0"));
@@ -185,8 +185,8 @@ private slots:
         FrmMap& w = run.Open();
         // The background file does not exist: start-up reports it at the picture step.
         QCOMPARE(CustCode, custCode);
-        QCOMPARE(w.BackFile, backFile);
-        QCOMPARE(w.MapFile, mapVal);
+        QCOMPARE(w.Document().BackFile, backFile);
+        QCOMPARE(w.Document().MapFile, mapVal);
         QVERIFY(!IsNewMap);
         QVERIFY(QFileInfo::exists(env.DbDir() + custCode + ".mdb"));
         QCOMPARE(run.dialogs.shown.size(), std::size_t(1));
@@ -199,7 +199,7 @@ private slots:
         run.Launch("", "", env.Root() + "/pics/");
         FrmMap& w = run.Open();
         QCOMPARE(MapFolder, env.Root() + "/pics/");
-        QCOMPARE(w.MapFile, env.Root() + "/pics/Utitle.jpg");
+        QCOMPARE(w.Document().MapFile, env.Root() + "/pics/Utitle.jpg");
     }
 
     void storedPreferencesRestored() {
@@ -489,7 +489,7 @@ private slots:
         EditorRun run(env);
         FrmMap& w = run.Open();
         QVERIFY2(run.dialogs.shown.empty(), qPrintable(run.dialogs.LastText()));
-        QCOMPARE(w.MapFile, folder + "00042.jpg");
+        QCOMPARE(w.Document().MapFile, folder + "00042.jpg");
         QVERIFY(w.Picture1->Image().pixelColor(100, 100).blue() > 200);
         run.Close();
         QCOMPARE(GetSetting("사용자", "MapVal"), folder + "00042.jpg");
@@ -510,8 +510,8 @@ private slots:
         QVERIFY(second.dialogs.shown.empty());
         QVERIFY(!w.IsLoading);
         QVERIFY(IsNewMap);
-        QVERIFY(w.BackFile.isEmpty());
-        QCOMPARE(w.MapFile, env.MapsDir() + "Utitle.jpg");
+        QVERIFY(w.Document().BackFile.isEmpty());
+        QCOMPARE(w.Document().MapFile, env.MapsDir() + "Utitle.jpg");
         second.Close();
         QCOMPARE(GetSetting("사용자", "MapVal"), env.MapsDir() + "Utitle.jpg");
     }
@@ -582,8 +582,8 @@ private slots:
         QCOMPARE(first.boxes, 0);
         QCOMPARE(w.Picture2->Indexes(), (std::vector<int>{1, 2}));
         QVERIFY(!w.IsLoading);
-        QCOMPARE(w.CurSeq, std::int16_t(2));
-        QCOMPARE(w.CurPicIndex, std::int16_t(2));
+        QCOMPARE(w.Document().CurSeq, std::int16_t(2));
+        QCOMPARE(w.Document().CurPicIndex, std::int16_t(2));
         QVERIFY(run.dialogs.shown.empty());
         QVERIFY(!w.Form_Shown()); // nothing left to build
     }
@@ -641,7 +641,7 @@ private slots:
             db->Execute(move);
             db->Execute(add);
         } else {
-            Database& db = via == 1 ? w.MapData->MDb() : *MapDb;
+            Database& db = via == 1 ? w.Document().MapData->MDb() : *MapDb;
             db.Execute(move);
             db.Execute(add);
         }
@@ -651,7 +651,7 @@ private slots:
         QCOMPARE(w.Picture2->Indexes(), (std::vector<int>{1, 2, 3}));
         QCOMPARE((*w.Picture2)(2).pos(), QPoint(200, 20));
         QCOMPARE((*w.Picture2)(3).pos(), QPoint(300, 100));
-        QCOMPARE(w.CurSeq, std::int16_t(3));
+        QCOMPARE(w.Document().CurSeq, std::int16_t(3));
         QVERIFY(run.dialogs.shown.empty());
     }
 
@@ -692,10 +692,10 @@ private slots:
         run.Launch("42", env.MapsDir() + "00042.jpg");
         FrmMap& w = run.Open();
         QVERIFY(run.dialogs.shown.empty());
-        QCOMPARE(w.BaseCount, 2);
-        QCOMPARE(w.BaseSeq, std::int16_t(7));
-        QCOMPARE(w.CurSeq, std::int16_t(7));
-        QCOMPARE(w.CurPicIndex, std::int16_t(1));
+        QCOMPARE(w.Document().BaseCount, 2);
+        QCOMPARE(w.Document().BaseSeq, std::int16_t(7));
+        QCOMPARE(w.Document().CurSeq, std::int16_t(7));
+        QCOMPARE(w.Document().CurPicIndex, std::int16_t(1));
         const QColor c = w.Picture1->Image().pixelColor(200, 200);
         QVERIFY(c.blue() > 240 && c.red() < 20);
     }

@@ -250,7 +250,7 @@ private slots:
         if (!(midDrag && index == 8)) QCOMPARE(w.Picture1->Image(), before);
         QVERIFY(ReadRows(env, "00001").empty());
         QVERIFY(!w.Text1->isVisible());
-        QCOMPARE(w.History().CanUndo(), midDrag && index == 8);
+        QCOMPARE(w.Document().History().CanUndo(), midDrag && index == 8);
         QTest::mousePress(w.Picture1, Qt::RightButton, {}, QPoint(100, 200));
         QTRY_VERIFY(w.mnuEdit->isVisible());
         w.mnuEdit->close();
@@ -321,7 +321,7 @@ private slots:
         Click(w, index);
         QCOMPARE(int(w.CurTool), tool);
         QCOMPARE(int(w.CurButton), index);
-        QVERIFY(w.IsChanged);
+        QVERIFY(w.Document().IsChanged());
         QVERIFY(w.IsArmed);
         QCOMPARE(w.Picture1->Draw().DrawWidth, 1);
         QCOMPARE(w.Picture1->cursor().shape() == Qt::CrossCursor, crosshair);
@@ -403,8 +403,8 @@ private slots:
         QVERIFY(run.dialogs.shown.empty());
         QCOMPARE(int(w.CurTool), 0);
         QCOMPARE(w.Picture1->cursor().shape(), Qt::ArrowCursor);
-        QCOMPARE(int(w.CurSeq), 2);
-        QCOMPARE(int(w.CurPicIndex), 2);
+        QCOMPARE(int(w.Document().CurSeq), 2);
+        QCOMPARE(int(w.Document().CurPicIndex), 2);
         QCOMPARE(w.Picture2->Indexes(), (std::vector<int>{1, 2}));
         const QImage stamp = Rgb(LoadResPicture(index + 1000));
         for (int n = 1; n <= 2; ++n) {
@@ -447,16 +447,16 @@ private slots:
                      {{.MSeq = std::int16_t(seq), .MPriority = 9, .picIndex = std::int16_t(pic)}});
         EditorRun run(env);
         FrmMap& w = run.Open();
-        QCOMPARE(int(w.CurSeq), seq);
-        w.IsPasted = true;
+        QCOMPARE(int(w.Document().CurSeq), seq);
+        w.Document().SetPasted(true);
         Click(w, 13);
         QCOMPARE(run.dialogs.shown.size(), std::size_t(1));
         QCOMPARE(run.dialogs.LastText(),
                  QString("오류 번호 : 6\n\r오류 내용 : ") + ErrDescription(ErrNo::Overflow));
         QCOMPARE(GetSetting("환경설정", "OccurErr"), QString("1"));
-        QVERIFY(!w.IsPasted);
-        QCOMPARE(int(w.CurSeq), seqAfter);
-        QCOMPARE(int(w.CurPicIndex), pic);
+        QVERIFY(!w.Document().IsPasted());
+        QCOMPARE(int(w.Document().CurSeq), seqAfter);
+        QCOMPARE(int(w.Document().CurPicIndex), pic);
         QCOMPARE(w.Picture2->Indexes(), std::vector<int>{pic});
         QCOMPARE(ReadRows(env, "00001").size(), std::size_t(1));
     }

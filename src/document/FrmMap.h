@@ -11,9 +11,8 @@
 #include "FileLock.h"
 #include "JpegWriter.h"
 #include "CanvasBox.h"
-#include "EditHistory.h"
 #include "FrmPreView.h"
-#include "MapStore.h"
+#include "MapDocument.h"
 #include "DropList.h"
 #include "SSPanel.h"
 #include "Swatch.h"
@@ -95,6 +94,9 @@ public:
     ~FrmMap() override;
 
     DialogService& Dialogs() { return *m_dialogs; }
+    // The map this window edits.
+    MapDocument& Document() { return m_document; }
+    const MapDocument& Document() const { return m_document; }
 
     // ---- Controls -----------------------------------------------------------------------
     CanvasBox* Picture1 = nullptr;
@@ -139,19 +141,7 @@ public:
     QAction* mnuHelp = nullptr;
 
     // ---- Variables of the window ----------------------------------------------------------
-    MapStore MapData;
     bool IsLoading = false;
-    bool IsChanged = false;
-    bool IsCleared = false;
-    bool IsSaved = false;
-    bool IsPasted = false;
-    // The stored map is on screen (start-up or a paste drew it). Without it a save would write
-    // the blank canvas over the map's pictures.
-    bool MapShown = false;
-    std::int16_t CurSeq = 0;
-    std::int16_t BaseSeq = 0;
-    std::int32_t BaseCount = 0;
-    std::int16_t CurPicIndex = 0;
     std::int16_t SelPicIndex = 0;
     std::int16_t DragPicIndex = 0;
     bool IsDragging = false;
@@ -172,11 +162,6 @@ public:
     // TextBefore when the box opened.
     std::int16_t TextItem = 0;
     QString TextBefore;
-    QString MapFile;
-    QString BackFile;
-    // The customer's details to print, as the launcher wrote them for this run: read once at
-    // start-up, since a launcher started for another customer meanwhile writes its own.
-    QString CustName, CustPhone, CustAddr;
     QString DefMapFolder;
     QString DbFolder;
     std::int16_t DefFontIndex = 0;
@@ -269,7 +254,6 @@ public:
     void mnuHelp_Click();
     // The help window once it was opened; none before.
     HelpWindow* Help() const { return m_help; }
-    const EditHistory& History() const { return m_history; }
 
     // ---- Rendering and placed items (document/) -------------------------------------------
     // `rows`: the live rows of the map, when they are read already and nothing changed since.
@@ -419,6 +403,7 @@ private:
     // Builds the box of one row of the map, each step skipped when it fails.
     void Item_Build(const ItemRow& row);
 
+    MapDocument m_document;
     std::unique_ptr<DialogService> m_ownDialogs;
     DialogService* m_dialogs = nullptr;
     DialogService* m_previousDialogs = nullptr;
@@ -435,12 +420,9 @@ private:
     private:
         FrmMap& m_window;
     } m_buildGate{*this};
-    // The rows of the last save, or of the opening; none when the start-up failed before them.
-    std::optional<RowsSnapshot> m_baseline;
     bool m_painted = false;
     std::optional<PreviewSheet> m_printSheet;
     bool m_refused = false;
-    EditHistory m_history;
     struct PendingEdit {
         QImage canvas;
         bool cleared = false;

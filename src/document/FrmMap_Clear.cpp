@@ -13,15 +13,15 @@ void FrmMap::btnClear_Click() {
                 QStringLiteral("화면 소거"), MsgResult::No) != MsgResult::Yes)
             return;
         // Without a store (a start-up that failed early) there is nothing to mark.
-        if (!MapData) RaiseError(ErrNo::DatabaseNotOpen);
+        if (!Document().MapData) RaiseError(ErrNo::DatabaseNotOpen);
         Edit_Begin();
         Picture1->Draw().Cls();
         Screen_Clear();
-        MapData->Delete_Check(true, true);
-        IsCleared = true;
+        Document().MapData->Delete_Check(true, true);
+        Document().SetCleared(true);
         // Marked rows count, so what is drawn from now on is new for the exit prompt.
-        CurSeq = MapData->LastSeq();
-        BaseSeq = CurSeq;
+        Document().CurSeq = Document().MapData->LastSeq();
+        Document().BaseSeq = Document().CurSeq;
         Picture1->Refresh();
     });
     Edit_End();

@@ -84,8 +84,8 @@ void FrmMap::mnuHelp_Click() {
 
 void FrmMap::Edit_MenuUpdate() {
     if (!mnuEdit) return;
-    mnuUndo->setEnabled(m_history.CanUndo());
-    mnuRedo->setEnabled(m_history.CanRedo());
+    mnuUndo->setEnabled(Document().History().CanUndo());
+    mnuRedo->setEnabled(Document().History().CanRedo());
     const bool selected = SelPicIndex != 0 && Picture2->Exists(SelPicIndex);
     mnuDelete->setEnabled(selected);
     // Whether the item is a text is asked of its row only when the menu opens.
@@ -105,9 +105,9 @@ void FrmMap::Edit_MenuShow() {
 
 void FrmMap::Edit_Begin() {
     Edit_End();
-    if (!MapData) return;
-    m_edit = PendingEdit{Picture1->Image(), IsCleared, {}};
-    MapData->Record_Begin();
+    if (!Document().MapData) return;
+    m_edit = PendingEdit{Picture1->Image(), Document().IsCleared(), {}};
+    Document().MapData->Record_Begin();
 }
 
 void FrmMap::Edit_End() {
@@ -116,11 +116,11 @@ void FrmMap::Edit_End() {
     m_edit.reset();
     EditStep step;
     SkipOnError([&] {
-        if (MapData) step.rows = MapData->Record_End();
+        if (Document().MapData) step.rows = Document().MapData->Record_End();
     });
     step.canvas = CanvasPatch::Between(edit.canvas, Picture1->Image());
     step.clearedBefore = edit.cleared;
-    step.clearedAfter = IsCleared;
+    step.clearedAfter = Document().IsCleared();
     // A box the edit kept (moved, pressed) shows on both sides what it shows now.
     const auto shown = [&](std::int16_t n, std::map<std::int16_t, ItemLook>& looks) {
         if (const ItemBox* box = n > 0 ? Picture2->Find(n) : nullptr)
@@ -134,19 +134,19 @@ void FrmMap::Edit_End() {
         if (!c.after.MIsDelete) shown(c.after.MpicIndex, step.looksAfter);
     }
     if (!step.canvas && step.rows.empty() && step.clearedBefore == step.clearedAfter) return;
-    m_history.Push(std::move(step));
+    Document().History().Push(std::move(step));
     Edit_MenuUpdate();
 }
 
 void FrmMap::Edit_Reset() {
     m_edit.reset();
-    if (MapData) SkipOnError([&] { MapData->Record_End(); });
-    m_history.Reset();
+    if (Document().MapData) SkipOnError([&] { Document().MapData->Record_End(); });
+    Document().History().Reset();
     Edit_MenuUpdate();
 }
 
 void FrmMap::Edit_Saved() {
-    m_history.MarkClean();
+    Document().History().MarkClean();
 }
 
 void FrmMap::mnuUndo_Click() {
@@ -162,18 +162,18 @@ void FrmMap::Edit_Step(CanvasPatch::Side side) {
     Text1_Commit();
     ErrorConvention([&] {
         Edit_End();
-        if (undo ? !m_history.CanUndo() : !m_history.CanRedo()) return;
-        Edit_Apply(undo ? m_history.ToUndo() : m_history.ToRedo(), side);
+        if (undo ? !Document().History().CanUndo() : !Document().History().CanRedo()) return;
+        Edit_Apply(undo ? Document().History().ToUndo() : Document().History().ToRedo(), side);
         if (undo)
-            m_history.Undone();
+            Document().History().Undone();
         else
-            m_history.Redone();
+            Document().History().Redone();
     });
     Edit_Finish();
 }
 
 void FrmMap::Edit_Finish() {
-    IsChanged = !m_history.IsClean();
+    Document().SetChanged(!Document().History().IsClean());
     Edit_MenuUpdate();
     Tool_Show();
 }
@@ -196,11 +196,11 @@ void FrmMap::Edit_Apply(const EditStep& step, CanvasPatch::Side side) {
     for (const RowChange& c : step.rows)
         rows.push_back(back ? c.before : c.after);
     const bool cleared = back ? step.clearedBefore : step.clearedAfter;
-    if (!rows.empty() || cleared != IsCleared) {
-        if (!MapData) RaiseError(ErrNo::DatabaseNotOpen);
-        MapData->Rows_Write(rows, cleared);
+    if (!rows.empty() || cleared != Document().IsCleared()) {
+        if (!Document().MapData) RaiseError(ErrNo::DatabaseNotOpen);
+        Document().MapData->Rows_Write(rows, cleared);
     }
-    IsCleared = cleared;
+    Document().SetCleared(cleared);
     CurTool = 0;
     IsDragging = false;
     HideHandles();
@@ -232,7 +232,7 @@ void FrmMap::Items_Follow(const std::vector<RowsSnapshot::Row>& written) {
     // get their boxes built or moved as a redraw would show them.
     std::set<std::int16_t> live;
     std::unique_ptr<Recordset> rows;
-    if (MapData->Map_Disp(0, 0, 0, 0)) {
+    if (Document().MapData->Map_Disp(0, 0, 0, 0)) {
         rows = std::move(MapRs);
         for (; !rows->EOF_(); rows->MoveNext())
             live.insert(std::int16_t(rows->Fields(QStringLiteral("picIndex")).toLongLong()));

@@ -115,21 +115,21 @@ void FrmMap::User_Load(SettingsStore& store) {
     // The untitled picture's name is what a run of an untitled map writes back at shut-down; it
     // names no picture, so it opens an untitled map again.
     if (MapValue.isEmpty() || FileNameOf(MapValue) == QStringLiteral("Utitle.jpg")) {
-        MapFile = MapFolder + QStringLiteral("Utitle.jpg");
+        Document().MapFile = MapFolder + QStringLiteral("Utitle.jpg");
         IsNewMap = true;
     } else {
         // Cut at the extension's dot: the last "." after the last separator.
         const qsizetype slash = MapValue.lastIndexOf('/');
         const qsizetype dot = MapValue.lastIndexOf('.');
         if (dot < 0 || dot < slash) RaiseError(ErrNo::NoDotInMapValue, MapValue);
-        BackFile = MapValue.left(dot) + QStringLiteral("_Back.jpg");
-        MapFile = MapValue;
+        Document().BackFile = MapValue.left(dot) + QStringLiteral("_Back.jpg");
+        Document().MapFile = MapValue;
         IsNewMap = false;
     }
     const QString print = QStringLiteral("인쇄");
-    CustName = store.Get(print, QStringLiteral("Cust"));
-    CustPhone = store.Get(print, QStringLiteral("Phone"));
-    CustAddr = store.Get(print, QStringLiteral("Addr"));
+    Document().CustName = store.Get(print, QStringLiteral("Cust"));
+    Document().CustPhone = store.Get(print, QStringLiteral("Phone"));
+    Document().CustAddr = store.Get(print, QStringLiteral("Addr"));
     // The launcher has written these already: then the store is not written again.
     store.Save({{kEnv, QStringLiteral("Plandra"), QStringLiteral("0")},
                 {kEnv, QStringLiteral("MapChange"), QStringLiteral("0")}});
@@ -168,7 +168,7 @@ void FrmMap::Env_Save() {
         {kEnv, QStringLiteral("글꼴유형"), QString::number(Combo1[1]->currentIndex())},
         {kEnv, QStringLiteral("글꼴크기"), QString::number(Combo1[2]->currentIndex())},
         {kEnv, QStringLiteral("Plandra"), QStringLiteral("1")}};
-    if (!MapFile.isEmpty()) values.push_back({kUser, QStringLiteral("MapVal"), MapFile});
+    if (!Document().MapFile.isEmpty()) values.push_back({kUser, QStringLiteral("MapVal"), Document().MapFile});
     // Not between another launcher's write and its editor's read: that editor would open this
     // map.
     const auto turn = LaunchLock::EditorTurn();

@@ -17,7 +17,7 @@ void FrmMap::Picture2_MouseDown(int Index, int Button, int, double X, double Y) 
             Edit_Begin();
             if (SelPicIndex != 0) SetScreenPointer(ScreenPointer::Default);
             const std::int16_t n = Narrow16(Index);
-            clsMapInfo& store = *MapData;
+            clsMapInfo& store = *Document().MapData;
 
             // Only a live row is ever updated: without one the box is held but nothing stored.
             Held = HeldItem{};
@@ -90,10 +90,10 @@ void FrmMap::Picture2_KeyDown(int Index, int KeyCode, int) {
 
 void FrmMap::Item_Delete(int Index) {
     SetScreenPointer(ScreenPointer::Default);
-    clsMapInfo& store = *MapData;
+    clsMapInfo& store = *Document().MapData;
     store.MpicIndex = Narrow16(Index);
     store.Delete_Check(false, true);
-    IsChanged = true;
+    Document().SetChanged(true);
     // The held box goes with its drag: its release will never come.
     if (Index == DragPicIndex) IsDragging = false;
     (*Picture2)(Index).hide();
@@ -108,7 +108,7 @@ void FrmMap::Picture2_DblClick(int Index, int Button) {
 }
 
 std::optional<MapRecord> FrmMap::Item_Row(int Index) {
-    clsMapInfo& store = *MapData;
+    clsMapInfo& store = *Document().MapData;
     store.MpicIndex = Narrow16(Index);
     if (!store.Find_Value()) return std::nullopt;
     for (MapRs->MoveFirst(); !MapRs->EOF_(); MapRs->MoveNext()) {
@@ -160,9 +160,9 @@ void FrmMap::Held_Store() {
         return;
     const ItemBox& B = (*Picture2)(DragPicIndex);
     // A moved item: the map picture no longer shows it where it is.
-    if (B.x() != Held.Row.MLeft || B.y() != Held.Row.MTop) IsChanged = true;
+    if (B.x() != Held.Row.MLeft || B.y() != Held.Row.MTop) Document().SetChanged(true);
     Held_Place(B);
-    clsMapInfo& store = *MapData;
+    clsMapInfo& store = *Document().MapData;
     static_cast<MapPlace&>(store) = Held.Row;
     store.Update_Value();
 }

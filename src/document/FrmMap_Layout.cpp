@@ -194,7 +194,7 @@ FrmMap::~FrmMap() {
     // A window destroyed without its shut-down (a test, a failed start) still releases the files.
     MapRs.reset();
     if (!m_unloaded) {
-        MapData.reset();
+        Document().MapData.reset();
         CloseDB(MapDb);
     }
 }
@@ -311,6 +311,9 @@ void FrmMap::Layout_Create() {
 }
 
 void FrmMap::Events_Connect() {
+    // The caption names the picture a save wrote, as the exit prompt and the launcher do.
+    connect(&m_document, &MapDocument::saved, this,
+            [this] { Caption_Set(Document().MapFile); });
     connect(Picture1, &CanvasBox::MouseDown, this, &FrmMap::Picture1_MouseDown);
     connect(Picture1, &CanvasBox::MouseMove, this, &FrmMap::Picture1_MouseMove);
     connect(Picture1, &CanvasBox::MouseUp, this, &FrmMap::Picture1_MouseUp);

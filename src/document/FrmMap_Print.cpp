@@ -32,12 +32,12 @@ void FrmMap::btnPrint_Click() {
         SetScreenPointer(ScreenPointer::Hourglass);
         HideHandles();
         picture = Map_PrintPicture();
-        SaveSetting(QStringLiteral("인쇄"), QStringLiteral("MapPath"), MapFile);
+        SaveSetting(QStringLiteral("인쇄"), QStringLiteral("MapPath"), Document().MapFile);
     });
     if (made) {
         SetFormPos(false, WinLeft, WinTop);
         // The preview takes the picture from here, and only while it is open.
-        m_printSheet = PreviewSheet{{CustName, CustPhone, CustAddr, std::move(picture)},
+        m_printSheet = PreviewSheet{{Document().CustName, Document().CustPhone, Document().CustAddr, std::move(picture)},
                                     CanonicalMapFile()};
         const auto release = qScopeGuard([this] { m_printSheet.reset(); });
         Dialogs().ShowPreview();

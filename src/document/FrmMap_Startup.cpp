@@ -27,10 +27,10 @@ void FrmMap::Form_Load(MapBuild build) {
         Font_Init();
         Env_Load();
         DB_Check(CustCode);
-        MapData = std::make_unique<clsMapInfo>();
+        Document().MapData = std::make_unique<clsMapInfo>();
         // A clear left pending by a run that did not end normally is undone, as its shut-down
         // would have done.
-        MapData->Clear_Recover();
+        Document().MapData->Clear_Recover();
         // Canvas and item boxes measure in pixels already.
         for (int i = 1; i <= 7; ++i) {
             shpDot.Load(i);
@@ -38,13 +38,13 @@ void FrmMap::Form_Load(MapBuild build) {
             shpDot(i).SetVisible(false);
         }
         setWindowTitle(QString());
-        Caption_Set(MapFile);
+        Caption_Set(Document().MapFile);
         // The shared connection of step 5 is on this file already: it serves, instead of a
         // third connection to the same file.
         const QString db = DbPathOf(DbFolder, CustCode);
         if (!MapDb || MapDb->Name() != QFileInfo(db).absoluteFilePath()) OpenDB(db, false);
         Pictures_Recover();
-        Picture1->Draw().SetPicture(LoadPictureFile(BackFile));
+        Picture1->Draw().SetPicture(LoadPictureFile(Document().BackFile));
         Picture1->Refresh();
         if (build == MapBuild::AfterFirstFrame) {
             // From here until the map is complete, the first input to the window completes it
@@ -60,23 +60,23 @@ void FrmMap::Form_Load(MapBuild build) {
     LaunchLock::EndLauncherTurn();
     // The map is not on screen, but what this run adds must still take keys above the stored
     // ones, and the exit prompt must know which rows were there before it.
-    if (!loaded && MapData) SkipOnError([&] { Baseline_Set(); });
+    if (!loaded && Document().MapData) SkipOnError([&] { Baseline_Set(); });
 }
 
 void FrmMap::Pictures_Recover() {
     // Killed between its commit and the renames, a paste or a save is finished now; killed
     // before its commit, it left only staged pictures, which are dropped with it.
     // Without a readable database nothing can be told: the staged pictures wait.
-    if (!MapData || !MapDb || !MapDb->IsOpen()) return;
-    const qint64 committed = MapData->PicturesMark();
+    if (!Document().MapData || !MapDb || !MapDb->IsOpen()) return;
+    const qint64 committed = Document().MapData->PicturesMark();
     StagedPictures::Recover(MapFolder, CustCode, committed);
-    if (committed != 0) MapData->Pictures_ClearMark();
+    if (committed != 0) Document().MapData->Pictures_ClearMark();
 }
 
 void FrmMap::Map_Build() {
     std::unique_ptr<Recordset> rows = Baseline_Set();
-    if (BaseCount > 0) {
-        CurSeq = 0;
+    if (Document().BaseCount > 0) {
+        Document().CurSeq = 0;
         // Nothing has drawn on the canvas since the load put the background there.
         Map_Redraw(std::move(rows), Background::Shown);
     }
@@ -84,20 +84,20 @@ void FrmMap::Map_Build() {
 }
 
 std::unique_ptr<Recordset> FrmMap::Baseline_Set() {
-    MapData->Map_Disp(0, 0, 0, 0);
+    Document().MapData->Map_Disp(0, 0, 0, 0);
     // The rows are the caller's, not left in MapRs for another reader.
     std::unique_ptr<Recordset> rows = std::move(MapRs);
     Baseline_Keep();
-    CurSeq = BaseSeq;
-    CurPicIndex = MapData->LastPicIndex();
+    Document().CurSeq = Document().BaseSeq;
+    Document().CurPicIndex = Document().MapData->LastPicIndex();
     return rows;
 }
 
 void FrmMap::Baseline_Keep() {
-    m_baseline = MapData->Rows_Snapshot();
+    Document().Baseline() = Document().MapData->Rows_Snapshot();
     // Marked rows count: a key they hold is not free until the purge.
-    BaseSeq = m_baseline->LastSeq;
-    BaseCount = std::int32_t(std::count_if(m_baseline->Rows.begin(), m_baseline->Rows.end(),
+    Document().BaseSeq = Document().Baseline()->LastSeq;
+    Document().BaseCount = std::int32_t(std::count_if(Document().Baseline()->Rows.begin(), Document().Baseline()->Rows.end(),
                                            [](const RowsSnapshot::Row& r) { return !r.MIsDelete; }));
 }
 
@@ -122,7 +122,7 @@ bool FrmMap::Pending_Take() {
 
 void FrmMap::Map_Complete() {
     if (!Pending_Take()) return;
-    if (!ErrorConvention([&] { Map_Build(); }) && MapData) SkipOnError([&] { Baseline_Set(); });
+    if (!ErrorConvention([&] { Map_Build(); }) && Document().MapData) SkipOnError([&] { Baseline_Set(); });
     emit MapCompleted();
 }
 
@@ -160,7 +160,7 @@ void FrmMap::Load_Finish() {
     // The redraw has walked the rows; every later reader queries its own, so the copy of the
     // whole map is not kept for the rest of the run.
     MapRs.reset();
-    MapShown = true;
+    Document().SetMapShown(true);
     IsLoading = false;
     CanvasHwnd = Picture1;
 }

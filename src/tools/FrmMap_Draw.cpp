@@ -132,9 +132,9 @@ void FrmMap::Picture1_MouseUp(int Button, int, double X, double Y) {
         Frame_Erase(*this);
         StrokeOk = false;
         if (!IsArmed || !pressed) return;
-        CurSeq = Increment16(CurSeq);
+        Document().CurSeq = Increment16(Document().CurSeq);
         // A figure painted into the canvas: the background picture is behind it now.
-        if (CurTool >= 1 && CurTool <= 6) IsChanged = true;
+        if (CurTool >= 1 && CurTool <= 6) Document().SetChanged(true);
         Surface& s = Picture1->Draw();
         s.Mode = DrawMode::CopyPen;
         const QPointF A(StartX, StartY), C(X, Y);
@@ -165,8 +165,8 @@ void FrmMap::Picture1_MouseUp(int Button, int, double X, double Y) {
         case 7: Text_Open(float(X), float(Y)); break;
         case 8: break;
         default: {
-            clsMapInfo& store = *MapData;
-            store.MSeq = CurSeq;
+            clsMapInfo& store = *Document().MapData;
+            store.MSeq = Document().CurSeq;
             store.MLeft = RoundHalfEven(A.x());
             store.MTop = RoundHalfEven(A.y());
             store.MRight = RoundHalfEven(C.x());
@@ -179,7 +179,7 @@ void FrmMap::Picture1_MouseUp(int Button, int, double X, double Y) {
             store.MFontWidth = 0;
             DoEvents();
             Elem_Insert();
-            IsChanged = true;
+            Document().SetChanged(true);
             break;
         }
         }

@@ -12,7 +12,7 @@ void FrmMap::Eraser_Dab(double X, double Y) {
     s.DrawWidth = kEraserWidth;
     s.PSet(QPointF(X, Y), s.BackColor);
     Picture1->Refresh();
-    IsChanged = true;
+    Document().SetChanged(true);
 }
 
 void FrmMap::Eraser_Pointer(double X, double Y) {

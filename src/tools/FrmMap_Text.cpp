@@ -26,9 +26,9 @@ int PointSize(const QString& text) {
 } // namespace
 
 void FrmMap::Text_Open(float X, float Y) {
-    CurPicIndex = Increment16(CurPicIndex);
-    TextSeq = CurSeq;
-    TextPicIndex = CurPicIndex;
+    Document().CurPicIndex = Increment16(Document().CurPicIndex);
+    TextSeq = Document().CurSeq;
+    TextPicIndex = Document().CurPicIndex;
     // The release has already erased the last frame exactly; painting its outline in the
     // background colour as well would cut a white frame into the picture and the strokes.
     Rect_Move(Text1, StartX, StartY, X, Y);
@@ -193,7 +193,7 @@ void FrmMap::Text1_LostFocus() {
             box.Move(Text1->x(), Text1->y());
             box.Print(S);
 
-            clsMapInfo& store = *MapData;
+            clsMapInfo& store = *Document().MapData;
             store.MSeq = TextSeq;
             // Always a text item: the last button clicked may be another tool or a stamp,
             // and any other kind would be rebuilt as something else or not at all.
@@ -211,7 +211,7 @@ void FrmMap::Text1_LostFocus() {
             store.MFontType = Combo1[1]->currentText();
             store.MFontKind = Combo1[0]->currentText();
             Elem_Insert();
-            IsChanged = true;
+            Document().SetChanged(true);
             Text1->clear();
         }
         Text1->hide();
@@ -231,7 +231,7 @@ void FrmMap::Text_Correct(int Index, const QString& S) {
     // stays as it was.
     const ItemBox& box = (*Picture2)(Index);
     const QColor fore = box.ForeColor(), back = box.BackColor();
-    clsMapInfo& store = *MapData;
+    clsMapInfo& store = *Document().MapData;
     store.MSeq = TextSeq;
     store.MString = S;
     store.MLeft = box.x();
@@ -239,12 +239,12 @@ void FrmMap::Text_Correct(int Index, const QString& S) {
     store.MRight = box.x() + box.TextWidth(S);
     store.MBottom = box.y() + box.TextHeight(S);
     store.Update_String();
-    IsChanged = true;
+    Document().SetChanged(true);
     // In place, as a redraw builds it from the row, in the colours it showed; the highest box
     // number stays handed out.
-    const std::int16_t handedOut = CurPicIndex;
+    const std::int16_t handedOut = Document().CurPicIndex;
     Map_Resync();
-    CurPicIndex = std::max(CurPicIndex, handedOut);
+    Document().CurPicIndex = std::max(Document().CurPicIndex, handedOut);
     if (ItemBox* rebuilt = Picture2->Find(Index)) {
         rebuilt->SetForeColor(fore);
         rebuilt->SetBackColor(back);

@@ -209,7 +209,7 @@ void FrmMap::Icon_Fill() {
 
 void FrmMap::tbrTool_ButtonClick(int Index) {
     const bool ok = ErrorConvention([&] {
-        IsChanged = true;
+        Document().SetChanged(true);
         CurButton = Narrow16(Index);
         HideHandles();
         SelPicIndex = 0;
@@ -231,9 +231,9 @@ void FrmMap::tbrTool_ButtonClick(int Index) {
             Edit_Begin();
             CurTool = 0;
             Picture1->setCursor(Qt::ArrowCursor);
-            CurSeq = Increment16(CurSeq);
-            CurPicIndex = Increment16(CurPicIndex);
-            const int n = CurPicIndex;
+            Document().CurSeq = Increment16(Document().CurSeq);
+            Document().CurPicIndex = Increment16(Document().CurPicIndex);
+            const int n = Document().CurPicIndex;
             ItemBox& box = Picture2->Load(n);
             box.Move(Picture1->ScaleWidth() / 2, Picture1->ScaleHeight() / 2);
             box.show();
@@ -243,8 +243,8 @@ void FrmMap::tbrTool_ButtonClick(int Index) {
             // Whatever ran during the yield, the box is looked up again by its number.
             ItemBox& placed = (*Picture2)(n);
             placed.SetResPicture(Index + 1000);
-            clsMapInfo& store = *MapData;
-            store.MSeq = CurSeq;
+            clsMapInfo& store = *Document().MapData;
+            store.MSeq = Document().CurSeq;
             store.MPriority = Narrow16(Index);
             store.MLeft = placed.x();
             store.MTop = placed.y();
@@ -253,7 +253,7 @@ void FrmMap::tbrTool_ButtonClick(int Index) {
             store.MBkColor = picBack->BackColor();
             store.MForeColor = picFore->BackColor();
             store.MString = QString();
-            store.MpicIndex = CurPicIndex;
+            store.MpicIndex = Document().CurPicIndex;
             store.MIsDelete = false;
             store.MFontKind = QString();
             store.MFontType = QString();
@@ -264,7 +264,7 @@ void FrmMap::tbrTool_ButtonClick(int Index) {
         }
     });
     if (Index >= 9 && Index <= 19) Edit_End();
-    if (!ok) IsPasted = false;
+    if (!ok) Document().SetPasted(false);
     Tool_Show();
 }
 
@@ -290,5 +290,5 @@ void FrmMap::Tool_Show() {
 }
 
 void FrmMap::Elem_Insert() {
-    MapData->Insert_NewValue();
+    Document().MapData->Insert_NewValue();
 }
