@@ -1,5 +1,6 @@
 // Clearing the map: tentative until a save; a shut-down without a save brings every row back.
 #include "EditorFixture.h"
+#include "FrmMapProbe.h"
 #include "Settings.h"
 
 #include <QtTest>
@@ -81,7 +82,7 @@ private slots:
         const QByteArray back = ReadBytes(w.Document().BackFile), map = ReadBytes(w.Document().MapFile);
         const QImage canvas = w.Picture1->Image();
         const auto boxes = w.Picture2->Indexes();
-        w.CurTool = 8;
+        FrmMapProbe::Of(w).CurTool = 8;
         w.shpPointer->Move(200, 150);
         w.shpPointer->SetVisible(true);
         if (yes) run.dialogs.answers = {MsgResult::Yes};
@@ -95,7 +96,7 @@ private slots:
         QCOMPARE(q.buttons, MsgButtons::YesNo);
         QCOMPARE(q.icon, MsgIcon::Question);
         QVERIFY(q.defaultButton == MsgResult::No);
-        QCOMPARE(int(w.CurTool), 0);
+        QCOMPARE(int(FrmMapProbe::Of(w).CurTool), 0);
         QVERIFY(!w.shpPointer->Visible());
         QCOMPARE(w.shpPointer->Left(), 435);
         QCOMPARE(w.shpPointer->Top(), 331);

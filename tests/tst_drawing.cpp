@@ -1,6 +1,7 @@
 // Drawing on the canvas with real drags: the figures, the rubber band and what it leaves
 // behind, the one-shot tools, and the eraser with its pointer.
 #include "EditorFixture.h"
+#include "FrmMapProbe.h"
 #include "Settings.h"
 
 #include <QtTest>
@@ -62,7 +63,7 @@ private slots:
         // One pixel per column, nothing else touched.
         QCOMPARE(Changed(before, w.Picture1->Image()), 41);
         QCOMPARE(w.Document().CurSeq, std::int16_t(seq + 1));
-        QVERIFY(w.IsArmed);
+        QVERIFY(FrmMapProbe::Of(w).IsArmed);
         QVERIFY(ReadRows(env, "00001").empty());
         QVERIFY(run.dialogs.shown.empty());
     }
@@ -124,7 +125,7 @@ private slots:
                 qPrintable(QString("(%1, %2) is %3").arg(p.x()).arg(p.y()).arg(At(w, p).name())));
         if (changed >= 0) QCOMPARE(Changed(before, w.Picture1->Image()), changed);
         // One figure, then the tool waits for the next toolbar click.
-        QVERIFY(!w.IsArmed);
+        QVERIFY(!FrmMapProbe::Of(w).IsArmed);
         QVERIFY(ReadRows(env, "00001").empty());
     }
 
@@ -166,7 +167,7 @@ private slots:
         w.picBack->SetBackColor(0x00FF00);
         w.tbrTool_ButtonClick(tool);
         run.Drag(w.Picture1, {20, 20}, {60, 50});
-        QVERIFY(!w.IsArmed);
+        QVERIFY(!FrmMapProbe::Of(w).IsArmed);
         const QImage before = w.Picture1->Image();
         const std::int16_t seq = w.Document().CurSeq;
         Press(w, {100, 100});
@@ -271,7 +272,7 @@ private slots:
         QCOMPARE(row.FontWidth, 0);
         QVERIFY(!row.IsDelete);
         QVERIFY(w.Document().IsChanged());
-        QVERIFY(w.IsArmed);
+        QVERIFY(FrmMapProbe::Of(w).IsArmed);
         QCOMPARE(w.Picture1->Image(), before);
     }
 
@@ -299,11 +300,11 @@ private slots:
         EditorRun run(env);
         FrmMap& w = run.Open();
         w.tbrTool_ButtonClick(1);
-        w.SelPicIndex = 3;
+        FrmMapProbe::Of(w).SelPicIndex = 3;
         for (int i = 0; i < 8; ++i)
             w.shpDot(i).SetVisible(true);
         QTest::mouseClick(w.Picture1, Qt::LeftButton, Qt::NoModifier, {40, 40});
-        QCOMPARE(w.SelPicIndex, std::int16_t(0));
+        QCOMPARE(FrmMapProbe::Of(w).SelPicIndex, std::int16_t(0));
         for (int i = 0; i < 8; ++i)
             QVERIFY(!w.shpDot(i).Visible());
     }
@@ -353,7 +354,7 @@ private slots:
         QVERIFY(w.shpPointer->Visible());
         Press(w, {50, 50}, Qt::RightButton);
         QTest::mouseRelease(w.Picture1, Qt::RightButton, Qt::NoModifier, {50, 50});
-        QCOMPARE(w.CurTool, std::uint8_t(0));
+        QCOMPARE(FrmMapProbe::Of(w).CurTool, std::uint8_t(0));
         QVERIFY(!w.shpPointer->Visible());
         const QImage before = w.Picture1->Image();
         run.Drag(w.Picture1, {60, 60}, {120, 90});

@@ -1,9 +1,10 @@
 // Saving a map: the two JPEG pictures written and read back, the items drawn into the full map,
 // the flags of the save button, and what a failing save leaves behind.
 #include "EditorFixture.h"
+#include "FrmMapProbe.h"
 #include "GobalMod.h"
-#include "Settings.h"
 #include "Pictures.h"
+#include "Settings.h"
 
 #include <QFile>
 #include <QGuiApplication>
@@ -138,7 +139,7 @@ private slots:
         canvas.DrawWidth = 5;
         canvas.Line(QPointF(10, 300), QPointF(480, 300), QColor(0, 0, 255));
         w.Document().SetChanged(true);
-        w.CurTool = 8;
+        FrmMapProbe::Of(w).CurTool = 8;
         w.shpPointer->SetVisible(true);
         w.shpDot(3).SetVisible(true);
 
@@ -165,7 +166,7 @@ private slots:
         QVERIFY(!w.Document().IsChanged());
         QVERIFY(w.Document().IsSaved());
         QCOMPARE(GetSetting("환경설정", "MapChange"), QString("1"));
-        QCOMPARE(w.CurTool, std::uint8_t(0));
+        QCOMPARE(FrmMapProbe::Of(w).CurTool, std::uint8_t(0));
         QVERIFY(!w.shpPointer->Visible());
         QCOMPARE(w.shpPointer->Rect().topLeft(), QPoint(435, 331));
         for (int i = 0; i < 8; ++i)

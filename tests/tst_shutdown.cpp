@@ -2,6 +2,7 @@
 // the final map path reach the settings store, marked rows are purged, the database is closed.
 #include "DialogService.h"
 #include "EditorFixture.h"
+#include "FrmMapProbe.h"
 #include "GobalMod.h"
 #include "Settings.h"
 
@@ -458,15 +459,17 @@ private slots:
         w.Form_Activate();
         const QRect screen = w.screen()->geometry();
         const QSize outer = w.frameGeometry().size();
-        QCOMPARE(w.WinLeft, screen.left() + screen.width() / 2 - outer.width() / 2);
-        QCOMPARE(w.WinTop, screen.top() + screen.height() / 2 - outer.height() / 2);
-        QCOMPARE(w.pos(), QPoint(w.WinLeft, w.WinTop));
+        QCOMPARE(FrmMapProbe::Of(w).WinLeft,
+                 screen.left() + screen.width() / 2 - outer.width() / 2);
+        QCOMPARE(FrmMapProbe::Of(w).WinTop,
+                 screen.top() + screen.height() / 2 - outer.height() / 2);
+        QCOMPARE(w.pos(), QPoint(FrmMapProbe::Of(w).WinLeft, FrmMapProbe::Of(w).WinTop));
         QVERIFY(w.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
         QVERIFY(w.windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint));
-        w.SetFormPos(false, w.WinLeft, w.WinTop);
+        w.SetFormPos(false, FrmMapProbe::Of(w).WinLeft, FrmMapProbe::Of(w).WinTop);
         QVERIFY(!w.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
         QVERIFY(!w.windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint));
-        w.SetFormPos(true, w.WinLeft, w.WinTop);
+        w.SetFormPos(true, FrmMapProbe::Of(w).WinLeft, FrmMapProbe::Of(w).WinTop);
         QVERIFY(w.windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint));
         QVERIFY(w.isVisible());
         QCOMPARE(w.winId(), native);

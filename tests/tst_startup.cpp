@@ -3,6 +3,7 @@
 #include "EditorFixture.h"
 #include "FileLock.h"
 #include "Fonts.h"
+#include "FrmMapProbe.h"
 #include "GobalMod.h"
 #include "Settings.h"
 
@@ -138,8 +139,8 @@ private slots:
         QVERIFY(QFileInfo(env.MapsDir()).isDir());
         QVERIFY(QFileInfo::exists(env.DbDir() + "00001.mdb"));
         QCOMPARE(w.windowTitle(), "Plandra - " + w.Document().MapFile);
-        QVERIFY(!w.IsLoading);
-        QCOMPARE(w.CanvasHwnd, static_cast<QWidget*>(w.Picture1));
+        QVERIFY(!FrmMapProbe::Of(w).IsLoading);
+        QCOMPARE(FrmMapProbe::Of(w).CanvasHwnd, static_cast<QWidget*>(w.Picture1));
         QCOMPARE(GetSetting("환경설정", "Plandra"), QString("0"));
         QCOMPARE(GetSetting("환경설정", "MapChange"), QString("0"));
         run.Close();
@@ -230,7 +231,7 @@ private slots:
         EditorRun run(env);
         FrmMap& w = run.Open();
         QVERIFY(run.dialogs.shown.empty());
-        QCOMPARE(w.Combo1[0]->currentIndex(), int(w.DefFontIndex));
+        QCOMPARE(w.Combo1[0]->currentIndex(), int(FrmMapProbe::Of(w).DefFontIndex));
         QCOMPARE(w.Combo1[2]->currentText(), QString("9"));
         QCOMPARE(w.picBack->BackColor(), 16777215);
     }
@@ -281,7 +282,7 @@ private slots:
                  qPrintable(run.dialogs.LastText()));
         QCOMPARE(run.dialogs.shown[0].request.title, QString("Plandra"));
         QCOMPARE(GetSetting("환경설정", "OccurErr"), QString("1"));
-        QVERIFY(w.IsLoading);
+        QVERIFY(FrmMapProbe::Of(w).IsLoading);
         QVERIFY(w.isVisible());
         if (key == "Code") {
             // A refused code opens and creates nothing.
@@ -434,7 +435,7 @@ private slots:
         run.Launch("42", untitled ? QString() : env.MapsDir() + "00042.jpg");
         FrmMap& w = run.Open();
         QCOMPARE(run.dialogs.shown.size(), std::size_t(1));
-        QVERIFY(w.IsLoading);
+        QVERIFY(FrmMapProbe::Of(w).IsLoading);
 
         run.dialogs.shown.clear();
         QTest::mouseClick(w.btnSave, Qt::LeftButton);
@@ -508,7 +509,7 @@ private slots:
         EditorRun second(env);
         FrmMap& w = second.Open();
         QVERIFY(second.dialogs.shown.empty());
-        QVERIFY(!w.IsLoading);
+        QVERIFY(!FrmMapProbe::Of(w).IsLoading);
         QVERIFY(IsNewMap);
         QVERIFY(w.Document().BackFile.isEmpty());
         QCOMPARE(w.Document().MapFile, env.MapsDir() + "Utitle.jpg");
@@ -544,7 +545,7 @@ private slots:
         run.Launch("42", env.MapsDir() + "00042.jpg");
         FrmMap& w = run.Open();
         QVERIFY2(run.dialogs.shown.empty(), qPrintable(run.dialogs.LastText()));
-        QVERIFY(!w.IsLoading);
+        QVERIFY(!FrmMapProbe::Of(w).IsLoading);
         const QColor left = w.Picture1->Image().pixelColor(50, 100);
         const QColor right = w.Picture1->Image().pixelColor(400, 100);
         QVERIFY2(left.red() < 60 && left.green() > 200 && left.blue() > 200,
@@ -559,7 +560,7 @@ private slots:
         TestEnv env;
         EditorRun run(env);
         FrmMap& w = LoadTwoStampsForFirstFrame(env, run);
-        QVERIFY(w.IsLoading);
+        QVERIFY(FrmMapProbe::Of(w).IsLoading);
         QVERIFY(w.Picture2->Indexes().empty());
         // The boxes there are at the window's first paint.
         class FirstPaint : public QObject {
@@ -581,7 +582,7 @@ private slots:
         w.removeEventFilter(&first);
         QCOMPARE(first.boxes, 0);
         QCOMPARE(w.Picture2->Indexes(), (std::vector<int>{1, 2}));
-        QVERIFY(!w.IsLoading);
+        QVERIFY(!FrmMapProbe::Of(w).IsLoading);
         QCOMPARE(w.Document().CurSeq, std::int16_t(2));
         QCOMPARE(w.Document().CurPicIndex, std::int16_t(2));
         QVERIFY(run.dialogs.shown.empty());
@@ -606,7 +607,7 @@ private slots:
         QCOMPARE(int(rows.size()), 3);
         QCOMPARE(rows[2].MSeq, 3);
         QCOMPARE(rows[2].picIndex, 3);
-        QVERIFY(!w.IsLoading);
+        QVERIFY(!FrmMapProbe::Of(w).IsLoading);
         QVERIFY(!w.Form_Shown()); // nothing left to build
 
         run.dialogs.answers = {MsgResult::No};

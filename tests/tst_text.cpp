@@ -2,6 +2,7 @@
 // click elsewhere, input-method text, and the store refusing a text too long.
 #include "Colors.h"
 #include "EditorFixture.h"
+#include "FrmMapProbe.h"
 #include "Settings.h"
 
 #include <QAbstractItemView>
@@ -229,7 +230,7 @@ private slots:
         QCOMPARE(w.Text1->palette().color(QPalette::Base), QColor(0, 255, 255));
         QCOMPARE(w.Document().CurSeq, std::int16_t(seq + 1));
         QCOMPARE(w.Document().CurPicIndex, std::int16_t(pic + 1));
-        QVERIFY(!w.IsArmed);
+        QVERIFY(!FrmMapProbe::Of(w).IsArmed);
         QCOMPARE(w.Picture1->Image(), canvas);
         QVERIFY(run.dialogs.shown.empty());
     }
@@ -340,7 +341,7 @@ private slots:
         QVERIFY(w.Text1->text().isEmpty());
         QVERIFY(run.dialogs.shown.empty());
         QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w.Picture1));
-        QVERIFY(w.IsArmed);
+        QVERIFY(FrmMapProbe::Of(w).IsArmed);
         QVERIFY(w.Picture2->Indexes().empty());
         QVERIFY(ReadRows(env, "00001").empty());
         // The box number is used up all the same.
@@ -387,8 +388,8 @@ private slots:
 
         QVERIFY(!w.Text1->isVisible());
         QVERIFY(w.Text1->text().isEmpty());
-        QVERIFY(w.IsArmed);
-        QCOMPARE(w.CurTool, std::uint8_t(7));
+        QVERIFY(FrmMapProbe::Of(w).IsArmed);
+        QCOMPARE(FrmMapProbe::Of(w).CurTool, std::uint8_t(7));
         ItemBox& box = (*w.Picture2)(w.Document().CurPicIndex);
         QVERIFY(box.isVisible());
         QCOMPARE(box.BorderStyle(), 0);
@@ -815,7 +816,7 @@ private slots:
         QVERIFY(ReadRows(env, "00001").empty());
         QVERIFY(!w.Text1->isVisible());
         QCOMPARE(w.Text1->text(), QString("abc"));
-        QVERIFY(!w.IsArmed);
+        QVERIFY(!FrmMapProbe::Of(w).IsArmed);
     }
 
     // A stamp placed while the box is open does not change what the text is stored as.
@@ -866,7 +867,7 @@ private slots:
         EditorRun run(env);
         FrmMap& w = run.Open();
         OpenBox(run, {10, 10}, {150, 30});
-        w.IsLoading = loading;
+        FrmMapProbe::Of(w).IsLoading = loading;
         if (list == 2)
             w.Combo1[2]->setEditText(value);
         else

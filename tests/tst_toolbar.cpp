@@ -1,8 +1,9 @@
 // The tool palette: its buttons, the tools they choose, the stamps they place and the overflow
 // of the counters, all through clicks on the real toolbar buttons.
 #include "EditorFixture.h"
-#include "Pictures.h"
+#include "FrmMapProbe.h"
 #include "Images.h"
+#include "Pictures.h"
 #include "PlandraError.h"
 #include "Settings.h"
 
@@ -237,8 +238,8 @@ private slots:
         } else {
             escape();
         }
-        QCOMPARE(int(w.CurTool), 0);
-        QVERIFY(!w.IsArmed);
+        QCOMPARE(int(FrmMapProbe::Of(w).CurTool), 0);
+        QVERIFY(!FrmMapProbe::Of(w).IsArmed);
         QVERIFY(!w.Timer1->isActive());
         QVERIFY(!w.shpPointer->Visible());
         QCOMPARE(w.Picture1->cursor().shape(), Qt::ArrowCursor);
@@ -319,10 +320,10 @@ private slots:
         FrmMap& w = run.Open();
         w.Picture1->Draw().DrawWidth = 7;
         Click(w, index);
-        QCOMPARE(int(w.CurTool), tool);
-        QCOMPARE(int(w.CurButton), index);
+        QCOMPARE(int(FrmMapProbe::Of(w).CurTool), tool);
+        QCOMPARE(int(FrmMapProbe::Of(w).CurButton), index);
         QVERIFY(w.Document().IsChanged());
-        QVERIFY(w.IsArmed);
+        QVERIFY(FrmMapProbe::Of(w).IsArmed);
         QCOMPARE(w.Picture1->Draw().DrawWidth, 1);
         QCOMPARE(w.Picture1->cursor().shape() == Qt::CrossCursor, crosshair);
         QCOMPARE(w.Timer1->isActive(), timer);
@@ -349,9 +350,9 @@ private slots:
         FrmMap& w = run.Open();
         const auto cursor = w.Picture1->cursor().shape();
         Click(w, 7);
-        QCOMPARE(int(w.CurTool), 7);
-        QCOMPARE(w.StartX, 245.0f);
-        QCOMPARE(w.StartY, 162.0f);
+        QCOMPARE(int(FrmMapProbe::Of(w).CurTool), 7);
+        QCOMPARE(FrmMapProbe::Of(w).Stroke.StartX, 245.0f);
+        QCOMPARE(FrmMapProbe::Of(w).Stroke.StartY, 162.0f);
         QCOMPARE(w.Picture1->cursor().shape(), cursor);
     }
 
@@ -370,14 +371,14 @@ private slots:
         FrmMap& w = run.Open();
         Click(w, 3);
         QTest::mouseClick(w.Picture1, Qt::LeftButton, {}, (*w.Picture2)(1).geometry().center());
-        QCOMPARE(int(w.SelPicIndex), 1);
-        w.IsArmed = false;
+        QCOMPARE(int(FrmMapProbe::Of(w).SelPicIndex), 1);
+        FrmMapProbe::Of(w).IsArmed = false;
         w.Picture1->Draw().DrawWidth = 4;
         Click(w, index);
-        QCOMPARE(int(w.CurTool), 3);
-        QVERIFY(w.IsArmed);
-        QCOMPARE(int(w.CurButton), index);
-        QCOMPARE(int(w.SelPicIndex), 0);
+        QCOMPARE(int(FrmMapProbe::Of(w).CurTool), 3);
+        QVERIFY(FrmMapProbe::Of(w).IsArmed);
+        QCOMPARE(int(FrmMapProbe::Of(w).CurButton), index);
+        QCOMPARE(int(FrmMapProbe::Of(w).SelPicIndex), 0);
         QCOMPARE(w.Picture1->Draw().DrawWidth, 1);
         for (int i = 0; i < 8; ++i)
             QVERIFY(!w.shpDot(i).Visible());
@@ -401,7 +402,7 @@ private slots:
         Click(w, index);
         Click(w, index);
         QVERIFY(run.dialogs.shown.empty());
-        QCOMPARE(int(w.CurTool), 0);
+        QCOMPARE(int(FrmMapProbe::Of(w).CurTool), 0);
         QCOMPARE(w.Picture1->cursor().shape(), Qt::ArrowCursor);
         QCOMPARE(int(w.Document().CurSeq), 2);
         QCOMPARE(int(w.Document().CurPicIndex), 2);

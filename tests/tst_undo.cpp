@@ -3,6 +3,7 @@
 #include "Colors.h"
 #include "Dao.h"
 #include "EditorFixture.h"
+#include "FrmMapProbe.h"
 #include "GobalMod.h"
 #include "Settings.h"
 
@@ -429,7 +430,7 @@ private slots:
 
         // A drawing tool keeps its right press: no menu.
         w.mnuLine->trigger();
-        QCOMPARE(int(w.CurTool), 1);
+        QCOMPARE(int(FrmMapProbe::Of(w).CurTool), 1);
         QTest::mousePress(w.Picture1, Qt::RightButton, {}, QPoint(100, 200));
         QTest::qWait(50);
         QVERIFY(!w.mnuEdit->isVisible());
@@ -437,7 +438,7 @@ private slots:
         for (const auto& [action, tool] : {std::pair{w.mnuDotLine, 2}, std::pair{w.mnuRect, 3},
                                            std::pair{w.mnuCircle, 4}, std::pair{w.mnuText, 7}}) {
             action->trigger();
-            QCOMPARE(int(w.CurTool), tool);
+            QCOMPARE(int(FrmMapProbe::Of(w).CurTool), tool);
         }
     }
 

@@ -7,13 +7,12 @@
 // The canvas and its item boxes (canvas/) know nothing of this window.
 //   tools/     FrmMap_Toolbar, FrmMap_Draw, FrmMap_Eraser, FrmMap_Text, FrmMap_Colors
 //   print/     FrmMap_Print
-#include "Dialogs.h"
-#include "FileLock.h"
-#include "JpegWriter.h"
 #include "CanvasBox.h"
-#include "FrmPreView.h"
-#include "MapDocument.h"
+#include "Dialogs.h"
 #include "DropList.h"
+#include "FrmPreView.h"
+#include "JpegWriter.h"
+#include "MapDocument.h"
 #include "SSPanel.h"
 #include "Swatch.h"
 
@@ -140,43 +139,6 @@ public:
     // The help (F1), in the menu and in the window.
     QAction* mnuHelp = nullptr;
 
-    // ---- Variables of the window ----------------------------------------------------------
-    bool IsLoading = false;
-    std::int16_t SelPicIndex = 0;
-    std::int16_t DragPicIndex = 0;
-    bool IsDragging = false;
-    std::uint8_t CurTool = 0;
-    std::int16_t CurButton = 0;
-    bool IsArmed = false;
-    bool IsFirstMove = false;
-    float StartX = 0, StartY = 0;
-    std::array<float, 2> PrevPt{};
-    // The last left press on the canvas went through: its moves may preview and its release
-    // may complete the figure (a failed press keeps a stale anchor and raster mode).
-    bool StrokeOk = false;
-    // CurSeq and CurPicIndex as the release that opened Text1 advanced them: the key and the
-    // box number of the text item, whatever was placed while it was typed.
-    std::int16_t TextSeq = 0;
-    std::int16_t TextPicIndex = 0;
-    // Text1 corrects the placed text of this box (0: it types a new one), which read
-    // TextBefore when the box opened.
-    std::int16_t TextItem = 0;
-    QString TextBefore;
-    QString DefMapFolder;
-    QString DbFolder;
-    std::int16_t DefFontIndex = 0;
-    std::int32_t WinLeft = 0, WinTop = 0;
-    QWidget* CanvasHwnd = nullptr;
-
-    // The held item's kept values between a press and the release.
-    struct HeldItem {
-        // Its row as last stored (HasRow: it has a live one).
-        MapPlace Row;
-        bool HasRow = false;
-        // Where the box was grabbed (box pixels).
-        double GrabX = 0, GrabY = 0;
-    } Held;
-
     // ---- Start-up and shut-down (document/) --------------------------------------------
     // Now: the map is complete when the load returns. AfterFirstFrame: reading the rows and
     // building the item boxes is left to Map_Complete, so the window shows its first frame
@@ -204,7 +166,7 @@ public:
     QString LockPathOf(const QString& code) const;
     // Start-up was refused because another editor has this customer: the program ends at
     // once, and its shut-down writes nothing.
-    bool Refused() const { return m_refused; }
+    bool Refused() const;
     void Env_Save();
     void Caption_Set(const QString& file);
     // BaseCount, BaseSeq, CurSeq and CurPicIndex from the stored rows, as the map was opened.
@@ -218,7 +180,7 @@ public:
     void Clear_Undo();
     void SetFormPos(bool onTop, std::int32_t x, std::int32_t y);
     void btnExit_Click();
-    bool ShutDownDone() const { return m_unloaded; }
+    bool ShutDownDone() const;
 
     // ---- Saving, copying, clearing (document/) --------------------------------------------
     // Raises unless the stored map is on screen and its rows are open: a picture made
@@ -253,7 +215,7 @@ public:
     // Opens the help window beside the editor, or raises it; the text being typed stays open.
     void mnuHelp_Click();
     // The help window once it was opened; none before.
-    HelpWindow* Help() const { return m_help; }
+    HelpWindow* Help() const;
 
     // ---- Rendering and placed items (document/) -------------------------------------------
     // `rows`: the live rows of the map, when they are read already and nothing changed since.
@@ -339,8 +301,6 @@ public:
     void txtinput_Change();
     // The line-width box converted to a pen width (1 to 32767); raises for any other text.
     int LineWidth() const;
-    // The last width that converted, used while the box holds a text that does not.
-    int LastValidWidth = 1;
 
     // ---- Printing (print/) ----------------------------------------------------------------
     // Opens the preview with the map as it is on screen; writes no picture.
@@ -352,7 +312,7 @@ public:
     // customer (the settings are shared with every other run, which may have written another
     // customer's since) and the map picture's own name, so that a PDF goes beside it. Nothing
     // otherwise.
-    const std::optional<PreviewSheet>& PrintSheet() const { return m_printSheet; }
+    const std::optional<PreviewSheet>& PrintSheet() const;
 
     // Messages and popups through the window's service.
     MsgResult Msg(const QString& text, MsgButtons buttons = MsgButtons::OkOnly,
@@ -404,12 +364,13 @@ private:
     void Item_Build(const ItemRow& row);
 
     MapDocument m_document;
+    // The window's own state between events (FrmMapState.h).
+    struct State;
+    friend class FrmMapProbe;
+    std::unique_ptr<State> m_state;
     std::unique_ptr<DialogService> m_ownDialogs;
     DialogService* m_dialogs = nullptr;
     DialogService* m_previousDialogs = nullptr;
-    bool m_unloaded = false;
-    bool m_inActivate = false;
-    bool m_mapPending = false;
     // Watches the program's events while the map is pending: input to this window completes
     // it before it is handled.
     class BuildGate : public QObject {
@@ -420,16 +381,4 @@ private:
     private:
         FrmMap& m_window;
     } m_buildGate{*this};
-    bool m_painted = false;
-    std::optional<PreviewSheet> m_printSheet;
-    bool m_refused = false;
-    struct PendingEdit {
-        QImage canvas;
-        bool cleared = false;
-        // The boxes the edit took away, as they were.
-        std::map<std::int16_t, ItemLook> unloaded;
-    };
-    std::optional<PendingEdit> m_edit;
-    std::unique_ptr<FileLock> m_customerLock;
-    HelpWindow* m_help = nullptr;
 };

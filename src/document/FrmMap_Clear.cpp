@@ -2,11 +2,12 @@
 // without a save un-marks them again.
 #include "ErrorConvention.h"
 #include "FrmMap.h"
+#include "FrmMapState.h"
 #include "PlandraError.h"
 
 void FrmMap::btnClear_Click() {
     ErrorConvention([&] {
-        CurTool = 0;
+        m_state->CurTool = 0;
         shpPointer->SetVisible(false);
         shpPointer->Move(435, 331);
         if (Msg(QStringLiteral("약도를 다시 그리겠습니까?"), MsgButtons::YesNo, MsgIcon::Question,

@@ -4,6 +4,7 @@
 #include "ErrorConvention.h"
 #include "FileSystem.h"
 #include "FrmMap.h"
+#include "FrmMapState.h"
 #include "GobalMod.h"
 #include "Numbers.h"
 #include "Pictures.h"
@@ -76,7 +77,7 @@ void FrmMap::btnPaste_Click() {
         try {
             // The rows and the paste's number change in one transaction; the screen follows
             // just before it commits, so a failure anywhere leaves the destination as it was.
-            Document().MapData->Data_Paste(DbPathOf(DbFolder, source), !IsNewMap, [&] {
+            Document().MapData->Data_Paste(DbPathOf(m_state->DbFolder, source), !IsNewMap, [&] {
                 Document().MapData->Pictures_SetMark(stage.Id());
                 Screen_Clear();
                 screenCleared = true;
@@ -103,7 +104,7 @@ void FrmMap::btnPaste_Click() {
             moveError = std::current_exception();
         }
 
-        OpenDB(DbPathOf(DbFolder, CustCode), false);
+        OpenDB(DbPathOf(m_state->DbFolder, CustCode), false);
         Document().BackFile = newBack;
         Document().MapFile = newMap;
         // The copied background is the picture checked above, byte for byte.

@@ -3,6 +3,7 @@
 // so the database always holds what the screen shows.
 #include "ErrorConvention.h"
 #include "FrmMap.h"
+#include "FrmMapState.h"
 #include "GobalMod.h"
 #include "HelpWindow.h"
 
@@ -57,8 +58,8 @@ void FrmMap::Edit_Create() {
         connect(menu, &QShortcut::activated, this, [this] {
             // Beside the selected item, else at the canvas's centre.
             QPoint at(Picture1->width() / 2, Picture1->height() / 2);
-            if (SelPicIndex != 0 && Picture2->Exists(SelPicIndex)) {
-                const ItemBox& box = (*Picture2)(SelPicIndex);
+            if (m_state->SelPicIndex != 0 && Picture2->Exists(m_state->SelPicIndex)) {
+                const ItemBox& box = (*Picture2)(m_state->SelPicIndex);
                 at = box.pos() + QPoint(box.width(), box.height());
             }
             mnuEdit_Popup(Picture1->mapToGlobal(at));
@@ -72,21 +73,25 @@ void FrmMap::mnuEdit_Popup(const QPoint& globalPos) {
     mnuEdit->popup(globalPos);
 }
 
+HelpWindow* FrmMap::Help() const {
+    return m_state->help;
+}
+
 void FrmMap::mnuHelp_Click() {
     // Made at the first use: the start-up does not lay out a page nobody may read.
-    if (!m_help)
-        m_help = new HelpWindow(this, [this](int index) {
+    if (!m_state->help)
+        m_state->help = new HelpWindow(this, [this](int index) {
             return index >= 1 && index <= 19 && tbrButton[index] ? tbrButton[index]->icon()
                                                                  : QIcon();
         });
-    m_help->Open();
+    m_state->help->Open();
 }
 
 void FrmMap::Edit_MenuUpdate() {
     if (!mnuEdit) return;
     mnuUndo->setEnabled(Document().History().CanUndo());
     mnuRedo->setEnabled(Document().History().CanRedo());
-    const bool selected = SelPicIndex != 0 && Picture2->Exists(SelPicIndex);
+    const bool selected = m_state->SelPicIndex != 0 && Picture2->Exists(m_state->SelPicIndex);
     mnuDelete->setEnabled(selected);
     // Whether the item is a text is asked of its row only when the menu opens.
     mnuTextEdit->setEnabled(selected);
@@ -97,7 +102,7 @@ void FrmMap::Edit_MenuShow() {
     if (!mnuTextEdit->isEnabled()) return;
     bool text = false;
     SkipOnError([&] {
-        const std::optional<MapRecord> row = Item_Row(SelPicIndex);
+        const std::optional<MapRecord> row = Item_Row(m_state->SelPicIndex);
         text = row && row->MPriority == 7;
     });
     mnuTextEdit->setEnabled(text);
@@ -106,14 +111,14 @@ void FrmMap::Edit_MenuShow() {
 void FrmMap::Edit_Begin() {
     Edit_End();
     if (!Document().MapData) return;
-    m_edit = PendingEdit{Picture1->Image(), Document().IsCleared(), {}};
+    m_state->edit = State::PendingEdit{Picture1->Image(), Document().IsCleared(), {}};
     Document().MapData->Record_Begin();
 }
 
 void FrmMap::Edit_End() {
-    if (!m_edit) return;
-    PendingEdit edit = std::move(*m_edit);
-    m_edit.reset();
+    if (!m_state->edit) return;
+    State::PendingEdit edit = std::move(*m_state->edit);
+    m_state->edit.reset();
     EditStep step;
     SkipOnError([&] {
         if (Document().MapData) step.rows = Document().MapData->Record_End();
@@ -139,7 +144,7 @@ void FrmMap::Edit_End() {
 }
 
 void FrmMap::Edit_Reset() {
-    m_edit.reset();
+    m_state->edit.reset();
     if (Document().MapData) SkipOnError([&] { Document().MapData->Record_End(); });
     Document().History().Reset();
     Edit_MenuUpdate();
@@ -179,12 +184,14 @@ void FrmMap::Edit_Finish() {
 }
 
 void FrmMap::mnuDelete_Click() {
-    if (SelPicIndex != 0 && Picture2->Exists(SelPicIndex)) Picture2_KeyDown(SelPicIndex, 46, 0);
+    if (m_state->SelPicIndex != 0 && Picture2->Exists(m_state->SelPicIndex))
+        Picture2_KeyDown(m_state->SelPicIndex, 46, 0);
     Edit_MenuUpdate();
 }
 
 void FrmMap::mnuTextEdit_Click() {
-    if (SelPicIndex != 0 && Picture2->Exists(SelPicIndex)) Text_Edit(SelPicIndex);
+    if (m_state->SelPicIndex != 0 && Picture2->Exists(m_state->SelPicIndex))
+        Text_Edit(m_state->SelPicIndex);
     Edit_MenuUpdate();
 }
 
@@ -201,10 +208,10 @@ void FrmMap::Edit_Apply(const EditStep& step, CanvasPatch::Side side) {
         Document().MapData->Rows_Write(rows, cleared);
     }
     Document().SetCleared(cleared);
-    CurTool = 0;
-    IsDragging = false;
+    m_state->CurTool = 0;
+    m_state->IsDragging = false;
     HideHandles();
-    SelPicIndex = 0;
+    m_state->SelPicIndex = 0;
     if (step.canvas) {
         step.canvas->Apply(Picture1->Draw().Image(), side);
         Picture1->Refresh();
@@ -217,10 +224,10 @@ void FrmMap::Edit_Apply(const EditStep& step, CanvasPatch::Side side) {
 }
 
 void FrmMap::Item_Unloading(int n) {
-    if (!m_edit) return;
+    if (!m_state->edit) return;
     if (const ItemBox* box = Picture2->Find(n))
         if (auto look = box->Look())
-            m_edit->unloaded.try_emplace(std::int16_t(n), std::move(*look));
+            m_state->edit->unloaded.try_emplace(std::int16_t(n), std::move(*look));
 }
 
 void FrmMap::Items_Follow(const std::vector<RowsSnapshot::Row>& written) {

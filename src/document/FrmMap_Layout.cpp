@@ -2,6 +2,7 @@
 #include "DialogService.h"
 #include "Fonts.h"
 #include "FrmMap.h"
+#include "FrmMapState.h"
 #include "GobalMod.h"
 #include "HelpWindow.h"
 
@@ -175,7 +176,8 @@ FrmMap::FrmMap(DialogService* dialogs)
     // On top from the first show: changing the hint later must not re-create the window.
     : QWidget(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                            Qt::WindowSystemMenuHint | Qt::MSWindowsFixedSizeDialogHint |
-                           Qt::WindowStaysOnTopHint) {
+                           Qt::WindowStaysOnTopHint),
+      m_state(std::make_unique<State>()) {
     if (!dialogs) {
         m_ownDialogs = std::make_unique<QtDialogService>(this);
         dialogs = m_ownDialogs.get();
@@ -193,7 +195,7 @@ FrmMap::~FrmMap() {
     if (DialogService::Current() == m_dialogs) DialogService::SetCurrent(m_previousDialogs);
     // A window destroyed without its shut-down (a test, a failed start) still releases the files.
     MapRs.reset();
-    if (!m_unloaded) {
+    if (!m_state->unloaded) {
         Document().MapData.reset();
         CloseDB(MapDb);
     }
@@ -354,7 +356,7 @@ void FrmMap::Events_Connect() {
 void FrmMap::closeEvent(QCloseEvent* e) {
     // The close box and 닫 기 take the text being typed along, as any other click does.
     Text1_Commit();
-    if (m_help) m_help->close();
+    if (m_state->help) m_state->help->close();
     Form_Unload();
     // The unload is never cancelled.
     e->accept();

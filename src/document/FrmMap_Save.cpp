@@ -4,6 +4,7 @@
 #include "ErrorConvention.h"
 #include "FileSystem.h"
 #include "FrmMap.h"
+#include "FrmMapState.h"
 #include "GobalMod.h"
 #include "PlandraError.h"
 #include "ScreenPointer.h"
@@ -152,12 +153,12 @@ void FrmMap::Map_Save() {
 void FrmMap::btnSave_Click() {
     ErrorConvention([&] {
         std::optional<BusyPointer> busy(std::in_place);
-        CurTool = 0;
+        m_state->CurTool = 0;
         shpPointer->SetVisible(false);
         shpPointer->Move(435, 331);
         HideHandles();
         Map_Save();
-        SetFormPos(false, WinLeft, WinTop);
+        SetFormPos(false, m_state->WinLeft, m_state->WinTop);
         // Modal: returns when the popup has closed itself; the editor's activation then puts
         // it back on top.
         Dialogs().Popup(QStringLiteral("약도가 저장되었습니다"), 700);

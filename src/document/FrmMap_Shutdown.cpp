@@ -2,6 +2,7 @@
 #include "ErrorConvention.h"
 #include "FileSystem.h"
 #include "FrmMap.h"
+#include "FrmMapState.h"
 #include "GobalMod.h"
 #include "Numbers.h"
 #include "PlandraError.h"
@@ -11,14 +12,18 @@ void FrmMap::btnExit_Click() {
     close();
 }
 
+bool FrmMap::ShutDownDone() const {
+    return m_state->unloaded;
+}
+
 void FrmMap::Form_Unload() {
-    if (m_unloaded) return;
-    m_unloaded = true;
+    if (m_state->unloaded) return;
+    m_state->unloaded = true;
     // Closed before the map was complete (a signal at start-up): no input can have changed
     // it, and it is not built for the shut-down.
     Pending_Take();
     // Another editor owns this customer's files and the run's settings.
-    if (m_refused) return;
+    if (m_state->refused) return;
     ErrorConvention([&] {
         // An unsaved clear is undone in Save_Check, unless its answer saves the map.
         Save_Check(Document().IsChanged(), Document().MapFile);
@@ -33,7 +38,7 @@ void FrmMap::Form_Unload() {
     MapRs.reset();
     Document().MapData.reset();
     CloseDB(MapDb);
-    m_customerLock.reset();
+    m_state->customerLock.reset();
 }
 
 void FrmMap::Clear_Undo() {

@@ -1,9 +1,10 @@
 // Start-up of the editor window, its activation, and the window helpers.
 #include "ErrorConvention.h"
 #include "FrmMap.h"
-#include "Pictures.h"
+#include "FrmMapState.h"
 #include "GobalMod.h"
 #include "LaunchLock.h"
+#include "Pictures.h"
 #include "StagedPictures.h"
 #include "Yield.h"
 
@@ -20,9 +21,9 @@ constexpr int kFirstFrameWaitMs = 1000;
 } // namespace
 
 void FrmMap::Form_Load(MapBuild build) {
-    m_mapPending = false;
+    m_state->mapPending = false;
     const bool loaded = ErrorConvention([&] {
-        IsLoading = true;
+        m_state->IsLoading = true;
         Folder_Check();
         Font_Init();
         Env_Load();
@@ -41,7 +42,7 @@ void FrmMap::Form_Load(MapBuild build) {
         Caption_Set(Document().MapFile);
         // The shared connection of step 5 is on this file already: it serves, instead of a
         // third connection to the same file.
-        const QString db = DbPathOf(DbFolder, CustCode);
+        const QString db = DbPathOf(m_state->DbFolder, CustCode);
         if (!MapDb || MapDb->Name() != QFileInfo(db).absoluteFilePath()) OpenDB(db, false);
         Pictures_Recover();
         Picture1->Draw().SetPicture(LoadPictureFile(Document().BackFile));
@@ -49,7 +50,7 @@ void FrmMap::Form_Load(MapBuild build) {
         if (build == MapBuild::AfterFirstFrame) {
             // From here until the map is complete, the first input to the window completes it
             // before it is handled.
-            m_mapPending = true;
+            m_state->mapPending = true;
             qApp->installEventFilter(&m_buildGate);
             return;
         }
@@ -102,11 +103,11 @@ void FrmMap::Baseline_Keep() {
 }
 
 bool FrmMap::Form_Shown() {
-    if (!m_mapPending) return false;
+    if (!m_state->mapPending) return false;
     // Once it has painted: the rows are read and the item records built in one go, without
     // yielding, so there is no half-built map for anything to act on. A window that is never
     // exposed (minimised, on another desktop) gets its map without waiting.
-    if (m_painted)
+    if (m_state->painted)
         QTimer::singleShot(0, this, &FrmMap::Map_Complete);
     else
         QTimer::singleShot(kFirstFrameWaitMs, this, &FrmMap::Map_Complete);
@@ -114,8 +115,8 @@ bool FrmMap::Form_Shown() {
 }
 
 bool FrmMap::Pending_Take() {
-    if (!m_mapPending) return false;
-    m_mapPending = false;
+    if (!m_state->mapPending) return false;
+    m_state->mapPending = false;
     qApp->removeEventFilter(&m_buildGate);
     return true;
 }
@@ -151,9 +152,9 @@ bool FrmMap::BuildGate::eventFilter(QObject* watched, QEvent* e) {
 
 void FrmMap::paintEvent(QPaintEvent* e) {
     QWidget::paintEvent(e);
-    m_painted = true;
+    m_state->painted = true;
     // After the paint itself, so the frame reaches the screen before the map is built.
-    if (m_mapPending) QTimer::singleShot(0, this, &FrmMap::Map_Complete);
+    if (m_state->mapPending) QTimer::singleShot(0, this, &FrmMap::Map_Complete);
 }
 
 void FrmMap::Load_Finish() {
@@ -161,22 +162,22 @@ void FrmMap::Load_Finish() {
     // whole map is not kept for the rest of the run.
     MapRs.reset();
     Document().SetMapShown(true);
-    IsLoading = false;
-    CanvasHwnd = Picture1;
+    m_state->IsLoading = false;
+    m_state->CanvasHwnd = Picture1;
 }
 
 void FrmMap::Form_Activate() {
-    if (m_inActivate) return;
-    m_inActivate = true;
+    if (m_state->inActivate) return;
+    m_state->inActivate = true;
     const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
     if (s) {
         const QSize screenSize = s->geometry().size();
         const QSize outer = frameGeometry().size();
-        WinLeft = s->geometry().left() + (screenSize.width() / 2) - (outer.width() / 2);
-        WinTop = s->geometry().top() + (screenSize.height() / 2) - (outer.height() / 2);
-        SetFormPos(true, WinLeft, WinTop);
+        m_state->WinLeft = s->geometry().left() + (screenSize.width() / 2) - (outer.width() / 2);
+        m_state->WinTop = s->geometry().top() + (screenSize.height() / 2) - (outer.height() / 2);
+        SetFormPos(true, m_state->WinLeft, m_state->WinTop);
     }
-    m_inActivate = false;
+    m_state->inActivate = false;
 }
 
 void FrmMap::SetFormPos(bool onTop, std::int32_t x, std::int32_t y) {

@@ -1,5 +1,6 @@
 // The eraser and its pointer.
 #include "FrmMap.h"
+#include "FrmMapState.h"
 
 namespace {
 constexpr int kEraserWidth = 12;
@@ -24,6 +25,6 @@ void FrmMap::Eraser_Pointer(double X, double Y) {
 
 // Run by the timer and by the canvas's enter and leave notifications.
 void FrmMap::Timer1_Timer() {
-    if (CurTool != 8 || !Timer1->isActive()) return;
+    if (m_state->CurTool != 8 || !Timer1->isActive()) return;
     shpPointer->SetVisible(Picture1->PointerOverSelf());
 }

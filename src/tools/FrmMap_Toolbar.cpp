@@ -2,9 +2,10 @@
 #include "Colors.h"
 #include "ErrorConvention.h"
 #include "FrmMap.h"
-#include "Pictures.h"
+#include "FrmMapState.h"
 #include "Images.h"
 #include "Numbers.h"
+#include "Pictures.h"
 #include "PlandraError.h"
 #include "Yield.h"
 
@@ -210,26 +211,26 @@ void FrmMap::Icon_Fill() {
 void FrmMap::tbrTool_ButtonClick(int Index) {
     const bool ok = ErrorConvention([&] {
         Document().SetChanged(true);
-        CurButton = Narrow16(Index);
+        m_state->CurButton = Narrow16(Index);
         HideHandles();
-        SelPicIndex = 0;
-        IsArmed = true;
+        m_state->SelPicIndex = 0;
+        m_state->IsArmed = true;
         Picture1->Draw().DrawWidth = 1;
         shpPointer->SetVisible(false);
         Timer1->stop();
 
         if (Index >= 1 && Index <= 6) {
-            CurTool = std::uint8_t(Index);
+            m_state->CurTool = std::uint8_t(Index);
             Picture1->setCursor(Qt::CrossCursor);
         } else if (Index == 7) {
-            CurTool = 7;
+            m_state->CurTool = 7;
             Picture1_MouseDown(1, 0, Picture1->ScaleWidth() / 2, Picture1->ScaleHeight() / 2);
         } else if (Index == 8) {
-            CurTool = 8;
+            m_state->CurTool = 8;
             Timer1->start();
         } else if (Index >= 9 && Index <= 19) {
             Edit_Begin();
-            CurTool = 0;
+            m_state->CurTool = 0;
             Picture1->setCursor(Qt::ArrowCursor);
             Document().CurSeq = Increment16(Document().CurSeq);
             Document().CurPicIndex = Increment16(Document().CurPicIndex);
@@ -272,8 +273,8 @@ void FrmMap::Tool_Disarm() {
     // An open text box keeps its Escape (the text is dropped); the tool stays.
     if (Text1->isVisible()) return;
     Stroke_Cancel();
-    CurTool = 0;
-    IsArmed = false;
+    m_state->CurTool = 0;
+    m_state->IsArmed = false;
     shpPointer->SetVisible(false);
     Timer1->stop();
     Picture1->setCursor(Qt::ArrowCursor);
@@ -283,8 +284,11 @@ void FrmMap::Tool_Disarm() {
 void FrmMap::Tool_Show() {
     // A one-shot tool after its figure draws nothing more: released like no tool at all. The
     // text tool stays pressed while its box is open.
-    const bool typing = CurTool == 7 && Text1->isVisible();
-    const int pressed = CurTool >= 1 && CurTool <= 8 && (IsArmed || typing) ? CurTool : 0;
+    const bool typing = m_state->CurTool == 7 && Text1->isVisible();
+    const int pressed =
+        m_state->CurTool >= 1 && m_state->CurTool <= 8 && (m_state->IsArmed || typing)
+            ? m_state->CurTool
+            : 0;
     for (int i = 1; i <= 8; ++i)
         tbrButton[i]->setChecked(i == pressed);
 }
