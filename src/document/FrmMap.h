@@ -1,12 +1,11 @@
 #pragma once
-// The editor window: its controls, its state between events, and every procedure of the
-// editor. The procedures are defined in the folder of their subsystem, one file a capability:
-//   document/  FrmMap_Layout, FrmMap_Startup, FrmMap_Env, FrmMap_Shutdown, FrmMap_Save,
-//              FrmMap_CopyPaste, FrmMap_Clear, FrmMap_Render (Map_Redraw, Screen_Clear),
-//              FrmMap_Items (placed items), FrmMap_Flatten
-// The canvas and its item boxes (canvas/) know nothing of this window.
-//   tools/     FrmMap_Toolbar, FrmMap_Draw, FrmMap_Eraser, FrmMap_Text, FrmMap_Colors
-//   print/     FrmMap_Print
+// The editor window: its controls and every procedure of the editor, carried out on the map it
+// edits (MapDocument); its own state between events is private (FrmMapState.h). The procedures
+// are defined one file a capability in document/: FrmMap_Layout, FrmMap_Startup, FrmMap_Env,
+// FrmMap_Shutdown, FrmMap_Save, FrmMap_CopyPaste, FrmMap_Clear, FrmMap_Render (Map_Redraw,
+// Screen_Clear), FrmMap_Items (placed items), FrmMap_Flatten, FrmMap_Print, FrmMap_Toolbar,
+// FrmMap_Draw, FrmMap_Eraser, FrmMap_Text, FrmMap_Colors. The drawing tools themselves
+// (tools/) reach the window only through ToolEnvironment (FrmMap_ToolEnv).
 #include "CanvasBox.h"
 #include "Dialogs.h"
 #include "DropList.h"
@@ -15,6 +14,8 @@
 #include "MapDocument.h"
 #include "SSPanel.h"
 #include "Swatch.h"
+#include "TextBox.h"
+#include "ToolEnvironment.h"
 
 #include <QComboBox>
 #include <QFrame>
@@ -41,50 +42,11 @@ inline QString MapValue;
 inline QString MapFolder;
 inline bool IsNewMap = false;
 
-// The in-place text box: reports Enter and a loss of focus to another widget of the editor.
-class TextBox : public QLineEdit {
-    Q_OBJECT
-public:
-    explicit TextBox(QWidget* parent);
-    // Takes the box's present size as the one it was placed with. While typing it grows from
-    // there to the right, so that the text, the caret and a composition stay in view, and it is
-    // at least one line high; it never gets smaller than placed.
-    void Placed();
-    // Commits the composition being typed into the text at once, before the box is left.
-    // Input methods that commit it again when the focus change resets them (ibus's Hangul
-    // engine does) send that copy to whatever box has the focus next: the next typing drops it.
-    void Finish();
-signals:
-    void KeyDown(int keyCode, int shift);
-    void LostFocus();
-    // Shown on the screen, or no longer (also when its canvas is hidden or shown).
-    void VisibleChanged(bool visible);
-
-protected:
-    bool event(QEvent* e) override;
-    void keyPressEvent(QKeyEvent* e) override;
-    void paintEvent(QPaintEvent* e) override;
-    void focusOutEvent(QFocusEvent* e) override;
-    void showEvent(QShowEvent* e) override;
-    void hideEvent(QHideEvent* e) override;
-    void changeEvent(QEvent* e) override;
-    void inputMethodEvent(QInputMethodEvent* e) override;
-
-private:
-    void Fit();
-    QSize m_placed;
-    QString m_preedit;
-    // The composition that the last input method event ended by committing it.
-    QString m_ended;
-    // The composition Finish saw committed, while its second copy may still come.
-    QString m_echo;
-};
-
 class SettingsStore;
 class QPainter;
 class HelpWindow;
 
-class FrmMap : public QWidget {
+class FrmMap : public QWidget, private ToolEnvironment {
     Q_OBJECT
 public:
     // The window uses the given dialog service for every message box, popup, colour dialog and
@@ -300,7 +262,7 @@ public:
     std::int32_t Color_Choose(std::int32_t color);
     void txtinput_Change();
     // The line-width box converted to a pen width (1 to 32767); raises for any other text.
-    int LineWidth() const;
+    int LineWidth() const override;
 
     // ---- Printing (print/) ----------------------------------------------------------------
     // Opens the preview with the map as it is on screen; writes no picture.
@@ -331,6 +293,19 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
+    // ---- The drawing tools' environment (document/FrmMap_ToolEnv.cpp) --------------------
+    Surface& Canvas() override;
+    void Canvas_Refresh() override;
+    bool Canvas_OwnPixel(QPoint p) const override;
+    bool Canvas_PointerOver() const override;
+    CanvasShape& EraserPointer() override;
+    Gesture& Stroke() override;
+    int Tool() const override;
+    bool Armed() const override;
+    void Disarm() override;
+    QColor FillColor() const override;
+    void Map_Changed() override;
+
     // Shows Text1 in these colours with the keyboard focus.
     void Text1_Show(QColor back, QColor fore);
     void Layout_Create();
