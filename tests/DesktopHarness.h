@@ -35,6 +35,8 @@ public:
 
     // Visible windows whose title matches the regular expression.
     std::vector<qulonglong> Windows(const QString& titleRegex) const;
+    // The exit prompt, the popup and the error boxes: titled "Plandra" alone.
+    std::vector<qulonglong> Boxes() const { return Windows(QStringLiteral("^Plandra$")); }
     // Every visible window of the editor's program (its tooltips included).
     std::vector<qulonglong> ProgramWindows() const;
     QString WindowType(qulonglong window) const;

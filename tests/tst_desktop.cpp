@@ -66,10 +66,6 @@ bool AllowsMaximise(const XDesktop& desktop, qulonglong window) {
     return Property(desktop, window, "_NET_WM_ALLOWED_ACTIONS").join(' ').contains("MAXIMIZE");
 }
 
-// The exit prompt, the popup and the error boxes are titled "Plandra" alone.
-std::vector<qulonglong> Boxes(const XDesktop& desktop) {
-    return desktop.Windows(QStringLiteral("^Plandra$"));
-}
 } // namespace
 
 class TstDesktop : public QObject {
@@ -94,7 +90,7 @@ private slots:
         editor.Click(DesktopEditor::SaveButton().x(), DesktopEditor::SaveButton().y());
         QVERIFY(WaitUntil([&] { return QFile::exists(editor.MapsDir() + "00001.jpg"); }));
         // The "saved" popup closes itself; the editor must be the active window again.
-        QVERIFY(WaitUntil([&] { return Boxes(desktop).empty(); }));
+        QVERIFY(WaitUntil([&] { return desktop.Boxes().empty(); }));
         QVERIFY(WaitUntil([&] { return desktop.ActiveWindow() == editor.Window(); }));
 
         editor.TypeText(QRect(60, 120, 120, 20), "second");
@@ -113,7 +109,7 @@ private slots:
         const QString map = editor.MapsDir() + "00001.jpg";
         const QString back = editor.MapsDir() + "00001_Back.jpg";
         QVERIFY(WaitUntil([&] { return QFile::exists(map) && QFile::exists(back); }));
-        QVERIFY(WaitUntil([&] { return Boxes(desktop).empty(); }));
+        QVERIFY(WaitUntil([&] { return desktop.Boxes().empty(); }));
         const auto row = TextRow(editor, "WWWW");
         QVERIFY2(row, qPrintable(editor.Rows().join(", ")));
         // The text is in the full map picture, not in the background.
@@ -128,8 +124,8 @@ private slots:
         editor.TypeText(QRect(100, 200, 120, 20), "kept");
         editor.Click(DesktopEditor::ExitButton().x(), DesktopEditor::ExitButton().y());
         // The exit prompt asks: the text was committed before the close went on.
-        QVERIFY(WaitUntil([&] { return !Boxes(desktop).empty(); }));
-        const qulonglong prompt = Boxes(desktop).front();
+        QVERIFY(WaitUntil([&] { return !desktop.Boxes().empty(); }));
+        const qulonglong prompt = desktop.Boxes().front();
         QVERIFY(WaitUntil([&] { return desktop.ActiveWindow() == prompt; }));
         editor.Key("Return"); // 예, the default button
         QVERIFY(editor.WaitForExit(10000));
@@ -162,13 +158,13 @@ private slots:
         QVERIFY(WaitUntil([&] { return TextRow(editor, "second").has_value(); }));
 
         editor.Click(DesktopEditor::ExitButton().x(), DesktopEditor::ExitButton().y());
-        QVERIFY(WaitUntil([&] { return !Boxes(desktop).empty(); }));
-        const qulonglong prompt = Boxes(desktop).front();
+        QVERIFY(WaitUntil([&] { return !desktop.Boxes().empty(); }));
+        const qulonglong prompt = desktop.Boxes().front();
         QVERIFY(WaitUntil([&] { return desktop.ActiveWindow() == prompt; }));
         for (const char* key : {"Escape", "alt+F4"}) {
             editor.Key(key);
             QThread::msleep(400);
-            QVERIFY2(Boxes(desktop) == std::vector<qulonglong>{prompt}, key);
+            QVERIFY2(desktop.Boxes() == std::vector<qulonglong>{prompt}, key);
             QVERIFY2(!editor.WaitForExit(0), key);
         }
         QVERIFY(WaitUntil([&] { return desktop.ActiveWindow() == prompt; }));
@@ -243,7 +239,7 @@ private slots:
                 // Saved, for the paste needs the pictures, and copied: no exit prompt then.
                 editor.Click(DesktopEditor::SaveButton().x(), DesktopEditor::SaveButton().y());
                 QVERIFY(WaitUntil([&] { return QFile::exists(editor.MapsDir() + "00001.jpg"); }));
-                QVERIFY(WaitUntil([&] { return Boxes(desktop).empty(); }));
+                QVERIFY(WaitUntil([&] { return desktop.Boxes().empty(); }));
                 QVERIFY(WaitUntil([&] { return desktop.ActiveWindow() == editor.Window(); }));
                 editor.Click(202, 373); // 복 사
                 QVERIFY(WaitUntil(
@@ -254,14 +250,14 @@ private slots:
                 editor.Key("y");
                 QVERIFY(WaitUntil([&] { return editor.Setting("복사", "User") == "00001"; }));
                 // The "copied" popup follows the setting; a click while it shows is lost.
-                WaitUntil([&] { return !Boxes(desktop).empty(); }, 2000);
-                QVERIFY(WaitUntil([&] { return Boxes(desktop).empty(); }));
+                WaitUntil([&] { return !desktop.Boxes().empty(); }, 2000);
+                QVERIFY(WaitUntil([&] { return desktop.Boxes().empty(); }));
                 QVERIFY(WaitUntil([&] { return desktop.ActiveWindow() == editor.Window(); }));
             }
             editor.Click(DesktopEditor::ExitButton().x(), DesktopEditor::ExitButton().y());
             if (QString(code) == "2") {
-                QVERIFY(WaitUntil([&] { return !Boxes(desktop).empty(); }));
-                const qulonglong prompt = Boxes(desktop).front();
+                QVERIFY(WaitUntil([&] { return !desktop.Boxes().empty(); }));
+                const qulonglong prompt = desktop.Boxes().front();
                 QVERIFY(WaitUntil([&] { return desktop.ActiveWindow() == prompt; }));
                 editor.Key("Return");
             }
@@ -308,12 +304,12 @@ private slots:
         for (int attempt = 0; attempt < 5 && extents.isEmpty(); ++attempt) {
             QThread::msleep(500); // not a double click
             editor.Click(DesktopEditor::SaveButton().x(), DesktopEditor::SaveButton().y());
-            if (!WaitUntil([&] { return !Boxes(desktop).empty(); })) continue;
-            const std::vector<qulonglong> boxes = Boxes(desktop);
+            if (!WaitUntil([&] { return !desktop.Boxes().empty(); })) continue;
+            const std::vector<qulonglong> boxes = desktop.Boxes();
             if (boxes.empty()) continue;
             popupAsked = AsksForMinOrMax(desktop, boxes.front());
             extents = Property(desktop, boxes.front(), "_NET_FRAME_EXTENTS");
-            QVERIFY(WaitUntil([&] { return Boxes(desktop).empty(); }));
+            QVERIFY(WaitUntil([&] { return desktop.Boxes().empty(); }));
         }
         QCOMPARE(extents, QStringList({"0", "0", "0", "0"}));
         QVERIFY2(popupAsked.isEmpty(), qPrintable(popupAsked));
@@ -322,8 +318,8 @@ private slots:
         editor.Click(stamp.x(), stamp.y());
         QVERIFY(WaitUntil([&] { return editor.Rows().size() == 1; }));
         editor.Click(DesktopEditor::ExitButton().x(), DesktopEditor::ExitButton().y());
-        QVERIFY(WaitUntil([&] { return !Boxes(desktop).empty(); }));
-        const qulonglong prompt = Boxes(desktop).front();
+        QVERIFY(WaitUntil([&] { return !desktop.Boxes().empty(); }));
+        const qulonglong prompt = desktop.Boxes().front();
         QVERIFY(!AllowsMaximise(desktop, prompt));
         const QString promptAsked = AsksForMinOrMax(desktop, prompt);
         QVERIFY2(promptAsked.isEmpty(), qPrintable(promptAsked));
@@ -359,8 +355,8 @@ private slots:
         editor.SetLaunchValue(QStringLiteral("사용자"), "Code", "42");
         editor.SetLaunchValue(QStringLiteral("사용자"), "MapVal", editor.MapsDir() + "missing.jpg");
         QVERIFY2(editor.Start(false).isEmpty(), "start");
-        QVERIFY(WaitUntil([&] { return !Boxes(desktop).empty(); }, 15000));
-        const qulonglong box = Boxes(desktop).front();
+        QVERIFY(WaitUntil([&] { return !desktop.Boxes().empty(); }, 15000));
+        const qulonglong box = desktop.Boxes().front();
         const QRect r = desktop.Geometry(box);
         const QPoint centre(desktop.ScreenSize().width() / 2, desktop.ScreenSize().height() / 2);
         // Centred on the screen, give or take the window manager's title bar.
@@ -379,7 +375,7 @@ private slots:
 
         editor.Key("Return");
         QVERIFY(WaitUntil([&] { return !desktop.Windows(QStringLiteral("^Plandra - ")).empty(); }));
-        QVERIFY(WaitUntil([&] { return Boxes(desktop).empty(); }));
+        QVERIFY(WaitUntil([&] { return desktop.Boxes().empty(); }));
         const qulonglong window = desktop.Windows(QStringLiteral("^Plandra - ")).front();
         QVERIFY(WaitUntil([&] { return desktop.ActiveWindow() == window; }));
     }
@@ -477,8 +473,8 @@ private slots:
         QVERIFY2(first.Start().isEmpty(), "start");
         DesktopEditor second(desktop, first);
         QVERIFY2(second.Start(false).isEmpty(), "start");
-        QVERIFY(WaitUntil([&] { return !Boxes(desktop).empty(); }, 15000));
-        const qulonglong box = Boxes(desktop).front();
+        QVERIFY(WaitUntil([&] { return !desktop.Boxes().empty(); }, 15000));
+        const qulonglong box = desktop.Boxes().front();
         QVERIFY(WaitUntil([&] { return desktop.ActiveWindow() == box; }));
         const auto stack = desktop.Stacking();
         const auto at = [&](qulonglong id) { return std::find(stack.begin(), stack.end(), id); };
@@ -506,8 +502,8 @@ private slots:
         editor.Click(stamp.x(), stamp.y());
         QVERIFY(WaitUntil([&] { return editor.Rows().size() == 1; }));
         editor.Click(DesktopEditor::ExitButton().x(), DesktopEditor::ExitButton().y());
-        QVERIFY(WaitUntil([&] { return !Boxes(bare).empty(); }));
-        const qulonglong box = Boxes(bare).front();
+        QVERIFY(WaitUntil([&] { return !bare.Boxes().empty(); }));
+        const qulonglong box = bare.Boxes().front();
         QThread::msleep(300);
         const auto stack = bare.Stacking();
         const auto at = [&](qulonglong id) { return std::find(stack.begin(), stack.end(), id); };

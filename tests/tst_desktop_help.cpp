@@ -12,11 +12,6 @@ std::vector<qulonglong> HelpWindows(const XDesktop& desktop) {
     return desktop.Windows(QStringLiteral("^Plandra 도움말$"));
 }
 
-// The popup and the message boxes are titled "Plandra" alone.
-std::vector<qulonglong> Boxes(const XDesktop& desktop) {
-    return desktop.Windows(QStringLiteral("^Plandra$"));
-}
-
 // The help window, once it is the only one and has the keyboard.
 qulonglong OpenHelp(const XDesktop& desktop) {
     qulonglong help = 0;
@@ -138,8 +133,8 @@ private slots:
         editor.Key("Escape");
         editor.Drag(100, 100, 200, 180);
         editor.Key("ctrl+s");
-        QVERIFY2(WaitUntil([&] { return !Boxes(desktop).empty(); }), "no popup");
-        QVERIFY(WaitUntil([&] { return Boxes(desktop).empty(); }));
+        QVERIFY2(WaitUntil([&] { return !desktop.Boxes().empty(); }), "no popup");
+        QVERIFY(WaitUntil([&] { return desktop.Boxes().empty(); }));
         const QString map = editor.MapsDir() + "00001.jpg";
         QVERIFY(QFile::exists(map) && QFile::exists(editor.MapsDir() + "00001_Back.jpg"));
         QVERIFY(WaitUntil([&] {
