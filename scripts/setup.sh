@@ -18,7 +18,7 @@ PLANDRA_RUN_PACKAGES=(
 # AppStream validator).
 PLANDRA_TEST_PACKAGES=(
   sqlite3 libbenchmark-dev
-  poppler-utils desktop-file-utils xvfb xauth openbox xdotool x11-utils
+  poppler-utils desktop-file-utils xvfb xauth openbox xdotool x11-utils imagemagick
   ibus ibus-hangul dbus-daemon
   clang libclang-rt-14-dev
   dpkg-dev lintian appstream

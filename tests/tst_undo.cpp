@@ -90,6 +90,27 @@ void MoveItem(FrmMap& w, int n, int dx, int dy) {
     w.Picture2_MouseMove(n, 1, 0, 2 + dx, 2 + dy);
     w.Picture2_MouseUp(n, 1, 0, 2 + dx, 2 + dy);
 }
+
+// What the shown boxes show, back to front: number, place and pixels.
+struct ShownBox {
+    int n;
+    QRect at;
+    QImage image;
+    bool operator==(const ShownBox&) const = default;
+};
+std::vector<ShownBox> ShownBoxes(const FrmMap& w) {
+    std::vector<ShownBox> out;
+    w.Picture2->ForEachShown(
+        [&](const ItemBox& box) { out.push_back({box.Index(), box.geometry(), box.Image()}); });
+    return out;
+}
+
+// The boxes as a walk over the whole map builds them from the rows now stored.
+std::vector<ShownBox> BuiltFromTheRows(FrmMap& w) {
+    w.Screen_Clear();
+    w.Map_Redraw(nullptr, FrmMap::Background::Shown);
+    return ShownBoxes(w);
+}
 } // namespace
 
 Q_DECLARE_METATYPE(Edit)
@@ -376,6 +397,65 @@ private slots:
         QVERIFY(w.Document().History().CanUndo());
         QCOMPARE(Boxes(w), boxes);
         QCOMPARE(GetSetting("환경설정", "OccurErr"), QString("1"));
+    }
+
+    // Another program changes an item's row between the move and its undo: the undo, which
+    // reads back that item's rows alone, shows what a walk over the whole map shows.
+    void undoShowsRowsChangedElsewhere_data() {
+        QTest::addColumn<int>("moved");
+        QTest::addColumn<QString>("elsewhere");
+        QTest::newRow("text corrected") << 2 << "UPDATE MapInfo SET MString = '은행' WHERE MSeq = 2";
+        QTest::newRow("font enlarged") << 2 << "UPDATE MapInfo SET FontWidth = 14 WHERE MSeq = 2";
+        QTest::newRow("another stamp") << 1 << "UPDATE MapInfo SET MPriority = 10 WHERE MSeq = 1";
+        QTest::newRow("stamp made a text")
+            << 1 << "UPDATE MapInfo SET MPriority = 7, MString = '문', FontWidth = 9 WHERE MSeq = 1";
+    }
+    void undoShowsRowsChangedElsewhere() {
+        QFETCH(int, moved);
+        QFETCH(QString, elsewhere);
+        TestEnv env;
+        EditorRun run(env);
+        FrmMap& w = OpenMap(env, run);
+        MoveItem(w, moved, 60, 40);
+        {
+            auto db = Workspace::Default().OpenDatabase(env.DbDir() + "00042.mdb");
+            db->Execute(elsewhere);
+            db->Close();
+        }
+        w.mnuUndo->trigger();
+        QVERIFY2(run.dialogs.shown.empty(), qPrintable(run.dialogs.LastText()));
+        const std::vector<ShownBox> undone = ShownBoxes(w);
+        QVERIFY(undone == BuiltFromTheRows(w));
+        w.mnuRedo->trigger();
+        const std::vector<ShownBox> redone = ShownBoxes(w);
+        QVERIFY(redone == BuiltFromTheRows(w));
+        QVERIFY2(run.dialogs.shown.empty(), qPrintable(run.dialogs.LastText()));
+    }
+
+    // The rows cannot be read back after the undo wrote them: the failure is reported, and
+    // once the file reads again, the next undo brings the screen to the rows.
+    void undoWhoseReadBackFails() {
+        TestEnv env;
+        EditorRun run(env);
+        FrmMap& w = OpenMap(env, run);
+        const QPoint from = (*w.Picture2)(1).pos();
+        MoveItem(w, 1, 60, 40);
+        // On the editor's reading connection the table reads through a view that fails at
+        // every row; its writing connection still writes the table.
+        MapDb->Execute("CREATE TEMP VIEW MapInfo AS SELECT * FROM main.MapInfo "
+                       "WHERE abs(-9223372036854775807 - 1) > 0");
+        w.mnuUndo->trigger();
+        QCOMPARE(run.dialogs.shown.size(), std::size_t(1));
+        QVERIFY(run.dialogs.LastText().startsWith("오류 번호 : "));
+        QCOMPARE(GetSetting("환경설정", "OccurErr"), QString("1"));
+        QVERIFY(w.Document().History().CanUndo());
+        MapDb->Execute("DROP VIEW temp.MapInfo");
+        w.mnuUndo->trigger();
+        QCOMPARE(run.dialogs.shown.size(), std::size_t(1));
+        QCOMPARE((*w.Picture2)(1).pos(), from);
+        QVERIFY(!w.Document().IsChanged());
+        const std::vector<ShownBox> undone = ShownBoxes(w);
+        QVERIFY(undone == BuiltFromTheRows(w));
     }
 
     // The canvas's context menu: its entries, enabled as there is something to do.

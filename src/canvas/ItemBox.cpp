@@ -160,7 +160,7 @@ void ItemBox::Print(const QString& s) {
         return;
     }
     if (Inner().isEmpty()) return;
-    m_face.texts.push_back({s, font(), m_surface.ForeColor, Inner()});
+    m_face.texts.push_back({s, m_array.SharedFont(font()), m_surface.ForeColor, Inner()});
     m_sharp = QImage();
     FaceChanged();
 }
@@ -404,6 +404,13 @@ ItemBox* ItemBoxArray::At(QPoint p) const {
     for (ItemBox* box : m_cells[std::size_t((p.y() / kCell) * m_cols + p.x() / kCell)])
         if (box->m_rect.contains(p) && (!front || box->m_z > front->m_z)) front = box;
     return front;
+}
+
+const QFont& ItemBoxArray::SharedFont(const QFont& font) {
+    std::vector<QFont>& alike = m_fonts[qHash(font) ^ font.resolveMask()];
+    for (const QFont& f : alike)
+        if (f == font && f.resolveMask() == font.resolveMask()) return f;
+    return alike.emplace_back(font);
 }
 
 void ItemBoxArray::Raise(ItemBox& box) {

@@ -15,6 +15,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -195,6 +196,9 @@ public:
     // Stacks these boxes in this order, in front of the others, unless they are in it already.
     void Restack(const std::vector<ItemBox*>& order);
     CanvasBox& Canvas() const { return m_canvas; }
+    // The one font kept for all the texts printed in fonts alike (resolve mask included): a
+    // text holds a copy of it, not a font of its own.
+    const QFont& SharedFont(const QFont& font);
 
 signals:
     // The events of the boxes, in box pixels.
@@ -229,4 +233,5 @@ private:
     // Back to front; null where a box was unloaded or brought to the front, until compacted.
     std::vector<ItemBox*> m_order;
     std::size_t m_holes = 0;
+    std::unordered_map<std::size_t, std::vector<QFont>> m_fonts;
 };

@@ -85,19 +85,6 @@ struct ResetOnExit {
     ~ResetOnExit() { sqlite3_reset(st); }
 };
 
-QVariant ColumnValue(sqlite3_stmt* st, int i) {
-    switch (sqlite3_column_type(st, i)) {
-    case SQLITE_INTEGER: return QVariant(qlonglong(sqlite3_column_int64(st, i)));
-    case SQLITE_FLOAT: return QVariant(sqlite3_column_double(st, i));
-    case SQLITE_TEXT:
-        return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, i)),
-                                 sqlite3_column_bytes(st, i));
-    case SQLITE_BLOB:
-        return QByteArray(static_cast<const char*>(sqlite3_column_blob(st, i)),
-                          sqlite3_column_bytes(st, i));
-    default: return QVariant();
-    }
-}
 
 // Runs setup statements on a connection that is not yet wrapped; closes it on failure.
 void SetupExec(sqlite3* db, const char* sql, const QString& path) {
@@ -295,9 +282,35 @@ std::unique_ptr<Recordset> Database::OpenRecordset(const QString& sql, const Par
     for (int i = 0; i < n; ++i)
         rs->m_columns << QString::fromUtf8(sqlite3_column_name(st, i));
     int rc;
+    using Kind = Recordset::Cell::Kind;
     while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
-        for (int i = 0; i < n; ++i)
-            rs->m_values.push_back(ColumnValue(st, i));
+        for (int i = 0; i < n; ++i) {
+            Recordset::Cell& c = rs->m_cells.emplace_back();
+            switch (sqlite3_column_type(st, i)) {
+            case SQLITE_INTEGER:
+                c.kind = Kind::Integer;
+                c.integer = sqlite3_column_int64(st, i);
+                break;
+            case SQLITE_FLOAT:
+                c.kind = Kind::Real;
+                c.real = sqlite3_column_double(st, i);
+                break;
+            case SQLITE_TEXT:
+                c.kind = Kind::Text;
+                c.at = rs->m_texts.size();
+                rs->m_texts.push_back(QString::fromUtf8(
+                    reinterpret_cast<const char*>(sqlite3_column_text(st, i)),
+                    sqlite3_column_bytes(st, i)));
+                break;
+            case SQLITE_BLOB:
+                c.kind = Kind::Blob;
+                c.at = rs->m_blobs.size();
+                rs->m_blobs.emplace_back(static_cast<const char*>(sqlite3_column_blob(st, i)),
+                                         sqlite3_column_bytes(st, i));
+                break;
+            default: break;
+            }
+        }
         ++rs->m_count;
     }
     if (rc != SQLITE_DONE) Raise();
@@ -321,7 +334,19 @@ QVariant Recordset::Fields(const QString& name) const {
     if (EOF_()) RaiseNoCurrentRecord();
     const int i = ColumnIndex(name);
     if (i < 0) RaiseItemNotFound(name);
-    return m_values[m_pos * std::size_t(m_columns.size()) + std::size_t(i)];
+    return Value(i);
+}
+
+QVariant Recordset::Value(int position) const {
+    const Cell& c = m_cells[m_pos * std::size_t(m_columns.size()) + std::size_t(position)];
+    switch (c.kind) {
+    case Cell::Kind::Integer: return QVariant(qlonglong(c.integer));
+    case Cell::Kind::Real: return QVariant(c.real);
+    case Cell::Kind::Text: return m_texts[c.at];
+    case Cell::Kind::Blob: return m_blobs[c.at];
+    case Cell::Kind::Null: break;
+    }
+    return QVariant();
 }
 
 int Recordset::ColumnIndex(const QString& name) const {
@@ -333,7 +358,7 @@ int Recordset::ColumnIndex(const QString& name) const {
 QVariant Recordset::Fields(int position) const {
     if (EOF_()) RaiseNoCurrentRecord();
     if (position < 0 || position >= m_columns.size()) RaiseItemNotFound(QString::number(position));
-    return m_values[m_pos * std::size_t(m_columns.size()) + std::size_t(position)];
+    return Value(position);
 }
 
 // ---- UpdatableRecordset

@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <cstdint>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -75,9 +76,22 @@ public:
 
 private:
     friend class Database;
+    // One value as the engine gave it: a number in place, a text or bytes by its place in
+    // m_texts or m_blobs. Half the size of a QVariant, and nothing to build for a number.
+    struct Cell {
+        enum class Kind : std::uint8_t { Null, Integer, Real, Text, Blob } kind = Kind::Null;
+        union {
+            qint64 integer = 0;
+            double real;
+            std::size_t at;
+        };
+    };
+    QVariant Value(int position) const;
     QStringList m_columns;
     // The rows one after the other, each as many values as there are columns.
-    std::vector<QVariant> m_values;
+    std::vector<Cell> m_cells;
+    std::vector<QString> m_texts;
+    std::vector<QByteArray> m_blobs;
     std::size_t m_count = 0;
     std::size_t m_pos = 0;
 };
