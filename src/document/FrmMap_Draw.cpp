@@ -74,18 +74,9 @@ void FrmMap::Picture1_MouseUp(int Button, int, double X, double Y) {
         case 7: Text_Open(float(X), float(Y)); break;
         case 8: break;
         default: {
-            clsMapInfo& store = *Document().MapData;
-            store.MSeq = Document().CurSeq;
-            store.MLeft = RoundHalfEven(A.x());
-            store.MTop = RoundHalfEven(A.y());
-            store.MRight = RoundHalfEven(C.x());
-            store.MBottom = RoundHalfEven(C.y());
-            store.MPriority = 0;
-            store.MForeColor = picFore->BackColor();
-            store.MBkColor = picBack->BackColor();
-            store.MString = Text1->text();
-            store.MIsDelete = false;
-            store.MFontWidth = 0;
+            PlainRectRecord(*Document().MapData, Document().CurSeq, RoundHalfEven(A.x()),
+                            RoundHalfEven(A.y()), RoundHalfEven(C.x()), RoundHalfEven(C.y()),
+                            picFore->BackColor(), picBack->BackColor(), Text1->text());
             DoEvents();
             Elem_Insert();
             Document().SetChanged(true);

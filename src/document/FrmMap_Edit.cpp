@@ -5,6 +5,7 @@
 #include "FrmMap.h"
 #include "FrmMapState.h"
 #include "GobalMod.h"
+#include "MapColumns.h"
 #include "HelpWindow.h"
 
 #include <QAction>
@@ -242,7 +243,7 @@ void FrmMap::Items_Follow(const std::vector<RowsSnapshot::Row>& written) {
     if (Document().MapData->Map_Disp(0, 0, 0, 0)) {
         rows = std::move(MapRs);
         for (; !rows->EOF_(); rows->MoveNext())
-            live.insert(std::int16_t(rows->Fields(QStringLiteral("picIndex")).toLongLong()));
+            live.insert(std::int16_t(rows->Fields(ColumnName(&MapPlace::MpicIndex)).toLongLong()));
         rows->MoveFirst();
     }
     for (const RowsSnapshot::Row& r : written)

@@ -3,6 +3,7 @@
 #include "FrmMap.h"
 #include "FrmMapState.h"
 #include "GobalMod.h"
+#include "MapColumns.h"
 #include "Numbers.h"
 #include "PlandraError.h"
 #include "ScreenPointer.h"
@@ -113,13 +114,13 @@ std::optional<MapRecord> FrmMap::Item_Row(int Index) {
     store.MpicIndex = Narrow16(Index);
     if (!store.Find_Value()) return std::nullopt;
     for (MapRs->MoveFirst(); !MapRs->EOF_(); MapRs->MoveNext()) {
-        if (MapRs->Fields(QStringLiteral("IsDelete")).toLongLong() != 0) continue;
+        if (MapRs->Fields(ColumnName(&MapPlace::MIsDelete)).toLongLong() != 0) continue;
         MapRecord row;
-        row.MSeq = Narrow16(MapRs->Fields(QStringLiteral("MSeq")).toLongLong());
-        row.MPriority = Narrow16(MapRs->Fields(QStringLiteral("MPriority")).toLongLong());
-        row.MString = MapRs->Fields(QStringLiteral("MString")).toString();
-        row.MWidth = Narrow16(MapRs->Fields(QStringLiteral("Width")).toLongLong());
-        row.MFontWidth = Narrow16(MapRs->Fields(QStringLiteral("FontWidth")).toLongLong());
+        row.MSeq = Narrow16(MapRs->Fields(ColumnName(&MapPlace::MSeq)).toLongLong());
+        row.MPriority = Narrow16(MapRs->Fields(ColumnName(&MapRecord::MPriority)).toLongLong());
+        row.MString = MapRs->Fields(ColumnName(&MapRecord::MString)).toString();
+        row.MWidth = Narrow16(MapRs->Fields(ColumnName(&MapPlace::MWidth)).toLongLong());
+        row.MFontWidth = Narrow16(MapRs->Fields(ColumnName(&MapPlace::MFontWidth)).toLongLong());
         row.MpicIndex = store.MpicIndex;
         return row;
     }

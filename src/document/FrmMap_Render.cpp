@@ -315,9 +315,9 @@ void FrmMap::Screen_Clear() {
     Picture1->Refresh();
     for (; MapRs && !MapRs->EOF_(); MapRs->MoveNext()) {
         SkipOnError([&] {
-            const long kind = long(MapRs->Fields(QStringLiteral("MPriority")).toLongLong());
+            const long kind = long(MapRs->Fields(ColumnName(&MapRecord::MPriority)).toLongLong());
             if (kind == 1 || kind == 2) return;
-            const int n = int(Narrow16(MapRs->Fields(QStringLiteral("picIndex")).toLongLong()));
+            const int n = int(Narrow16(MapRs->Fields(ColumnName(&MapPlace::MpicIndex)).toLongLong()));
             (*Picture2)(n).hide();
             Picture2->Unload(n);
         });

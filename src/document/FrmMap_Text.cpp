@@ -194,23 +194,12 @@ void FrmMap::Text1_LostFocus() {
             box.Move(Text1->x(), Text1->y());
             box.Print(S);
 
-            clsMapInfo& store = *Document().MapData;
-            store.MSeq = m_state->TextSeq;
-            // Always a text item: the last button clicked may be another tool or a stamp,
-            // and any other kind would be rebuilt as something else or not at all.
-            store.MPriority = 7;
-            store.MLeft = box.x();
-            store.MTop = box.y();
-            store.MRight = box.x() + box.width();
-            store.MBottom = box.y() + box.height();
-            store.MForeColor = FromQColor(box.ForeColor());
-            store.MBkColor = FromQColor(box.BackColor());
-            store.MString = S;
-            store.MpicIndex = m_state->TextPicIndex;
-            store.MWidth = 0;
-            store.MFontWidth = ToInt16(Combo1[2]->currentText());
-            store.MFontType = Combo1[1]->currentText();
-            store.MFontKind = Combo1[0]->currentText();
+            const std::int16_t fontWidth = ToInt16(Combo1[2]->currentText());
+            static_cast<MapRecord&>(*Document().MapData) = TextRecord(
+                m_state->TextSeq, box.x(), box.y(), box.x() + box.width(), box.y() + box.height(),
+                FromQColor(box.ForeColor()), FromQColor(box.BackColor()), S,
+                m_state->TextPicIndex, fontWidth, Combo1[1]->currentText(),
+                Combo1[0]->currentText());
             Elem_Insert();
             Document().SetChanged(true);
             Text1->clear();

@@ -243,23 +243,11 @@ void FrmMap::tbrTool_ButtonClick(int Index) {
             // Whatever ran during the yield, the box is looked up again by its number.
             ItemBox& placed = (*Picture2)(n);
             placed.SetResPicture(Index + 1000);
-            clsMapInfo& store = *Document().MapData;
-            store.MSeq = Document().CurSeq;
-            store.MPriority = Narrow16(Index);
-            store.MLeft = placed.x();
-            store.MTop = placed.y();
-            store.MRight = placed.x() + placed.width();
-            store.MBottom = placed.y() + placed.height();
-            store.MBkColor = picBack->BackColor();
-            store.MForeColor = picFore->BackColor();
-            store.MString = QString();
-            store.MpicIndex = Document().CurPicIndex;
-            store.MIsDelete = false;
-            store.MFontKind = QString();
-            store.MFontType = QString();
-            store.MFontWidth = 0;
-            // A width kept from a pressed item must not travel into the new row.
-            store.MWidth = 0;
+            // A new record: nothing kept from a pressed item (its width) travels into the row.
+            static_cast<MapRecord&>(*Document().MapData) = StampRecord(
+                Document().CurSeq, Narrow16(Index), placed.x(), placed.y(),
+                placed.x() + placed.width(), placed.y() + placed.height(), picFore->BackColor(),
+                picBack->BackColor(), Document().CurPicIndex);
             Elem_Insert();
         }
     });
