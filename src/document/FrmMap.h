@@ -45,6 +45,7 @@ inline bool IsNewMap = false;
 class SettingsStore;
 class QPainter;
 class HelpWindow;
+class Pen;
 
 class FrmMap : public QWidget, private ToolEnvironment {
     Q_OBJECT
@@ -343,6 +344,8 @@ private:
     struct State;
     friend class FrmMapProbe;
     std::unique_ptr<State> m_state;
+    // The swatches' and the line-width box's meaning (tools/Pen), made with those controls.
+    std::unique_ptr<Pen> m_pen;
     std::unique_ptr<DialogService> m_ownDialogs;
     DialogService* m_dialogs = nullptr;
     DialogService* m_previousDialogs = nullptr;

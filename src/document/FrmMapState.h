@@ -26,8 +26,6 @@ struct FrmMap::State {
     // TextBefore when the box opened.
     std::int16_t TextItem = 0;
     QString TextBefore;
-    // The last line width that converted, used while the box holds a text that does not.
-    int LastValidWidth = 1;
 
     // ---- The placed items -----------------------------------------------------------
     std::int16_t SelPicIndex = 0;
