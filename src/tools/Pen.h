@@ -13,8 +13,7 @@ class ToolEnvironment;
 
 class Pen {
 public:
-    Pen(ToolEnvironment& env, DialogService& dialogs, Swatch& fore, Swatch& back,
-        QLineEdit& width)
+    Pen(ToolEnvironment& env, DialogService& dialogs, Swatch& fore, Swatch& back, QLineEdit& width)
         : m_env(env), m_dialogs(dialogs), m_fore(fore), m_back(back), m_width(width) {}
     void Fore_Click();
     void Back_Click();
