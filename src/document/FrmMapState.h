@@ -4,17 +4,15 @@
 #include "FileLock.h"
 #include "FrmMap.h"
 #include "Gesture.h"
+#include "ToolChoice.h"
 
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
 
-struct FrmMap::State {
-    // ---- The tool armed from the toolbar ----------------------------------------------
-    std::uint8_t CurTool = 0;
-    std::int16_t CurButton = 0;
-    bool IsArmed = false;
+// The tool armed from the toolbar is its base (CurTool, CurButton, IsArmed).
+struct FrmMap::State : ToolChoice {
     Gesture Stroke;
 
     // ---- The text box ---------------------------------------------------------------

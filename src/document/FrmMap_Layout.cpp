@@ -16,6 +16,7 @@
 
 #include "Colors.h"
 #include "Pen.h"
+#include "ToolPalette.h"
 
 FrmMap::FrmMap(DialogService* dialogs)
     // On top from the first show: changing the hint later must not re-create the window.

@@ -30,7 +30,8 @@ void Pen::Width_Change() {
     } catch (const PlandraError&) {
         // Half-typed ("", "-", "0"): keep drawing with the last width that made sense.
     }
-    if (m_env.Tool() == 1 || m_env.Tool() == 2) m_env.Canvas().DrawWidth = width;
+    if (const int tool = m_env.Choice().CurTool; tool == 1 || tool == 2)
+        m_env.Canvas().DrawWidth = width;
 }
 
 int Pen::LineWidth() const {
