@@ -15,7 +15,7 @@ static void BM_Map_Redraw(benchmark::State& state) {
             w.Picture2->Unload(n);
         // The boxes go as the event loop would delete them, not piled up under the next map.
         RunDeferredDeletes();
-        w.CurSeq = 0;
+        w.Document().CurSeq = 0;
         state.ResumeTiming();
         w.Map_Redraw();
         QApplication::processEvents(); // the boxes painted

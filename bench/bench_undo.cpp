@@ -37,10 +37,10 @@ static void BM_History_100WideStrokes(benchmark::State& state) {
     w.txtinput->setText(QStringLiteral("24"));
     for (int k = 0; k < 100; ++k)
         Stroke(w, k);
-    if (w.History().Count() != 100) state.SkipWithError("not every stroke is a step");
+    if (w.Document().History().Count() != 100) state.SkipWithError("not every stroke is a step");
     for (auto _ : state)
-        benchmark::DoNotOptimize(w.History().Bytes());
-    state.counters["history_MB"] = double(w.History().Bytes()) / (1024.0 * 1024.0);
+        benchmark::DoNotOptimize(w.Document().History().Bytes());
+    state.counters["history_MB"] = double(w.Document().History().Bytes()) / (1024.0 * 1024.0);
 }
 BENCHMARK(BM_History_100WideStrokes)->Iterations(1)->Unit(benchmark::kMillisecond);
 

@@ -236,7 +236,7 @@ QString FuzzMap_Run(const QByteArray& input) {
         w->show();
         // The exit prompt's answer is for the prompt only: earlier messages take OK.
         dialogs.answers.clear();
-        w->IsChanged = changed;
+        w->Document().SetChanged(changed);
         saved = ErrorConvention([&] { w->Map_Save(); });
         dialogs.answers = {answerNo ? MsgResult::No : MsgResult::Yes};
         w->close();

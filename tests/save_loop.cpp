@@ -82,7 +82,7 @@ int main(int argc, char** argv) {
         int added = 0;
         if (edit.contains(QLatin1String("stamp"))) {
             w.tbrButton[9]->trigger();
-            added = w.CurSeq;
+            added = w.Document().CurSeq;
         }
         Surface& s = w.Picture1->Draw();
         s.BoxFilled(QPointF(20, 20), QPointF(140, 120), QColor(args.value(2)));
@@ -90,7 +90,7 @@ int main(int argc, char** argv) {
         s.Line(QPointF(5, 300), QPointF(480, 250), QColor(Qt::darkGreen));
         w.Picture1->Refresh();
         // As a stroke of the user's would.
-        w.IsChanged = true;
+        w.Document().SetChanged(true);
         std::printf("added %d\n", added);
         std::fflush(stdout);
         if (args.value(4) == QLatin1String("exit")) {

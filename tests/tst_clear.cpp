@@ -1,5 +1,6 @@
 // Clearing the map: tentative until a save; a shut-down without a save brings every row back.
 #include "EditorFixture.h"
+#include "FrmMapProbe.h"
 #include "Settings.h"
 
 #include <QtTest>
@@ -76,12 +77,12 @@ private slots:
         QTest::keyClick(w.windowHandle(), Qt::Key_Delete);
         QVERIFY(!w.Picture2->Exists(2));
         // The delete is an edit; what follows is about the clear alone.
-        QVERIFY(w.IsChanged);
-        w.IsChanged = false;
-        const QByteArray back = ReadBytes(w.BackFile), map = ReadBytes(w.MapFile);
+        QVERIFY(w.Document().IsChanged());
+        w.Document().SetChanged(false);
+        const QByteArray back = ReadBytes(w.Document().BackFile), map = ReadBytes(w.Document().MapFile);
         const QImage canvas = w.Picture1->Image();
         const auto boxes = w.Picture2->Indexes();
-        w.CurTool = 8;
+        FrmMapProbe::Of(w).CurTool = 8;
         w.shpPointer->Move(200, 150);
         w.shpPointer->SetVisible(true);
         if (yes) run.dialogs.answers = {MsgResult::Yes};
@@ -95,18 +96,18 @@ private slots:
         QCOMPARE(q.buttons, MsgButtons::YesNo);
         QCOMPARE(q.icon, MsgIcon::Question);
         QVERIFY(q.defaultButton == MsgResult::No);
-        QCOMPARE(int(w.CurTool), 0);
+        QCOMPARE(int(FrmMapProbe::Of(w).CurTool), 0);
         QVERIFY(!w.shpPointer->Visible());
         QCOMPARE(w.shpPointer->Left(), 435);
         QCOMPARE(w.shpPointer->Top(), 331);
-        QCOMPARE(w.IsCleared, yes);
-        QVERIFY(!w.IsChanged);
+        QCOMPARE(w.Document().IsCleared(), yes);
+        QVERIFY(!w.Document().IsChanged());
         QVERIFY(w.Picture1->Image() == (yes ? Plain(w) : canvas));
         QCOMPARE(w.Picture2->Indexes(), yes ? std::vector<int>{} : boxes);
         QCOMPARE(Seqs(ReadRows(env, kCode), true), marked);
         if (yes) {
-            QCOMPARE(w.BaseSeq, std::int16_t(3));
-            QCOMPARE(w.CurSeq, std::int16_t(3));
+            QCOMPARE(w.Document().BaseSeq, std::int16_t(3));
+            QCOMPARE(w.Document().CurSeq, std::int16_t(3));
         }
 
         run.Close();
@@ -130,7 +131,7 @@ private slots:
         QTest::mouseClick(w.btnClear, Qt::LeftButton);
         w.Picture1->Draw().BoxFilled(QPointF(200, 200), QPointF(240, 240), Qt::red);
         QTest::mouseClick(w.btnSave, Qt::LeftButton);
-        QVERIFY(!w.IsCleared);
+        QVERIFY(!w.Document().IsCleared());
         QVERIFY(ReadRows(env, kCode).empty());
         run.Close();
         QVERIFY(ReadRows(env, kCode).empty());

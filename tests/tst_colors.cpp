@@ -1,6 +1,7 @@
 // The colour swatches through the colour dialog, and the line-width box.
 #include "DialogService.h"
 #include "EditorFixture.h"
+#include "FrmMapProbe.h"
 #include "Settings.h"
 
 #include <QColorDialog>
@@ -207,7 +208,7 @@ private slots:
         QTest::mousePress(w.Picture1, Qt::LeftButton, Qt::NoModifier, {50, 60});
         if (error == 0) {
             QCOMPARE(w.Picture1->Draw().DrawWidth, width);
-            QCOMPARE(w.StartX, 50.f);
+            QCOMPARE(FrmMapProbe::Of(w).Stroke.StartX, 50.f);
             QVERIFY(run.dialogs.shown.empty());
         } else {
             QCOMPARE(run.dialogs.shown.size(), std::size_t(1));
@@ -215,7 +216,7 @@ private slots:
                 QString("오류 번호 : %1\n\r오류 내용 : ").arg(error)));
             QCOMPARE(GetSetting("환경설정", "OccurErr"), QString("1"));
             // The rest of the press is skipped.
-            QCOMPARE(w.StartX, 0.f);
+            QCOMPARE(FrmMapProbe::Of(w).Stroke.StartX, 0.f);
             QCOMPARE(w.Picture1->Draw().DrawWidth, 1);
         }
         QTest::mouseRelease(w.Picture1, Qt::LeftButton, Qt::NoModifier, {50, 60});

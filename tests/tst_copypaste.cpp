@@ -151,7 +151,7 @@ private slots:
             a.Drag(w.Picture1, {20, 200}, {200, 200});
             a.Drag(w.Picture1, {20, 260}, {200, 260});
         }
-        QCOMPARE(w.IsChanged, drawn);
+        QCOMPARE(w.Document().IsChanged(), drawn);
         a.dialogs.answers = {answer, MsgResult::Yes};
         QTest::mouseClick(w.btnCopy, Qt::LeftButton);
         QCOMPARE(a.dialogs.shown.size(), std::size_t(1));
@@ -160,7 +160,7 @@ private slots:
         QCOMPARE(q.title, QString("약도복사"));
         QCOMPARE(q.buttons, MsgButtons::YesNo);
         QCOMPARE(q.icon, MsgIcon::Question);
-        QCOMPARE(w.IsChanged, drawn);
+        QCOMPARE(w.Document().IsChanged(), drawn);
         QCOMPARE(GetSetting("복사", "User"), user);
         QCOMPARE(GetSetting("복사", "CopyVal"), copyVal);
         QCOMPARE(int(a.dialogs.popups.size()), popups);
@@ -231,7 +231,7 @@ private slots:
         LaunchB(b, env, untitled, {1, 2}, boxBase);
         FrmMap& w = b.Open();
         QVERIFY(b.dialogs.shown.empty());
-        QCOMPARE(w.BaseCount, 2);
+        QCOMPARE(w.Document().BaseCount, 2);
         QTest::mouseClick(w.btnPaste, Qt::LeftButton);
 
         QCOMPARE(b.dialogs.shown.size(), std::size_t(untitled ? 0 : 1));
@@ -257,18 +257,18 @@ private slots:
                  ReadBytes(env.MapsDir() + kA + "_Back.jpg"));
         QCOMPARE(ReadBytes(env.MapsDir() + kB + ".jpg"), ReadBytes(env.MapsDir() + kA + ".jpg"));
 
-        QCOMPARE(w.MapFile, env.MapsDir() + kB + ".jpg");
-        QCOMPARE(w.BackFile, env.MapsDir() + kB + "_Back.jpg");
-        QCOMPARE(w.windowTitle(), "Plandra - " + w.MapFile);
+        QCOMPARE(w.Document().MapFile, env.MapsDir() + kB + ".jpg");
+        QCOMPARE(w.Document().BackFile, env.MapsDir() + kB + "_Back.jpg");
+        QCOMPARE(w.windowTitle(), "Plandra - " + w.Document().MapFile);
         const QColor c = w.Picture1->Image().pixelColor(300, 60);
         QVERIFY2(c.red() > 240 && c.green() < 20 && c.blue() < 20, qPrintable(c.name()));
         QCOMPARE(Boxes(w), boxes);
         for (int n : boxes)
             QVERIFY((*w.Picture2)(n).isVisible());
-        QCOMPARE(w.BaseCount, std::int32_t(seqs.size()));
-        QCOMPARE(w.BaseSeq, std::int16_t(lastSeq));
-        QCOMPARE(w.CurSeq, std::int16_t(lastSeq));
-        QVERIFY(w.IsPasted);
+        QCOMPARE(w.Document().BaseCount, std::int32_t(seqs.size()));
+        QCOMPARE(w.Document().BaseSeq, std::int16_t(lastSeq));
+        QCOMPARE(w.Document().CurSeq, std::int16_t(lastSeq));
+        QVERIFY(w.Document().IsPasted());
 
         // Every item is drawn into the saved map.
         QTest::mouseClick(w.btnSave, Qt::LeftButton);
@@ -357,8 +357,8 @@ private slots:
         const QStringList rowsOfB = Dump(ReadRows(env, kB));
         const QImage canvas = w.Picture1->Image();
         const auto boxes = Boxes(w);
-        const QString caption = w.windowTitle(), mapFile = w.MapFile, backFile = w.BackFile;
-        const auto counters = std::make_tuple(w.BaseCount, w.BaseSeq, w.CurSeq, w.CurPicIndex);
+        const QString caption = w.windowTitle(), mapFile = w.Document().MapFile, backFile = w.Document().BackFile;
+        const auto counters = std::make_tuple(w.Document().BaseCount, w.Document().BaseSeq, w.Document().CurSeq, w.Document().CurPicIndex);
 
         if (answerNo) b.dialogs.answers = {MsgResult::No};
         QTest::mouseClick(w.btnPaste, Qt::LeftButton);
@@ -375,7 +375,7 @@ private slots:
         const bool error = !texts.isEmpty() && texts.last().startsWith("오류 번호");
         QCOMPARE(GetSetting("환경설정", "OccurErr"), QString(error ? "1" : ""));
         QVERIFY(b.dialogs.popups.empty());
-        QVERIFY(!w.IsPasted);
+        QVERIFY(!w.Document().IsPasted());
 
         QCOMPARE(Files(env), files);
         QCOMPARE(Dump(ReadRows(env, kB)), rowsOfB);
@@ -384,9 +384,9 @@ private slots:
         QVERIFY(w.Picture1->Image() == canvas);
         QCOMPARE(Boxes(w), boxes);
         QCOMPARE(w.windowTitle(), caption);
-        QCOMPARE(w.MapFile, mapFile);
-        QCOMPARE(w.BackFile, backFile);
-        QVERIFY(std::make_tuple(w.BaseCount, w.BaseSeq, w.CurSeq, w.CurPicIndex) == counters);
+        QCOMPARE(w.Document().MapFile, mapFile);
+        QCOMPARE(w.Document().BackFile, backFile);
+        QVERIFY(std::make_tuple(w.Document().BaseCount, w.Document().BaseSeq, w.Document().CurSeq, w.Document().CurPicIndex) == counters);
     }
 
     // The copied customer is open in another editor (its own process): the paste is refused,
@@ -448,9 +448,9 @@ private slots:
         FrmMap& w = b.Open();
         b.dialogs.answers = {MsgResult::Yes};
         QTest::mouseClick(w.btnPaste, Qt::LeftButton);
-        QCOMPARE(w.BaseCount, 0);
-        QCOMPARE(w.BaseSeq, std::int16_t(4));
-        QCOMPARE(w.CurSeq, std::int16_t(4));
+        QCOMPARE(w.Document().BaseCount, 0);
+        QCOMPARE(w.Document().BaseSeq, std::int16_t(4));
+        QCOMPARE(w.Document().CurSeq, std::int16_t(4));
 
         w.tbrButton[9]->trigger();
         QVERIFY2(b.dialogs.shown.size() == 1, qPrintable(b.dialogs.LastText()));
@@ -554,7 +554,7 @@ private slots:
         QVERIFY(near(w.Picture1->Image().pixelColor(50, 50)));
         QVERIFY(QFileInfo(planted).isFile());
         // Nothing is left for a later start to finish.
-        QCOMPARE(w.MapData->PicturesMark(), 0);
+        QCOMPARE(w.Document().MapData->PicturesMark(), 0);
     }
 };
 

@@ -1,6 +1,7 @@
 // Drawing on the canvas with real drags: the figures, the rubber band and what it leaves
 // behind, the one-shot tools, and the eraser with its pointer.
 #include "EditorFixture.h"
+#include "FrmMapProbe.h"
 #include "Settings.h"
 
 #include <QtTest>
@@ -52,7 +53,7 @@ private slots:
         EditorRun run(env);
         FrmMap& w = run.Open();
         w.tbrTool_ButtonClick(1);
-        const std::int16_t seq = w.CurSeq;
+        const std::int16_t seq = w.Document().CurSeq;
         const QImage before = w.Picture1->Image();
         run.Drag(w.Picture1, {10, 10}, {50, 30});
 
@@ -61,8 +62,8 @@ private slots:
         QCOMPARE(At(w, {50, 30}), kBlack);
         // One pixel per column, nothing else touched.
         QCOMPARE(Changed(before, w.Picture1->Image()), 41);
-        QCOMPARE(w.CurSeq, std::int16_t(seq + 1));
-        QVERIFY(w.IsArmed);
+        QCOMPARE(w.Document().CurSeq, std::int16_t(seq + 1));
+        QVERIFY(FrmMapProbe::Of(w).IsArmed);
         QVERIFY(ReadRows(env, "00001").empty());
         QVERIFY(run.dialogs.shown.empty());
     }
@@ -124,7 +125,7 @@ private slots:
                 qPrintable(QString("(%1, %2) is %3").arg(p.x()).arg(p.y()).arg(At(w, p).name())));
         if (changed >= 0) QCOMPARE(Changed(before, w.Picture1->Image()), changed);
         // One figure, then the tool waits for the next toolbar click.
-        QVERIFY(!w.IsArmed);
+        QVERIFY(!FrmMapProbe::Of(w).IsArmed);
         QVERIFY(ReadRows(env, "00001").empty());
     }
 
@@ -166,16 +167,16 @@ private slots:
         w.picBack->SetBackColor(0x00FF00);
         w.tbrTool_ButtonClick(tool);
         run.Drag(w.Picture1, {20, 20}, {60, 50});
-        QVERIFY(!w.IsArmed);
+        QVERIFY(!FrmMapProbe::Of(w).IsArmed);
         const QImage before = w.Picture1->Image();
-        const std::int16_t seq = w.CurSeq;
+        const std::int16_t seq = w.Document().CurSeq;
         Press(w, {100, 100});
         Move(w, {150, 130});
         QCOMPARE(w.Picture1->Image(), before);
         Move(w, {180, 160});
         Release(w, {180, 160});
         QCOMPARE(w.Picture1->Image(), before);
-        QCOMPARE(w.CurSeq, seq);
+        QCOMPARE(w.Document().CurSeq, seq);
         // Button 20 re-arms the same tool.
         w.tbrTool_ButtonClick(20);
         run.Drag(w.Picture1, {100, 100}, {150, 130});
@@ -256,13 +257,13 @@ private slots:
         FrmMap& w = run.Open();
         w.picFore->SetBackColor(0x0000FF);
         w.tbrTool_ButtonClick(20);
-        w.IsChanged = false;
+        w.Document().SetChanged(false);
         const QImage before = w.Picture1->Image();
         run.Drag(w.Picture1, {30, 40}, {10, 20});
         const auto rows = ReadRows(env, "00001");
         QCOMPARE(rows.size(), std::size_t(1));
         const StoredRow& row = rows.front();
-        QCOMPARE(row.MSeq, int(w.CurSeq));
+        QCOMPARE(row.MSeq, int(w.Document().CurSeq));
         QCOMPARE(row.MPriority, 0);
         QCOMPARE(QRect(QPoint(row.L, row.T), QPoint(row.R, row.B)),
                  QRect(QPoint(30, 40), QPoint(10, 20)));
@@ -270,8 +271,8 @@ private slots:
         QCOMPARE(row.Back, 16777215);
         QCOMPARE(row.FontWidth, 0);
         QVERIFY(!row.IsDelete);
-        QVERIFY(w.IsChanged);
-        QVERIFY(w.IsArmed);
+        QVERIFY(w.Document().IsChanged());
+        QVERIFY(FrmMapProbe::Of(w).IsArmed);
         QCOMPARE(w.Picture1->Image(), before);
     }
 
@@ -285,13 +286,13 @@ private slots:
         w.tbrTool_ButtonClick(3);
         w.txtinput->setText("abc");
         const QImage before = w.Picture1->Image();
-        const std::int16_t seq = w.CurSeq;
+        const std::int16_t seq = w.Document().CurSeq;
         run.Drag(w.Picture1, {100, 100}, {150, 150});
         QCOMPARE(run.dialogs.shown.size(), std::size_t(1));
         QVERIFY(run.dialogs.LastText().startsWith("오류 번호 : 13\n\r오류 내용 : "));
         QCOMPARE(GetSetting("환경설정", "OccurErr"), QString("1"));
         QCOMPARE(w.Picture1->Image(), before);
-        QCOMPARE(w.CurSeq, seq);
+        QCOMPARE(w.Document().CurSeq, seq);
     }
 
     void pressDeselectsAndClickHidesHandles() {
@@ -299,11 +300,11 @@ private slots:
         EditorRun run(env);
         FrmMap& w = run.Open();
         w.tbrTool_ButtonClick(1);
-        w.SelPicIndex = 3;
+        FrmMapProbe::Of(w).SelPicIndex = 3;
         for (int i = 0; i < 8; ++i)
             w.shpDot(i).SetVisible(true);
         QTest::mouseClick(w.Picture1, Qt::LeftButton, Qt::NoModifier, {40, 40});
-        QCOMPARE(w.SelPicIndex, std::int16_t(0));
+        QCOMPARE(FrmMapProbe::Of(w).SelPicIndex, std::int16_t(0));
         for (int i = 0; i < 8; ++i)
             QVERIFY(!w.shpDot(i).Visible());
     }
@@ -353,7 +354,7 @@ private slots:
         QVERIFY(w.shpPointer->Visible());
         Press(w, {50, 50}, Qt::RightButton);
         QTest::mouseRelease(w.Picture1, Qt::RightButton, Qt::NoModifier, {50, 50});
-        QCOMPARE(w.CurTool, std::uint8_t(0));
+        QCOMPARE(FrmMapProbe::Of(w).CurTool, std::uint8_t(0));
         QVERIFY(!w.shpPointer->Visible());
         const QImage before = w.Picture1->Image();
         run.Drag(w.Picture1, {60, 60}, {120, 90});
@@ -368,7 +369,7 @@ private slots:
         EditorRun run(env);
         FrmMap& w = run.Open();
         w.tbrTool_ButtonClick(9);
-        ItemBox& stamp = (*w.Picture2)(w.CurPicIndex);
+        ItemBox& stamp = (*w.Picture2)(w.Document().CurPicIndex);
         w.tbrTool_ButtonClick(8);
         QVERIFY(w.Timer1->isActive());
         QTest::mouseMove(w.Picture1, {100, 80});

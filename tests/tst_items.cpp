@@ -2,6 +2,7 @@
 // events delivered through the window as the platform delivers them (the pressed box keeps the
 // moves and the release), and the rows read back from the database file.
 #include "EditorFixture.h"
+#include "FrmMapProbe.h"
 #include "Settings.h"
 
 #include <QtTest>
@@ -121,11 +122,11 @@ private slots:
         QCOMPARE(b.geometry(), box);
         Pointer mouse(w);
         mouse.Press(CentreOf(b));
-        QVERIFY(w.IsDragging);
+        QVERIFY(FrmMapProbe::Of(w).IsDragging);
         mouse.Release(CentreOf(b));
-        QVERIFY(!w.IsDragging);
-        QCOMPARE(int(w.SelPicIndex), 1);
-        QCOMPARE(int(w.DragPicIndex), 1);
+        QVERIFY(!FrmMapProbe::Of(w).IsDragging);
+        QCOMPARE(int(FrmMapProbe::Of(w).SelPicIndex), 1);
+        QCOMPARE(int(FrmMapProbe::Of(w).DragPicIndex), 1);
         QCOMPARE(b.geometry(), box);
         for (int i = 0; i < 8; ++i)
             QVERIFY(w.shpDot(i).Visible());
@@ -186,7 +187,7 @@ private slots:
             QCOMPARE(b.geometry(), moved);
             QCOMPARE(Edges(ReadRows(env, "00001")[0]), edges);
             mouse.Release(to);
-            QVERIFY(!w.IsDragging);
+            QVERIFY(!FrmMapProbe::Of(w).IsDragging);
             QCOMPARE(b.geometry(), moved);
             QCOMPARE(w.shpDot(0).Rect().topLeft(), moved.topLeft() - QPoint(5, 5));
             QCOMPARE(w.shpDot(4).Rect().topLeft(), moved.bottomRight() + QPoint(1, 1));
@@ -258,12 +259,12 @@ private slots:
         EditorRun run(env);
         FrmMap& w = run.Open();
         Pointer(w).Click(CentreOf((*w.Picture2)(2)));
-        QCOMPARE(int(w.SelPicIndex), 2);
+        QCOMPARE(int(FrmMapProbe::Of(w).SelPicIndex), 2);
         ClickTool(w, 9);
-        QCOMPARE(int(w.SelPicIndex), 0);
+        QCOMPARE(int(FrmMapProbe::Of(w).SelPicIndex), 0);
         for (int i = 0; i < 8; ++i)
             QVERIFY(!w.shpDot(i).Visible());
-        QCOMPARE(int(w.CurPicIndex), 6);
+        QCOMPARE(int(w.Document().CurPicIndex), 6);
         QCOMPARE(w.Picture2->Indexes(), (std::vector<int>{1, 2, 3, 4, 5, 6}));
         const auto stored = ReadRows(env, "00001");
         QCOMPARE(stored.size(), std::size_t(6));
@@ -283,8 +284,8 @@ private slots:
         mouse.Move(CentreOf(b) + QPoint(50, 50));
         mouse.Release(CentreOf(b) + QPoint(50, 50), Qt::RightButton);
         QCOMPARE(b.geometry(), QRect(100, 40, 25, 25));
-        QCOMPARE(int(w.SelPicIndex), 0);
-        QVERIFY(!w.IsDragging);
+        QCOMPARE(int(FrmMapProbe::Of(w).SelPicIndex), 0);
+        QVERIFY(!FrmMapProbe::Of(w).IsDragging);
         for (int i = 0; i < 8; ++i)
             QVERIFY(!w.shpDot(i).Visible());
         const StoredRow r = ReadRows(env, "00001")[0];
@@ -324,7 +325,7 @@ private slots:
         mouse.Press(CentreOf(orphan));
         mouse.Move(QPoint(300, 200));
         mouse.Release(QPoint(300, 200));
-        QCOMPARE(int(w.SelPicIndex), 7);
+        QCOMPARE(int(FrmMapProbe::Of(w).SelPicIndex), 7);
         QCOMPARE(orphan.geometry(), QRect(288, 188, 25, 25));
         const auto rows = ReadRows(env, "00001");
         QCOMPARE(rows.size(), std::size_t(1));
@@ -383,10 +384,10 @@ private slots:
         FrmMap& w = run.Open();
         Pointer mouse(w);
         mouse.Press(CentreOf((*w.Picture2)(1)));
-        QVERIFY(w.IsDragging);
+        QVERIFY(FrmMapProbe::Of(w).IsDragging);
         QTest::keyClick(w.windowHandle(), Qt::Key_Delete);
         QVERIFY(!w.Picture2->Exists(1));
-        QVERIFY(!w.IsDragging);
+        QVERIFY(!FrmMapProbe::Of(w).IsDragging);
         mouse.Release(QPoint(112, 52));
         ClickTool(w, 8);
         run.Drag(w.Picture1, QPoint(100, 200), QPoint(300, 200), 10);
@@ -430,7 +431,7 @@ private slots:
         }
         if (tool) ClickTool(w, tool);
         // The tool click itself marks the map changed; only the edit after it counts here.
-        w.IsChanged = false;
+        w.Document().SetChanged(false);
         const QPoint item = CentreOf((*w.Picture2)(1));
         if (edit == "move") {
             mouse.Press(item);
@@ -442,14 +443,14 @@ private slots:
         } else if (edit == "text") {
             // The text tool stays armed: another box is dragged open and typed into.
             run.Drag(w.Picture1, QPoint(200, 200), QPoint(300, 230));
-            QVERIFY(!w.IsChanged);
+            QVERIFY(!w.Document().IsChanged());
             QTest::keyClicks(w.Text1, "ab");
             QTest::keyClick(w.Text1, Qt::Key_Return);
             QCOMPARE(ReadRows(env, "00001").size(), std::size_t(2));
         } else {
             run.Drag(w.Picture1, QPoint(50, 250), QPoint(300, 250));
         }
-        QCOMPARE(w.IsChanged, asked);
+        QCOMPARE(w.Document().IsChanged(), asked);
         run.dialogs.answers = {MsgResult::Yes};
         run.Close();
         QCOMPARE(run.dialogs.shown.size(), std::size_t(asked ? 1 : 0));
@@ -489,12 +490,12 @@ private slots:
         EditorRun run(env);
         FrmMap& w = run.Open();
         w.Picture2_MouseDown(1, 1, 0, 12, 12);
-        QVERIFY(w.IsDragging);
+        QVERIFY(FrmMapProbe::Of(w).IsDragging);
         w.Picture2_KeyDown(1, 46, 0);
         QVERIFY(!w.Picture2->Exists(1));
         w.Picture2_MouseMove(2, 1, 0, 3, 3);
         w.Picture2_MouseUp(2, 1, 0, 3, 3);
-        QVERIFY(!w.IsDragging);
+        QVERIFY(!FrmMapProbe::Of(w).IsDragging);
         QCOMPARE((*w.Picture2)(2).geometry(), QRect(300, 200, 25, 25));
         const auto rows = ReadRows(env, "00001");
         QVERIFY(rows[0].IsDelete);

@@ -49,8 +49,8 @@ private slots:
         qInfo("open and first paint: %lld ms", t.restart());
         QVERIFY2(run.dialogs.shown.empty(), qPrintable(run.dialogs.LastText()));
         QCOMPARE(int(w.Picture2->Indexes().size()), count);
-        QCOMPARE(int(w.CurSeq), count);
-        QCOMPARE(int(w.CurPicIndex), count);
+        QCOMPARE(int(w.Document().CurSeq), count);
+        QCOMPARE(int(w.Document().CurPicIndex), count);
 
         // The last box is on top: drag it; it follows the pointer and its row follows it.
         ItemBox& last = (*w.Picture2)(count);

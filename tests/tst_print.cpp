@@ -523,7 +523,7 @@ void TstPrint::editorPrintButton() {
     FrmMap& w = run.Open();
     QVERIFY(run.dialogs.shown.empty());
     const bool wasNew = IsNewMap;
-    const QString mapFile = w.MapFile;
+    const QString mapFile = w.Document().MapFile;
     const auto before = Folder(env.MapsDir());
     const std::vector<int> boxes = w.Picture2->Indexes();
 
@@ -567,11 +567,11 @@ void TstPrint::editorPrintButton() {
         const QImage page = Rasterise(pdf);
         QVERIFY(MapColored(page.pixel(page.width() / 2, int(3.5 * kRaster))));
     }
-    QCOMPARE(w.MapFile, mapFile);
+    QCOMPARE(w.Document().MapFile, mapFile);
     QCOMPARE(w.windowTitle(), "Plandra - " + mapFile);
     // A print is not a save for the launcher.
     QCOMPARE(IsNewMap, wasNew);
-    QVERIFY(!w.IsSaved);
+    QVERIFY(!w.Document().IsSaved());
     QCOMPARE(GetSetting("환경설정", "MapChange"), QString("0"));
     QVERIFY(!w.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     QVERIFY(!QGuiApplication::overrideCursor());
@@ -643,7 +643,7 @@ void TstPrint::previewLeavesSavedPictures() {
     QVERIFY(!Marked(seen.picture, QRect(40, 100, 150, 100)));
     QCOMPARE(Marked(seen.picture, QRect(10, 10, 25, 25)), stored);
     QCOMPARE(Folder(env.MapsDir()), before);
-    QVERIFY(w.IsChanged);
+    QVERIFY(w.Document().IsChanged());
 
     run.dialogs.answers = {MsgResult::No};
     run.Close();

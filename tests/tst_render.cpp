@@ -140,8 +140,8 @@ private slots:
         QCOMPARE(italic.font().pointSize(), 20);
 
         // The highest box number of the live rows, the plain record's included.
-        QCOMPARE(w.CurPicIndex, std::int16_t(9));
-        QCOMPARE(w.CurSeq, std::int16_t(8));
+        QCOMPARE(w.Document().CurPicIndex, std::int16_t(9));
+        QCOMPARE(w.Document().CurSeq, std::int16_t(8));
     }
 
     void everyStampHasItsPicture() {
@@ -207,7 +207,7 @@ private slots:
         // An unknown style leaves bold and italic as the template has them.
         QVERIFY(!inverted.font().bold());
         QVERIFY(!inverted.font().italic());
-        QCOMPARE(w.CurSeq, std::int16_t(4));
+        QCOMPARE(w.Document().CurSeq, std::int16_t(4));
     }
 
     // On a map of many rows the texts are drawn on worker threads while the boxes are built: the
@@ -321,7 +321,7 @@ private slots:
         FrmMap& w = run.Open();
         QVERIFY(run.dialogs.shown.empty());
         QCOMPARE(w.Picture2->Count(), 601);
-        QTRY_VERIFY(w.MapShown);
+        QTRY_VERIFY(w.Document().MapShown());
         QApplication::processEvents();
 
         std::map<int, const SeedRow*> byBox;
@@ -417,11 +417,11 @@ private slots:
         QCOMPARE(w.Picture2->Count(), 3);
         w.Screen_Clear();
         QCOMPARE(w.Picture2->Count(), 1);
-        QCOMPARE(w.CurSeq, std::int16_t(0));
+        QCOMPARE(w.Document().CurSeq, std::int16_t(0));
         QCOMPARE(w.Picture1->Image().pixelColor(100, 100), QColor(Qt::white));
         // With CurSeq 0 nothing is found, and nothing changes.
         w.Map_Redraw();
-        w.CurSeq = 0;
+        w.Document().CurSeq = 0;
         w.Screen_Clear();
         QCOMPARE(w.Picture2->Count(), 3);
         QVERIFY(w.Picture1->Image().pixelColor(100, 100).red() > 240);
@@ -436,9 +436,9 @@ private slots:
         run.Launch("1", env.MapsDir() + "00001.jpg");
         FrmMap& w = run.Open();
         QCOMPARE(w.Picture2->Count(), 1);
-        QCOMPARE(w.CurPicIndex, std::int16_t(0));
+        QCOMPARE(w.Document().CurPicIndex, std::int16_t(0));
         // The next item's key lies above the marked row's, which is stored until the purge.
-        QCOMPARE(w.CurSeq, std::int16_t(1));
+        QCOMPARE(w.Document().CurSeq, std::int16_t(1));
         QVERIFY(w.Picture1->Image().pixelColor(10, 10).green() > 200);
         // The picture is drawn at its own size over the canvas colour.
         QCOMPARE(w.Picture1->Image().pixelColor(200, 200), QColor(Qt::white));

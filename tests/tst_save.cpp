@@ -1,9 +1,10 @@
 // Saving a map: the two JPEG pictures written and read back, the items drawn into the full map,
 // the flags of the save button, and what a failing save leaves behind.
 #include "EditorFixture.h"
+#include "FrmMapProbe.h"
 #include "GobalMod.h"
-#include "Settings.h"
 #include "Pictures.h"
+#include "Settings.h"
 
 #include <QFile>
 #include <QGuiApplication>
@@ -137,8 +138,8 @@ private slots:
         Surface& canvas = w.Picture1->Draw();
         canvas.DrawWidth = 5;
         canvas.Line(QPointF(10, 300), QPointF(480, 300), QColor(0, 0, 255));
-        w.IsChanged = true;
-        w.CurTool = 8;
+        w.Document().SetChanged(true);
+        FrmMapProbe::Of(w).CurTool = 8;
         w.shpPointer->SetVisible(true);
         w.shpDot(3).SetVisible(true);
 
@@ -162,10 +163,10 @@ private slots:
         QVERIFY(ShowsStamp(map, stamp, 1009, stamp.topLeft()));
 
         QVERIFY(!IsNewMap);
-        QVERIFY(!w.IsChanged);
-        QVERIFY(w.IsSaved);
+        QVERIFY(!w.Document().IsChanged());
+        QVERIFY(w.Document().IsSaved());
         QCOMPARE(GetSetting("환경설정", "MapChange"), QString("1"));
-        QCOMPARE(w.CurTool, std::uint8_t(0));
+        QCOMPARE(FrmMapProbe::Of(w).CurTool, std::uint8_t(0));
         QVERIFY(!w.shpPointer->Visible());
         QCOMPARE(w.shpPointer->Rect().topLeft(), QPoint(435, 331));
         for (int i = 0; i < 8; ++i)
@@ -175,7 +176,7 @@ private slots:
         QCOMPARE(w.Picture2->Indexes(), (std::vector<int>{1, 2}));
         QVERIFY((*w.Picture2)(1).isVisible() && (*w.Picture2)(2).isVisible());
         QVERIFY(w.Picture1->Image().convertToFormat(QImage::Format_RGB32) == back);
-        QCOMPARE(w.CurSeq, std::int16_t(2));
+        QCOMPARE(w.Document().CurSeq, std::int16_t(2));
 
         // Saving again writes the same pictures, and nothing else.
         QTest::mouseClick(w.btnSave, Qt::LeftButton);
@@ -192,7 +193,7 @@ private slots:
         }
 
         // The untitled map now has its canonical name, which the launcher reads at shut-down.
-        QCOMPARE(w.MapFile, env.MapsDir() + "00042.jpg");
+        QCOMPARE(w.Document().MapFile, env.MapsDir() + "00042.jpg");
         run.Close();
         QVERIFY(run.dialogs.shown.empty());
         QCOMPARE(GetSetting("사용자", "MapVal"), env.MapsDir() + "00042.jpg");
@@ -218,6 +219,9 @@ private slots:
         run.Launch("42"); // untitled
         FrmMap& w = run.Open();
         QCOMPARE(w.windowTitle(), "Plandra - " + env.MapsDir() + "Utitle.jpg");
+        // The document tells that it was saved, once, and that its flags moved.
+        QSignalSpy saved(&w.Document(), &MapDocument::saved);
+        QSignalSpy changed(&w.Document(), &MapDocument::changed);
         const bool typing = button.endsWith("typing");
         if (typing) {
             QTRY_VERIFY(w.isActiveWindow());
@@ -235,12 +239,14 @@ private slots:
         }
         QVERIFY2(run.dialogs.shown.empty(), qPrintable(run.dialogs.LastText()));
         QCOMPARE(w.windowTitle(), "Plandra - " + env.MapsDir() + name);
+        QCOMPARE(saved.count(), button == "btnPrint" ? 0 : 1);
+        QCOMPARE(changed.isEmpty(), button == "btnPrint");
         if (button != "btnPrint") {
             QCOMPARE(run.dialogs.popups.size(), std::size_t(1));
             QCOMPARE(run.dialogs.popups[0].first, QString("약도가 저장되었습니다"));
             QCOMPARE(run.dialogs.popups[0].second, 700L);
-            QVERIFY(w.IsSaved);
-            QVERIFY(!w.IsChanged);
+            QVERIFY(w.Document().IsSaved());
+            QVERIFY(!w.Document().IsChanged());
             QCOMPARE(GetSetting("환경설정", "MapChange"), QString("1"));
             QCOMPARE(ReadRows(env, "00042").size(), std::size_t(typing ? 1 : 0));
             if (typing) {
@@ -249,7 +255,7 @@ private slots:
                                   QRect(40, 40, 60, 20), Qt::black));
             }
         }
-        w.IsChanged = true;
+        w.Document().SetChanged(true);
         run.Close();
         QCOMPARE(run.dialogs.LastText(), name + "를 저장하시겠습니까?");
     }
@@ -395,18 +401,18 @@ private slots:
 
         const QImage saved = w.grab().toImage();
         const std::vector<int> boxes = w.Picture2->Indexes();
-        const std::int16_t seq = w.CurSeq, pic = w.CurPicIndex;
+        const std::int16_t seq = w.Document().CurSeq, pic = w.Document().CurPicIndex;
         QWidget* focus = QApplication::focusWidget();
         QVERIFY(!w.Picture1->isAncestorOf(focus));
         // As a redraw from the files and rows builds the map.
         w.Screen_Clear();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        w.CurSeq = 0;
+        w.Document().CurSeq = 0;
         w.Map_Redraw();
         QCOMPARE(w.grab().toImage(), saved);
         QCOMPARE(w.Picture2->Indexes(), boxes);
-        QCOMPARE(w.CurSeq, seq);
-        QCOMPARE(w.CurPicIndex, pic);
+        QCOMPARE(w.Document().CurSeq, seq);
+        QCOMPARE(w.Document().CurPicIndex, pic);
     }
 
     void saveAfterClearPurgesMarkedRows() {
@@ -416,13 +422,13 @@ private slots:
         run.Launch("42");
         FrmMap& w = run.Open();
         // What the clear button leaves: every row marked, the screen empty.
-        w.MapData->Delete_Check(true, true);
+        w.Document().MapData->Delete_Check(true, true);
         w.Screen_Clear();
-        w.IsCleared = true;
-        w.IsChanged = true;
+        w.Document().SetCleared(true);
+        w.Document().SetChanged(true);
         QTest::mouseClick(w.btnSave, Qt::LeftButton);
         QVERIFY2(run.dialogs.shown.empty(), qPrintable(run.dialogs.LastText()));
-        QVERIFY(!w.IsCleared);
+        QVERIFY(!w.Document().IsCleared());
         QVERIFY(ReadRows(env, "00042").empty());
         QVERIFY(
             AllColour(ReadPicture(env.MapsDir() + "00042.jpg"), QRect(0, 0, 490, 325), Qt::white));
@@ -557,16 +563,16 @@ private slots:
         run.Launch("42"); // untitled
         FrmMap& w = run.Open();
         MapFolder = target;
-        w.IsCleared = true;
-        w.IsChanged = true;
+        w.Document().SetCleared(true);
+        w.Document().SetChanged(true);
         w.Picture1->Draw().DrawWidth = 3;
         w.Picture1->Draw().Line(QPointF(5, 5), QPointF(480, 320));
         const QImage canvasBefore = w.Picture1->Image().copy();
-        const QString mapFileBefore = w.MapFile;
-        if (refused) w.MapData->MDb().Execute("PRAGMA query_only=1");
+        const QString mapFileBefore = w.Document().MapFile;
+        if (refused) w.Document().MapData->MDb().Execute("PRAGMA query_only=1");
 
         QTest::mouseClick(w.btnSave, Qt::LeftButton);
-        if (refused) w.MapData->MDb().Execute("PRAGMA query_only=0");
+        if (refused) w.Document().MapData->MDb().Execute("PRAGMA query_only=0");
         if (readOnly)
             QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         QCOMPARE(run.dialogs.shown.size(), std::size_t(1));
@@ -578,11 +584,11 @@ private slots:
         QVERIFY(run.dialogs.popups.empty());
         QVERIFY(!QGuiApplication::overrideCursor());
         QVERIFY(IsNewMap);
-        QVERIFY(w.IsChanged);
-        QVERIFY(!w.IsSaved);
-        QVERIFY(w.IsCleared);
+        QVERIFY(w.Document().IsChanged());
+        QVERIFY(!w.Document().IsSaved());
+        QVERIFY(w.Document().IsCleared());
         QCOMPARE(GetSetting("환경설정", "MapChange"), QString("0"));
-        QCOMPARE(w.MapFile, mapFileBefore);
+        QCOMPARE(w.Document().MapFile, mapFileBefore);
         QCOMPARE(w.windowTitle(), "Plandra - " + mapFileBefore);
 
         // Nothing stored is lost, and nothing temporary is left.
@@ -635,14 +641,14 @@ private slots:
         QCOMPARE(Entries(env.MapsDir()), (QStringList{"00042.jpg", "00042_Back.jpg"}));
         if (backgroundFails) {
             QCOMPARE(ReadBytes(env.MapsDir() + "00042.jpg"), previousMap);
-            QVERIFY(!w.IsSaved);
+            QVERIFY(!w.Document().IsSaved());
             QVERIFY(!w.Picture2->Exists(2));
         } else {
             // The text before the stamp is drawn in; the stamp's box is built again.
             const QImage map = ReadPicture(env.MapsDir() + "00042.jpg");
             QVERIFY(HasColour(map, QRect(20, 20, 180, 30), Qt::black));
             QVERIFY(AllColour(map, QRect(300, 100, 25, 25), Qt::white));
-            QVERIFY(w.IsSaved);
+            QVERIFY(w.Document().IsSaved());
             QVERIFY(w.Picture2->Exists(2) && (*w.Picture2)(2).isVisible());
         }
     }

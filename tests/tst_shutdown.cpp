@@ -2,6 +2,7 @@
 // the final map path reach the settings store, marked rows are purged, the database is closed.
 #include "DialogService.h"
 #include "EditorFixture.h"
+#include "FrmMapProbe.h"
 #include "GobalMod.h"
 #include "Settings.h"
 
@@ -14,12 +15,12 @@
 namespace {
 // An element added during the run, as the tools store it.
 void AddRow(FrmMap& w, std::int16_t kind) {
-    w.CurSeq = std::int16_t(w.CurSeq + 1);
-    w.MapData->MSeq = w.CurSeq;
-    w.MapData->MPriority = kind;
-    w.MapData->MpicIndex = std::int16_t(w.CurSeq + 100);
+    w.Document().CurSeq = std::int16_t(w.Document().CurSeq + 1);
+    w.Document().MapData->MSeq = w.Document().CurSeq;
+    w.Document().MapData->MPriority = kind;
+    w.Document().MapData->MpicIndex = std::int16_t(w.Document().CurSeq + 100);
     w.Elem_Insert();
-    w.IsChanged = true;
+    w.Document().SetChanged(true);
 }
 
 std::vector<int> Seqs(const TestEnv& env, const QString& code) {
@@ -172,15 +173,15 @@ private slots:
         FrmMap& w = run.Open();
         if (untitled) {
             // An untitled map whose pictures came from a paste.
-            w.CurSeq = 3;
-            w.BackFile = env.MapsDir() + "00042_Back.jpg";
-            w.MapFile = env.MapsDir() + "00042.jpg";
-            w.IsPasted = pasted;
+            w.Document().CurSeq = 3;
+            w.Document().BackFile = env.MapsDir() + "00042_Back.jpg";
+            w.Document().MapFile = env.MapsDir() + "00042.jpg";
+            w.Document().SetPasted(pasted);
         }
         AddRow(w, 9);
         if (deleteOne) {
-            w.MapData->MpicIndex = 1;
-            w.MapData->Delete_Check(false, true);
+            w.Document().MapData->MpicIndex = 1;
+            w.Document().MapData->Delete_Check(false, true);
         } else {
             AddRow(w, 12);
         }
@@ -359,7 +360,7 @@ private slots:
         TestEnv env;
         EditorRun run(env);
         FrmMap& w = OpenExisting(env, run);
-        w.IsSaved = true;
+        w.Document().SetSaved(true);
         SaveSetting("환경설정", "MapChange", "1");
         AddRow(w, 9);
         run.dialogs.answers = {MsgResult::No};
@@ -387,8 +388,8 @@ private slots:
         TestEnv env;
         EditorRun run(env);
         FrmMap& w = OpenExisting(env, run);
-        w.MapData->Delete_Check(true, true);
-        w.IsCleared = true;
+        w.Document().MapData->Delete_Check(true, true);
+        w.Document().SetCleared(true);
         run.Close();
         QVERIFY(run.dialogs.shown.empty());
         const auto rows = ReadRows(env, "00042");
@@ -416,18 +417,18 @@ private slots:
         TestEnv env;
         EditorRun run(env);
         FrmMap& w = OpenExisting(env, run);
-        w.MapData->MpicIndex = 2;
-        w.MapData->Delete_Check(false, true);
-        w.MapData->MSeq = 1;
-        w.MapData->MLeft = 100;
-        w.MapData->MRight = 125;
-        w.MapData->MpicIndex = 1;
-        w.MapData->Update_Value();
+        w.Document().MapData->MpicIndex = 2;
+        w.Document().MapData->Delete_Check(false, true);
+        w.Document().MapData->MSeq = 1;
+        w.Document().MapData->MLeft = 100;
+        w.Document().MapData->MRight = 125;
+        w.Document().MapData->MpicIndex = 1;
+        w.Document().MapData->Update_Value();
         if (cleared) {
             run.dialogs.answers = {MsgResult::Yes};
             QTest::mouseClick(w.btnClear, Qt::LeftButton);
         }
-        w.IsChanged = true;
+        w.Document().SetChanged(true);
         run.dialogs.answers = {answer};
         run.Close();
         QCOMPARE(Seqs(env, "00042"), left);
@@ -441,7 +442,7 @@ private slots:
         TestEnv env;
         EditorRun run(env);
         FrmMap& w = run.Open();
-        w.IsChanged = true;
+        w.Document().SetChanged(true);
         run.dialogs.answers = {MsgResult::Yes};
         QTest::mouseClick(w.btnExit, Qt::LeftButton);
         QVERIFY(!w.isVisible());
@@ -458,15 +459,17 @@ private slots:
         w.Form_Activate();
         const QRect screen = w.screen()->geometry();
         const QSize outer = w.frameGeometry().size();
-        QCOMPARE(w.WinLeft, screen.left() + screen.width() / 2 - outer.width() / 2);
-        QCOMPARE(w.WinTop, screen.top() + screen.height() / 2 - outer.height() / 2);
-        QCOMPARE(w.pos(), QPoint(w.WinLeft, w.WinTop));
+        QCOMPARE(FrmMapProbe::Of(w).WinLeft,
+                 screen.left() + screen.width() / 2 - outer.width() / 2);
+        QCOMPARE(FrmMapProbe::Of(w).WinTop,
+                 screen.top() + screen.height() / 2 - outer.height() / 2);
+        QCOMPARE(w.pos(), QPoint(FrmMapProbe::Of(w).WinLeft, FrmMapProbe::Of(w).WinTop));
         QVERIFY(w.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
         QVERIFY(w.windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint));
-        w.SetFormPos(false, w.WinLeft, w.WinTop);
+        w.SetFormPos(false, FrmMapProbe::Of(w).WinLeft, FrmMapProbe::Of(w).WinTop);
         QVERIFY(!w.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
         QVERIFY(!w.windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint));
-        w.SetFormPos(true, w.WinLeft, w.WinTop);
+        w.SetFormPos(true, FrmMapProbe::Of(w).WinLeft, FrmMapProbe::Of(w).WinTop);
         QVERIFY(w.windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint));
         QVERIFY(w.isVisible());
         QCOMPARE(w.winId(), native);

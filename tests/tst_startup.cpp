@@ -3,6 +3,7 @@
 #include "EditorFixture.h"
 #include "FileLock.h"
 #include "Fonts.h"
+#include "FrmMapProbe.h"
 #include "GobalMod.h"
 #include "Settings.h"
 
@@ -126,9 +127,9 @@ private slots:
         FrmMap& w = run.Open();
         QVERIFY(run.dialogs.shown.empty());
         QCOMPARE(CustCode, QString("00001"));
-        QCOMPARE(w.MapFile, env.MapsDir() + "Utitle.jpg");
+        QCOMPARE(w.Document().MapFile, env.MapsDir() + "Utitle.jpg");
         QVERIFY(IsNewMap);
-        QVERIFY(w.BackFile.isEmpty());
+        QVERIFY(w.Document().BackFile.isEmpty());
         QCOMPARE(w.picFore->BackColor(), 0);
         QCOMPARE(w.picBack->BackColor(), 16777215);
         QCOMPARE(w.Combo1[1]->currentText(), QString("보통"));
@@ -137,9 +138,9 @@ private slots:
         QCOMPARE(w.Combo1[2]->count(), 20);
         QVERIFY(QFileInfo(env.MapsDir()).isDir());
         QVERIFY(QFileInfo::exists(env.DbDir() + "00001.mdb"));
-        QCOMPARE(w.windowTitle(), "Plandra - " + w.MapFile);
-        QVERIFY(!w.IsLoading);
-        QCOMPARE(w.CanvasHwnd, static_cast<QWidget*>(w.Picture1));
+        QCOMPARE(w.windowTitle(), "Plandra - " + w.Document().MapFile);
+        QVERIFY(!FrmMapProbe::Of(w).IsLoading);
+        QCOMPARE(FrmMapProbe::Of(w).CanvasHwnd, static_cast<QWidget*>(w.Picture1));
         QCOMPARE(GetSetting("환경설정", "Plandra"), QString("0"));
         QCOMPARE(GetSetting("환경설정", "MapChange"), QString("0"));
         run.Close();
@@ -185,8 +186,8 @@ private slots:
         FrmMap& w = run.Open();
         // The background file does not exist: start-up reports it at the picture step.
         QCOMPARE(CustCode, custCode);
-        QCOMPARE(w.BackFile, backFile);
-        QCOMPARE(w.MapFile, mapVal);
+        QCOMPARE(w.Document().BackFile, backFile);
+        QCOMPARE(w.Document().MapFile, mapVal);
         QVERIFY(!IsNewMap);
         QVERIFY(QFileInfo::exists(env.DbDir() + custCode + ".mdb"));
         QCOMPARE(run.dialogs.shown.size(), std::size_t(1));
@@ -199,7 +200,7 @@ private slots:
         run.Launch("", "", env.Root() + "/pics/");
         FrmMap& w = run.Open();
         QCOMPARE(MapFolder, env.Root() + "/pics/");
-        QCOMPARE(w.MapFile, env.Root() + "/pics/Utitle.jpg");
+        QCOMPARE(w.Document().MapFile, env.Root() + "/pics/Utitle.jpg");
     }
 
     void storedPreferencesRestored() {
@@ -230,7 +231,7 @@ private slots:
         EditorRun run(env);
         FrmMap& w = run.Open();
         QVERIFY(run.dialogs.shown.empty());
-        QCOMPARE(w.Combo1[0]->currentIndex(), int(w.DefFontIndex));
+        QCOMPARE(w.Combo1[0]->currentIndex(), int(FrmMapProbe::Of(w).DefFontIndex));
         QCOMPARE(w.Combo1[2]->currentText(), QString("9"));
         QCOMPARE(w.picBack->BackColor(), 16777215);
     }
@@ -281,7 +282,7 @@ private slots:
                  qPrintable(run.dialogs.LastText()));
         QCOMPARE(run.dialogs.shown[0].request.title, QString("Plandra"));
         QCOMPARE(GetSetting("환경설정", "OccurErr"), QString("1"));
-        QVERIFY(w.IsLoading);
+        QVERIFY(FrmMapProbe::Of(w).IsLoading);
         QVERIFY(w.isVisible());
         if (key == "Code") {
             // A refused code opens and creates nothing.
@@ -434,7 +435,7 @@ private slots:
         run.Launch("42", untitled ? QString() : env.MapsDir() + "00042.jpg");
         FrmMap& w = run.Open();
         QCOMPARE(run.dialogs.shown.size(), std::size_t(1));
-        QVERIFY(w.IsLoading);
+        QVERIFY(FrmMapProbe::Of(w).IsLoading);
 
         run.dialogs.shown.clear();
         QTest::mouseClick(w.btnSave, Qt::LeftButton);
@@ -489,7 +490,7 @@ private slots:
         EditorRun run(env);
         FrmMap& w = run.Open();
         QVERIFY2(run.dialogs.shown.empty(), qPrintable(run.dialogs.LastText()));
-        QCOMPARE(w.MapFile, folder + "00042.jpg");
+        QCOMPARE(w.Document().MapFile, folder + "00042.jpg");
         QVERIFY(w.Picture1->Image().pixelColor(100, 100).blue() > 200);
         run.Close();
         QCOMPARE(GetSetting("사용자", "MapVal"), folder + "00042.jpg");
@@ -508,10 +509,10 @@ private slots:
         EditorRun second(env);
         FrmMap& w = second.Open();
         QVERIFY(second.dialogs.shown.empty());
-        QVERIFY(!w.IsLoading);
+        QVERIFY(!FrmMapProbe::Of(w).IsLoading);
         QVERIFY(IsNewMap);
-        QVERIFY(w.BackFile.isEmpty());
-        QCOMPARE(w.MapFile, env.MapsDir() + "Utitle.jpg");
+        QVERIFY(w.Document().BackFile.isEmpty());
+        QCOMPARE(w.Document().MapFile, env.MapsDir() + "Utitle.jpg");
         second.Close();
         QCOMPARE(GetSetting("사용자", "MapVal"), env.MapsDir() + "Utitle.jpg");
     }
@@ -544,7 +545,7 @@ private slots:
         run.Launch("42", env.MapsDir() + "00042.jpg");
         FrmMap& w = run.Open();
         QVERIFY2(run.dialogs.shown.empty(), qPrintable(run.dialogs.LastText()));
-        QVERIFY(!w.IsLoading);
+        QVERIFY(!FrmMapProbe::Of(w).IsLoading);
         const QColor left = w.Picture1->Image().pixelColor(50, 100);
         const QColor right = w.Picture1->Image().pixelColor(400, 100);
         QVERIFY2(left.red() < 60 && left.green() > 200 && left.blue() > 200,
@@ -559,7 +560,7 @@ private slots:
         TestEnv env;
         EditorRun run(env);
         FrmMap& w = LoadTwoStampsForFirstFrame(env, run);
-        QVERIFY(w.IsLoading);
+        QVERIFY(FrmMapProbe::Of(w).IsLoading);
         QVERIFY(w.Picture2->Indexes().empty());
         // The boxes there are at the window's first paint.
         class FirstPaint : public QObject {
@@ -581,9 +582,9 @@ private slots:
         w.removeEventFilter(&first);
         QCOMPARE(first.boxes, 0);
         QCOMPARE(w.Picture2->Indexes(), (std::vector<int>{1, 2}));
-        QVERIFY(!w.IsLoading);
-        QCOMPARE(w.CurSeq, std::int16_t(2));
-        QCOMPARE(w.CurPicIndex, std::int16_t(2));
+        QVERIFY(!FrmMapProbe::Of(w).IsLoading);
+        QCOMPARE(w.Document().CurSeq, std::int16_t(2));
+        QCOMPARE(w.Document().CurPicIndex, std::int16_t(2));
         QVERIFY(run.dialogs.shown.empty());
         QVERIFY(!w.Form_Shown()); // nothing left to build
     }
@@ -606,7 +607,7 @@ private slots:
         QCOMPARE(int(rows.size()), 3);
         QCOMPARE(rows[2].MSeq, 3);
         QCOMPARE(rows[2].picIndex, 3);
-        QVERIFY(!w.IsLoading);
+        QVERIFY(!FrmMapProbe::Of(w).IsLoading);
         QVERIFY(!w.Form_Shown()); // nothing left to build
 
         run.dialogs.answers = {MsgResult::No};
@@ -641,7 +642,7 @@ private slots:
             db->Execute(move);
             db->Execute(add);
         } else {
-            Database& db = via == 1 ? w.MapData->MDb() : *MapDb;
+            Database& db = via == 1 ? w.Document().MapData->MDb() : *MapDb;
             db.Execute(move);
             db.Execute(add);
         }
@@ -651,7 +652,7 @@ private slots:
         QCOMPARE(w.Picture2->Indexes(), (std::vector<int>{1, 2, 3}));
         QCOMPARE((*w.Picture2)(2).pos(), QPoint(200, 20));
         QCOMPARE((*w.Picture2)(3).pos(), QPoint(300, 100));
-        QCOMPARE(w.CurSeq, std::int16_t(3));
+        QCOMPARE(w.Document().CurSeq, std::int16_t(3));
         QVERIFY(run.dialogs.shown.empty());
     }
 
@@ -692,10 +693,10 @@ private slots:
         run.Launch("42", env.MapsDir() + "00042.jpg");
         FrmMap& w = run.Open();
         QVERIFY(run.dialogs.shown.empty());
-        QCOMPARE(w.BaseCount, 2);
-        QCOMPARE(w.BaseSeq, std::int16_t(7));
-        QCOMPARE(w.CurSeq, std::int16_t(7));
-        QCOMPARE(w.CurPicIndex, std::int16_t(1));
+        QCOMPARE(w.Document().BaseCount, 2);
+        QCOMPARE(w.Document().BaseSeq, std::int16_t(7));
+        QCOMPARE(w.Document().CurSeq, std::int16_t(7));
+        QCOMPARE(w.Document().CurPicIndex, std::int16_t(1));
         const QColor c = w.Picture1->Image().pixelColor(200, 200);
         QVERIFY(c.blue() > 240 && c.red() < 20);
     }

@@ -2,6 +2,7 @@
 // click elsewhere, input-method text, and the store refusing a text too long.
 #include "Colors.h"
 #include "EditorFixture.h"
+#include "FrmMapProbe.h"
 #include "Settings.h"
 
 #include <QAbstractItemView>
@@ -213,7 +214,7 @@ private slots:
         FrmMap& w = run.Open();
         w.picFore->SetBackColor(0x0000FF);
         w.picBack->SetBackColor(0xFFFF00);
-        const std::int16_t seq = w.CurSeq, pic = w.CurPicIndex;
+        const std::int16_t seq = w.Document().CurSeq, pic = w.Document().CurPicIndex;
         const QImage canvas = w.Picture1->Image();
         OpenBox(run, from, to);
         // Where the drag placed it, as wide, and never less than one line high.
@@ -227,9 +228,9 @@ private slots:
         QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w.Text1));
         QCOMPARE(w.Text1->palette().color(QPalette::Text), QColor(255, 0, 0));
         QCOMPARE(w.Text1->palette().color(QPalette::Base), QColor(0, 255, 255));
-        QCOMPARE(w.CurSeq, std::int16_t(seq + 1));
-        QCOMPARE(w.CurPicIndex, std::int16_t(pic + 1));
-        QVERIFY(!w.IsArmed);
+        QCOMPARE(w.Document().CurSeq, std::int16_t(seq + 1));
+        QCOMPARE(w.Document().CurPicIndex, std::int16_t(pic + 1));
+        QVERIFY(!FrmMapProbe::Of(w).IsArmed);
         QCOMPARE(w.Picture1->Image(), canvas);
         QVERIFY(run.dialogs.shown.empty());
     }
@@ -288,7 +289,7 @@ private slots:
         QCOMPARE(rows.size(), std::size_t(1));
         const StoredRow& r = rows.front();
         QCOMPARE(r.MString, shown);
-        const QFontMetrics stored((*w.Picture2)(w.CurPicIndex).font());
+        const QFontMetrics stored((*w.Picture2)(w.Document().CurPicIndex).font());
         QCOMPARE(QRect(QPoint(r.L, r.T), QPoint(r.R, r.B)),
                  QRect(70, 80, stored.horizontalAdvance(shown) + 1, stored.height() + 1));
         QVERIFY(run.dialogs.shown.empty());
@@ -340,11 +341,11 @@ private slots:
         QVERIFY(w.Text1->text().isEmpty());
         QVERIFY(run.dialogs.shown.empty());
         QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w.Picture1));
-        QVERIFY(w.IsArmed);
+        QVERIFY(FrmMapProbe::Of(w).IsArmed);
         QVERIFY(w.Picture2->Indexes().empty());
         QVERIFY(ReadRows(env, "00001").empty());
         // The box number is used up all the same.
-        QCOMPARE(w.CurPicIndex, std::int16_t(1));
+        QCOMPARE(w.Document().CurPicIndex, std::int16_t(1));
         QVERIFY(w.tbrButton[7]->isChecked());
         // Armed: the next drag opens a new, empty box.
         run.Drag(w.Picture1, {30, 60}, {130, 80});
@@ -378,7 +379,7 @@ private slots:
         w.picFore->SetBackColor(0x0000FF);
         w.picBack->SetBackColor(0xCCFFFF);
         OpenBox(run, {30, 40}, {200, 60});
-        const std::int16_t seq = w.CurSeq;
+        const std::int16_t seq = w.Document().CurSeq;
         QCOMPARE(w.Text1->font().bold(), bold);
         QCOMPARE(w.Text1->font().italic(), italic);
         Type(w.Text1, text);
@@ -387,9 +388,9 @@ private slots:
 
         QVERIFY(!w.Text1->isVisible());
         QVERIFY(w.Text1->text().isEmpty());
-        QVERIFY(w.IsArmed);
-        QCOMPARE(w.CurTool, std::uint8_t(7));
-        ItemBox& box = (*w.Picture2)(w.CurPicIndex);
+        QVERIFY(FrmMapProbe::Of(w).IsArmed);
+        QCOMPARE(FrmMapProbe::Of(w).CurTool, std::uint8_t(7));
+        ItemBox& box = (*w.Picture2)(w.Document().CurPicIndex);
         QVERIFY(box.isVisible());
         QCOMPARE(box.BorderStyle(), 0);
         QCOMPARE(box.font().bold(), bold);
@@ -411,7 +412,7 @@ private slots:
         QCOMPARE(QRect(QPoint(r.L, r.T), QPoint(r.R, r.B)),
                  QRect(QPoint(30, 40), box.geometry().bottomRight() + QPoint(1, 1)));
         QCOMPARE(r.MString, text);
-        QCOMPARE(r.picIndex, int(w.CurPicIndex));
+        QCOMPARE(r.picIndex, int(w.Document().CurPicIndex));
         QCOMPARE(r.Fore, 0x0000FF);
         QCOMPARE(r.Back, 0xCCFFFF);
         QCOMPARE(r.Width, 0);
@@ -467,7 +468,7 @@ private slots:
         QVERIFY(!w.Text1->isVisible());
         QVERIFY(w.Text1->text().isEmpty());
         if (control == "btnSave") {
-            const QImage map(w.MapFile);
+            const QImage map(w.Document().MapFile);
             QVERIFY(!map.isNull());
             QVERIFY(HasInk(map.copy(QRect(QPoint(r.L, r.T), QPoint(r.R - 1, r.B - 1))),
                            QColor(Qt::white)));
@@ -669,7 +670,7 @@ private slots:
             }
             QVERIFY(HasInk(box.Image(), box.BackColor()));
         }
-        QCOMPARE(w.History().Count(), std::size_t(how == "Escape" ? 0 : 1));
+        QCOMPARE(w.Document().History().Count(), std::size_t(how == "Escape" ? 0 : 1));
         if (how == "Escape") return;
 
         w.mnuUndo->trigger();
@@ -696,7 +697,7 @@ private slots:
         OpenBox(run, {40, 40}, {160, 60});
         QTest::keyClicks(w.Text1, "Bank");
         QTest::keyClick(w.Text1, Qt::Key_Return);
-        const int n = w.CurPicIndex;
+        const int n = w.Document().CurPicIndex;
         const QImage placed = (*w.Picture2)(n).Image().convertToFormat(QImage::Format_RGB32);
         w.tbrTool_ButtonClick(9);
         w.Text_Edit(n);
@@ -795,7 +796,7 @@ private slots:
         const auto rows = ReadRows(env, "00001");
         QCOMPARE(rows.size(), std::size_t(1));
         QCOMPARE(rows.front().MString, stored);
-        ItemBox& box = (*w.Picture2)(w.CurPicIndex);
+        ItemBox& box = (*w.Picture2)(w.Document().CurPicIndex);
         QCOMPARE(box.width(), QFontMetrics(box.font()).horizontalAdvance(stored));
         QVERIFY(run.dialogs.shown.empty());
     }
@@ -815,7 +816,7 @@ private slots:
         QVERIFY(ReadRows(env, "00001").empty());
         QVERIFY(!w.Text1->isVisible());
         QCOMPARE(w.Text1->text(), QString("abc"));
-        QVERIFY(!w.IsArmed);
+        QVERIFY(!FrmMapProbe::Of(w).IsArmed);
     }
 
     // A stamp placed while the box is open does not change what the text is stored as.
@@ -824,7 +825,7 @@ private slots:
         EditorRun run(env);
         FrmMap& w = run.Open();
         OpenBox(run, {10, 10}, {150, 30});
-        const std::int16_t seq = w.CurSeq, pic = w.CurPicIndex;
+        const std::int16_t seq = w.Document().CurSeq, pic = w.Document().CurPicIndex;
         QTest::keyClicks(w.Text1, "abc");
         w.tbrTool_ButtonClick(9);
         QTest::keyClick(w.Text1, Qt::Key_Return);
@@ -866,7 +867,7 @@ private slots:
         EditorRun run(env);
         FrmMap& w = run.Open();
         OpenBox(run, {10, 10}, {150, 30});
-        w.IsLoading = loading;
+        FrmMapProbe::Of(w).IsLoading = loading;
         if (list == 2)
             w.Combo1[2]->setEditText(value);
         else

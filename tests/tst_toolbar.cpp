@@ -1,8 +1,9 @@
 // The tool palette: its buttons, the tools they choose, the stamps they place and the overflow
 // of the counters, all through clicks on the real toolbar buttons.
 #include "EditorFixture.h"
-#include "Pictures.h"
+#include "FrmMapProbe.h"
 #include "Images.h"
+#include "Pictures.h"
 #include "PlandraError.h"
 #include "Settings.h"
 
@@ -237,8 +238,8 @@ private slots:
         } else {
             escape();
         }
-        QCOMPARE(int(w.CurTool), 0);
-        QVERIFY(!w.IsArmed);
+        QCOMPARE(int(FrmMapProbe::Of(w).CurTool), 0);
+        QVERIFY(!FrmMapProbe::Of(w).IsArmed);
         QVERIFY(!w.Timer1->isActive());
         QVERIFY(!w.shpPointer->Visible());
         QCOMPARE(w.Picture1->cursor().shape(), Qt::ArrowCursor);
@@ -250,7 +251,7 @@ private slots:
         if (!(midDrag && index == 8)) QCOMPARE(w.Picture1->Image(), before);
         QVERIFY(ReadRows(env, "00001").empty());
         QVERIFY(!w.Text1->isVisible());
-        QCOMPARE(w.History().CanUndo(), midDrag && index == 8);
+        QCOMPARE(w.Document().History().CanUndo(), midDrag && index == 8);
         QTest::mousePress(w.Picture1, Qt::RightButton, {}, QPoint(100, 200));
         QTRY_VERIFY(w.mnuEdit->isVisible());
         w.mnuEdit->close();
@@ -319,10 +320,10 @@ private slots:
         FrmMap& w = run.Open();
         w.Picture1->Draw().DrawWidth = 7;
         Click(w, index);
-        QCOMPARE(int(w.CurTool), tool);
-        QCOMPARE(int(w.CurButton), index);
-        QVERIFY(w.IsChanged);
-        QVERIFY(w.IsArmed);
+        QCOMPARE(int(FrmMapProbe::Of(w).CurTool), tool);
+        QCOMPARE(int(FrmMapProbe::Of(w).CurButton), index);
+        QVERIFY(w.Document().IsChanged());
+        QVERIFY(FrmMapProbe::Of(w).IsArmed);
         QCOMPARE(w.Picture1->Draw().DrawWidth, 1);
         QCOMPARE(w.Picture1->cursor().shape() == Qt::CrossCursor, crosshair);
         QCOMPARE(w.Timer1->isActive(), timer);
@@ -349,9 +350,9 @@ private slots:
         FrmMap& w = run.Open();
         const auto cursor = w.Picture1->cursor().shape();
         Click(w, 7);
-        QCOMPARE(int(w.CurTool), 7);
-        QCOMPARE(w.StartX, 245.0f);
-        QCOMPARE(w.StartY, 162.0f);
+        QCOMPARE(int(FrmMapProbe::Of(w).CurTool), 7);
+        QCOMPARE(FrmMapProbe::Of(w).Stroke.StartX, 245.0f);
+        QCOMPARE(FrmMapProbe::Of(w).Stroke.StartY, 162.0f);
         QCOMPARE(w.Picture1->cursor().shape(), cursor);
     }
 
@@ -370,14 +371,14 @@ private slots:
         FrmMap& w = run.Open();
         Click(w, 3);
         QTest::mouseClick(w.Picture1, Qt::LeftButton, {}, (*w.Picture2)(1).geometry().center());
-        QCOMPARE(int(w.SelPicIndex), 1);
-        w.IsArmed = false;
+        QCOMPARE(int(FrmMapProbe::Of(w).SelPicIndex), 1);
+        FrmMapProbe::Of(w).IsArmed = false;
         w.Picture1->Draw().DrawWidth = 4;
         Click(w, index);
-        QCOMPARE(int(w.CurTool), 3);
-        QVERIFY(w.IsArmed);
-        QCOMPARE(int(w.CurButton), index);
-        QCOMPARE(int(w.SelPicIndex), 0);
+        QCOMPARE(int(FrmMapProbe::Of(w).CurTool), 3);
+        QVERIFY(FrmMapProbe::Of(w).IsArmed);
+        QCOMPARE(int(FrmMapProbe::Of(w).CurButton), index);
+        QCOMPARE(int(FrmMapProbe::Of(w).SelPicIndex), 0);
         QCOMPARE(w.Picture1->Draw().DrawWidth, 1);
         for (int i = 0; i < 8; ++i)
             QVERIFY(!w.shpDot(i).Visible());
@@ -401,10 +402,10 @@ private slots:
         Click(w, index);
         Click(w, index);
         QVERIFY(run.dialogs.shown.empty());
-        QCOMPARE(int(w.CurTool), 0);
+        QCOMPARE(int(FrmMapProbe::Of(w).CurTool), 0);
         QCOMPARE(w.Picture1->cursor().shape(), Qt::ArrowCursor);
-        QCOMPARE(int(w.CurSeq), 2);
-        QCOMPARE(int(w.CurPicIndex), 2);
+        QCOMPARE(int(w.Document().CurSeq), 2);
+        QCOMPARE(int(w.Document().CurPicIndex), 2);
         QCOMPARE(w.Picture2->Indexes(), (std::vector<int>{1, 2}));
         const QImage stamp = Rgb(LoadResPicture(index + 1000));
         for (int n = 1; n <= 2; ++n) {
@@ -447,16 +448,16 @@ private slots:
                      {{.MSeq = std::int16_t(seq), .MPriority = 9, .picIndex = std::int16_t(pic)}});
         EditorRun run(env);
         FrmMap& w = run.Open();
-        QCOMPARE(int(w.CurSeq), seq);
-        w.IsPasted = true;
+        QCOMPARE(int(w.Document().CurSeq), seq);
+        w.Document().SetPasted(true);
         Click(w, 13);
         QCOMPARE(run.dialogs.shown.size(), std::size_t(1));
         QCOMPARE(run.dialogs.LastText(),
                  QString("오류 번호 : 6\n\r오류 내용 : ") + ErrDescription(ErrNo::Overflow));
         QCOMPARE(GetSetting("환경설정", "OccurErr"), QString("1"));
-        QVERIFY(!w.IsPasted);
-        QCOMPARE(int(w.CurSeq), seqAfter);
-        QCOMPARE(int(w.CurPicIndex), pic);
+        QVERIFY(!w.Document().IsPasted());
+        QCOMPARE(int(w.Document().CurSeq), seqAfter);
+        QCOMPARE(int(w.Document().CurPicIndex), pic);
         QCOMPARE(w.Picture2->Indexes(), std::vector<int>{pic});
         QCOMPARE(ReadRows(env, "00001").size(), std::size_t(1));
     }

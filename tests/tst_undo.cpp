@@ -3,6 +3,7 @@
 #include "Colors.h"
 #include "Dao.h"
 #include "EditorFixture.h"
+#include "FrmMapProbe.h"
 #include "GobalMod.h"
 #include "Settings.h"
 
@@ -176,7 +177,7 @@ private slots:
         const QImage canvasBefore = w.Picture1->Image();
         const QStringList rowsBefore = LiveRows(env);
         const std::vector<int> boxesBefore = Boxes(w);
-        QVERIFY(!w.History().CanUndo());
+        QVERIFY(!w.Document().History().CanUndo());
         QVERIFY(!w.mnuUndo->isEnabled());
 
         edit(run, w);
@@ -186,19 +187,19 @@ private slots:
         QFETCH(Changes, changes);
         QCOMPARE(canvasAfter != canvasBefore, changes != Changes::Rows);
         QCOMPARE(rowsAfter != rowsBefore, changes != Changes::Canvas);
-        QCOMPARE(w.History().Count(), std::size_t(1));
+        QCOMPARE(w.Document().History().Count(), std::size_t(1));
 
         w.mnuUndo->trigger();
         QCOMPARE(w.Picture1->Image(), canvasBefore);
         QCOMPARE(LiveRows(env), rowsBefore);
         QCOMPARE(Boxes(w), boxesBefore);
-        QVERIFY(!w.IsChanged);
+        QVERIFY(!w.Document().IsChanged());
 
         w.mnuRedo->trigger();
         QCOMPARE(w.Picture1->Image(), canvasAfter);
         QCOMPARE(LiveRows(env), rowsAfter);
         QCOMPARE(Boxes(w), boxesAfter);
-        QVERIFY(w.IsChanged);
+        QVERIFY(w.Document().IsChanged());
         QVERIFY2(run.dialogs.shown.size() <= 1, qPrintable(run.dialogs.LastText()));
 
         // The saved pictures show the map done again: the background the canvas, the map picture
@@ -209,14 +210,14 @@ private slots:
                     canvasAfter) <= 8);
         // A save after a clear removes the cleared rows for good: it cannot be undone then.
         if (QTest::currentDataTag() == QLatin1String("clear")) {
-            QVERIFY(!w.History().CanUndo());
+            QVERIFY(!w.Document().History().CanUndo());
             return;
         }
         // Undone again after the save, the rows and boxes go back; 아니요 keeps the save.
         w.mnuUndo->trigger();
         QCOMPARE(LiveRows(env), rowsBefore);
         QCOMPARE(Boxes(w), boxesBefore);
-        QVERIFY(w.IsChanged);
+        QVERIFY(w.Document().IsChanged());
         run.dialogs.answers = {MsgResult::No};
         run.Close();
         QCOMPARE(LiveRows(env), rowsAfter);
@@ -240,7 +241,7 @@ private slots:
         w.picBack->SetBackColor(FromQColor(back));
         w.picFore->SetBackColor(FromQColor(fore));
         TypeText(run, w, "bank");
-        const int n = w.CurPicIndex;
+        const int n = w.Document().CurPicIndex;
         QVERIFY(w.Picture2->Exists(n));
         const ItemBox& placed = (*w.Picture2)(n);
         const QImage shown = placed.Image().convertToFormat(QImage::Format_RGB32);
@@ -284,7 +285,7 @@ private slots:
         const QColor back(255, 255, 160);
         w.picBack->SetBackColor(FromQColor(back));
         TypeText(run, w, "bank");
-        const int placed = w.CurPicIndex;
+        const int placed = w.Document().CurPicIndex;
         const ItemBox* text = w.Picture2->Find(placed);
         QVERIFY(text);
         QCOMPARE(text->Image().pixelColor(0, 0), back);
@@ -312,7 +313,7 @@ private slots:
         w.mnuUndo->trigger();
         QCOMPARE(stacking(), byRows);
         QCOMPARE(w.Picture2->Find(placed), text);
-        QCOMPARE(w.CurPicIndex, std::int16_t(placed));
+        QCOMPARE(w.Document().CurPicIndex, std::int16_t(placed));
         QVERIFY2(run.dialogs.shown.empty(), qPrintable(run.dialogs.LastText()));
     }
 
@@ -327,9 +328,9 @@ private slots:
         Tool(w, 11);
         w.mnuUndo->trigger();
         // Back at the save: nothing to ask.
-        QVERIFY(!w.IsChanged);
+        QVERIFY(!w.Document().IsChanged());
         w.mnuUndo->trigger();
-        QVERIFY(w.IsChanged);
+        QVERIFY(w.Document().IsChanged());
         QCOMPARE(LiveRows(env).size(), 2);
         run.dialogs.answers = {MsgResult::No};
         run.Close();
@@ -348,7 +349,7 @@ private slots:
         MoveItem(w, 1, 30, 0);
         w.mnuUndo->trigger();
         w.mnuUndo->trigger();
-        QVERIFY(!w.IsChanged);
+        QVERIFY(!w.Document().IsChanged());
         run.Close();
         QVERIFY(run.dialogs.shown.empty());
         QCOMPARE(LiveRows(env), opened);
@@ -362,7 +363,7 @@ private slots:
         QTRY_VERIFY(w.isActiveWindow());
         Tool(w, 10);
         QTest::keyClick(&w, Qt::Key_Z, Qt::ControlModifier);
-        QVERIFY(w.History().CanRedo());
+        QVERIFY(w.Document().History().CanRedo());
         QTest::keyClick(&w, Qt::Key_Y, Qt::ControlModifier);
         QCOMPARE(LiveRows(env).size(), 3);
         QTest::keyClick(&w, Qt::Key_Z, Qt::ControlModifier);
@@ -370,9 +371,9 @@ private slots:
         QCOMPARE(LiveRows(env).size(), 3);
         QTest::keyClick(&w, Qt::Key_Z, Qt::ControlModifier);
         Tool(w, 11);
-        QVERIFY(!w.History().CanRedo());
+        QVERIFY(!w.Document().History().CanRedo());
         QTest::keyClick(&w, Qt::Key_S, Qt::ControlModifier);
-        QVERIFY(w.IsSaved);
+        QVERIFY(w.Document().IsSaved());
         QVERIFY(QFileInfo::exists(env.MapsDir() + "00042.jpg"));
     }
 
@@ -393,7 +394,7 @@ private slots:
         w.mnuUndo->trigger();
         QCOMPARE(run.dialogs.shown.size(), std::size_t(1));
         QVERIFY(run.dialogs.LastText().startsWith("오류 번호 : "));
-        QVERIFY(w.History().CanUndo());
+        QVERIFY(w.Document().History().CanUndo());
         QCOMPARE(Boxes(w), boxes);
         QCOMPARE(GetSetting("환경설정", "OccurErr"), QString("1"));
     }
@@ -447,12 +448,12 @@ private slots:
         QCOMPARE(run.dialogs.shown.size(), std::size_t(1));
         QVERIFY(run.dialogs.LastText().startsWith("오류 번호 : "));
         QCOMPARE(GetSetting("환경설정", "OccurErr"), QString("1"));
-        QVERIFY(w.History().CanUndo());
+        QVERIFY(w.Document().History().CanUndo());
         MapDb->Execute("DROP VIEW temp.MapInfo");
         w.mnuUndo->trigger();
         QCOMPARE(run.dialogs.shown.size(), std::size_t(1));
         QCOMPARE((*w.Picture2)(1).pos(), from);
-        QVERIFY(!w.IsChanged);
+        QVERIFY(!w.Document().IsChanged());
         const std::vector<ShownBox> undone = ShownBoxes(w);
         QVERIFY(undone == BuiltFromTheRows(w));
     }
@@ -509,7 +510,7 @@ private slots:
 
         // A drawing tool keeps its right press: no menu.
         w.mnuLine->trigger();
-        QCOMPARE(int(w.CurTool), 1);
+        QCOMPARE(int(FrmMapProbe::Of(w).CurTool), 1);
         QTest::mousePress(w.Picture1, Qt::RightButton, {}, QPoint(100, 200));
         QTest::qWait(50);
         QVERIFY(!w.mnuEdit->isVisible());
@@ -517,7 +518,7 @@ private slots:
         for (const auto& [action, tool] : {std::pair{w.mnuDotLine, 2}, std::pair{w.mnuRect, 3},
                                            std::pair{w.mnuCircle, 4}, std::pair{w.mnuText, 7}}) {
             action->trigger();
-            QCOMPARE(int(w.CurTool), tool);
+            QCOMPARE(int(FrmMapProbe::Of(w).CurTool), tool);
         }
     }
 
@@ -531,11 +532,11 @@ private slots:
             Tool(w, 1);
             run.Drag(w.Picture1, {5, 3 * i + 2}, {485, 320 - 3 * i}, 1);
         }
-        QCOMPARE(w.History().Count(), std::size_t(100));
+        QCOMPARE(w.Document().History().Count(), std::size_t(100));
         for (int i = 0; i < 100; ++i)
             w.mnuUndo->trigger();
         QCOMPARE(w.Picture1->Image(), opened);
-        QVERIFY(!w.History().CanUndo());
+        QVERIFY(!w.Document().History().CanUndo());
     }
 };
 

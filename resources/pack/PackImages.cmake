@@ -22,5 +22,5 @@ add_custom_command(OUTPUT ${PACK_OUTPUTS}
   DEPENDS plandra-pack-images ${STAMP_FILES}
   COMMENT "Packing the editor's pictures as ready pixels"
   VERBATIM)
-qt_add_resources(plandra_editor "plandra_packed" PREFIX "/packed" BASE ${PACK_DIR}
+qt_add_resources(plandra_document "plandra_packed" PREFIX "/packed" BASE ${PACK_DIR}
   FILES ${PACK_OUTPUTS} OPTIONS -no-compress)

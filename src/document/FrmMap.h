@@ -1,22 +1,21 @@
 #pragma once
-// The editor window: its controls, its state between events, and every procedure of the
-// editor. The procedures are defined in the folder of their subsystem, one file a capability:
-//   document/  FrmMap_Layout, FrmMap_Startup, FrmMap_Env, FrmMap_Shutdown, FrmMap_Save,
-//              FrmMap_CopyPaste, FrmMap_Clear, FrmMap_Render (Map_Redraw, Screen_Clear),
-//              FrmMap_Items (placed items), FrmMap_Flatten
-// The canvas and its item boxes (canvas/) know nothing of this window.
-//   tools/     FrmMap_Toolbar, FrmMap_Draw, FrmMap_Eraser, FrmMap_Text, FrmMap_Colors
-//   print/     FrmMap_Print
-#include "Dialogs.h"
-#include "FileLock.h"
-#include "JpegWriter.h"
+// The editor window: its controls and every procedure of the editor, carried out on the map it
+// edits (MapDocument); its own state between events is private (FrmMapState.h). The procedures
+// are defined one file a capability in document/: FrmMap_Layout, FrmMap_Startup, FrmMap_Env,
+// FrmMap_Shutdown, FrmMap_Save, FrmMap_CopyPaste, FrmMap_Clear, FrmMap_Render (Map_Redraw,
+// Screen_Clear), FrmMap_Items (placed items), FrmMap_Flatten, FrmMap_Print, FrmMap_Toolbar,
+// FrmMap_Draw, FrmMap_Eraser, FrmMap_Text, FrmMap_Colors. The drawing tools themselves
+// (tools/) reach the window only through ToolEnvironment (FrmMap_ToolEnv).
 #include "CanvasBox.h"
-#include "EditHistory.h"
-#include "FrmPreView.h"
-#include "MapStore.h"
+#include "Dialogs.h"
 #include "DropList.h"
+#include "FrmPreView.h"
+#include "JpegWriter.h"
+#include "MapDocument.h"
 #include "SSPanel.h"
 #include "Swatch.h"
+#include "TextBox.h"
+#include "ToolEnvironment.h"
 
 #include <QComboBox>
 #include <QFrame>
@@ -43,50 +42,11 @@ inline QString MapValue;
 inline QString MapFolder;
 inline bool IsNewMap = false;
 
-// The in-place text box: reports Enter and a loss of focus to another widget of the editor.
-class TextBox : public QLineEdit {
-    Q_OBJECT
-public:
-    explicit TextBox(QWidget* parent);
-    // Takes the box's present size as the one it was placed with. While typing it grows from
-    // there to the right, so that the text, the caret and a composition stay in view, and it is
-    // at least one line high; it never gets smaller than placed.
-    void Placed();
-    // Commits the composition being typed into the text at once, before the box is left.
-    // Input methods that commit it again when the focus change resets them (ibus's Hangul
-    // engine does) send that copy to whatever box has the focus next: the next typing drops it.
-    void Finish();
-signals:
-    void KeyDown(int keyCode, int shift);
-    void LostFocus();
-    // Shown on the screen, or no longer (also when its canvas is hidden or shown).
-    void VisibleChanged(bool visible);
-
-protected:
-    bool event(QEvent* e) override;
-    void keyPressEvent(QKeyEvent* e) override;
-    void paintEvent(QPaintEvent* e) override;
-    void focusOutEvent(QFocusEvent* e) override;
-    void showEvent(QShowEvent* e) override;
-    void hideEvent(QHideEvent* e) override;
-    void changeEvent(QEvent* e) override;
-    void inputMethodEvent(QInputMethodEvent* e) override;
-
-private:
-    void Fit();
-    QSize m_placed;
-    QString m_preedit;
-    // The composition that the last input method event ended by committing it.
-    QString m_ended;
-    // The composition Finish saw committed, while its second copy may still come.
-    QString m_echo;
-};
-
 class SettingsStore;
 class QPainter;
 class HelpWindow;
 
-class FrmMap : public QWidget {
+class FrmMap : public QWidget, private ToolEnvironment {
     Q_OBJECT
 public:
     // The window uses the given dialog service for every message box, popup, colour dialog and
@@ -95,6 +55,9 @@ public:
     ~FrmMap() override;
 
     DialogService& Dialogs() { return *m_dialogs; }
+    // The map this window edits.
+    MapDocument& Document() { return m_document; }
+    const MapDocument& Document() const { return m_document; }
 
     // ---- Controls -----------------------------------------------------------------------
     CanvasBox* Picture1 = nullptr;
@@ -138,60 +101,6 @@ public:
     // The help (F1), in the menu and in the window.
     QAction* mnuHelp = nullptr;
 
-    // ---- Variables of the window ----------------------------------------------------------
-    MapStore MapData;
-    bool IsLoading = false;
-    bool IsChanged = false;
-    bool IsCleared = false;
-    bool IsSaved = false;
-    bool IsPasted = false;
-    // The stored map is on screen (start-up or a paste drew it). Without it a save would write
-    // the blank canvas over the map's pictures.
-    bool MapShown = false;
-    std::int16_t CurSeq = 0;
-    std::int16_t BaseSeq = 0;
-    std::int32_t BaseCount = 0;
-    std::int16_t CurPicIndex = 0;
-    std::int16_t SelPicIndex = 0;
-    std::int16_t DragPicIndex = 0;
-    bool IsDragging = false;
-    std::uint8_t CurTool = 0;
-    std::int16_t CurButton = 0;
-    bool IsArmed = false;
-    bool IsFirstMove = false;
-    float StartX = 0, StartY = 0;
-    std::array<float, 2> PrevPt{};
-    // The last left press on the canvas went through: its moves may preview and its release
-    // may complete the figure (a failed press keeps a stale anchor and raster mode).
-    bool StrokeOk = false;
-    // CurSeq and CurPicIndex as the release that opened Text1 advanced them: the key and the
-    // box number of the text item, whatever was placed while it was typed.
-    std::int16_t TextSeq = 0;
-    std::int16_t TextPicIndex = 0;
-    // Text1 corrects the placed text of this box (0: it types a new one), which read
-    // TextBefore when the box opened.
-    std::int16_t TextItem = 0;
-    QString TextBefore;
-    QString MapFile;
-    QString BackFile;
-    // The customer's details to print, as the launcher wrote them for this run: read once at
-    // start-up, since a launcher started for another customer meanwhile writes its own.
-    QString CustName, CustPhone, CustAddr;
-    QString DefMapFolder;
-    QString DbFolder;
-    std::int16_t DefFontIndex = 0;
-    std::int32_t WinLeft = 0, WinTop = 0;
-    QWidget* CanvasHwnd = nullptr;
-
-    // The held item's kept values between a press and the release.
-    struct HeldItem {
-        // Its row as last stored (HasRow: it has a live one).
-        MapPlace Row;
-        bool HasRow = false;
-        // Where the box was grabbed (box pixels).
-        double GrabX = 0, GrabY = 0;
-    } Held;
-
     // ---- Start-up and shut-down (document/) --------------------------------------------
     // Now: the map is complete when the load returns. AfterFirstFrame: reading the rows and
     // building the item boxes is left to Map_Complete, so the window shows its first frame
@@ -219,7 +128,7 @@ public:
     QString LockPathOf(const QString& code) const;
     // Start-up was refused because another editor has this customer: the program ends at
     // once, and its shut-down writes nothing.
-    bool Refused() const { return m_refused; }
+    bool Refused() const;
     void Env_Save();
     void Caption_Set(const QString& file);
     // BaseCount, BaseSeq, CurSeq and CurPicIndex from the stored rows, as the map was opened.
@@ -233,7 +142,7 @@ public:
     void Clear_Undo();
     void SetFormPos(bool onTop, std::int32_t x, std::int32_t y);
     void btnExit_Click();
-    bool ShutDownDone() const { return m_unloaded; }
+    bool ShutDownDone() const;
 
     // ---- Saving, copying, clearing (document/) --------------------------------------------
     // Raises unless the stored map is on screen and its rows are open: a picture made
@@ -268,8 +177,7 @@ public:
     // Opens the help window beside the editor, or raises it; the text being typed stays open.
     void mnuHelp_Click();
     // The help window once it was opened; none before.
-    HelpWindow* Help() const { return m_help; }
-    const EditHistory& History() const { return m_history; }
+    HelpWindow* Help() const;
 
     // ---- Rendering and placed items (document/) -------------------------------------------
     // `rows`: the live rows of the map, when they are read already and nothing changed since.
@@ -354,9 +262,7 @@ public:
     std::int32_t Color_Choose(std::int32_t color);
     void txtinput_Change();
     // The line-width box converted to a pen width (1 to 32767); raises for any other text.
-    int LineWidth() const;
-    // The last width that converted, used while the box holds a text that does not.
-    int LastValidWidth = 1;
+    int LineWidth() const override;
 
     // ---- Printing (print/) ----------------------------------------------------------------
     // Opens the preview with the map as it is on screen; writes no picture.
@@ -368,7 +274,7 @@ public:
     // customer (the settings are shared with every other run, which may have written another
     // customer's since) and the map picture's own name, so that a PDF goes beside it. Nothing
     // otherwise.
-    const std::optional<PreviewSheet>& PrintSheet() const { return m_printSheet; }
+    const std::optional<PreviewSheet>& PrintSheet() const;
 
     // Messages and popups through the window's service.
     MsgResult Msg(const QString& text, MsgButtons buttons = MsgButtons::OkOnly,
@@ -387,6 +293,19 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
+    // ---- The drawing tools' environment (document/FrmMap_ToolEnv.cpp) --------------------
+    Surface& Canvas() override;
+    void Canvas_Refresh() override;
+    bool Canvas_OwnPixel(QPoint p) const override;
+    bool Canvas_PointerOver() const override;
+    CanvasShape& EraserPointer() override;
+    Gesture& Stroke() override;
+    int Tool() const override;
+    bool Armed() const override;
+    void Disarm() override;
+    QColor FillColor() const override;
+    void Map_Changed() override;
+
     // Shows Text1 in these colours with the keyboard focus.
     void Text1_Show(QColor back, QColor fore);
     void Layout_Create();
@@ -419,12 +338,14 @@ private:
     // Builds the box of one row of the map, each step skipped when it fails.
     void Item_Build(const ItemRow& row);
 
+    MapDocument m_document;
+    // The window's own state between events (FrmMapState.h).
+    struct State;
+    friend class FrmMapProbe;
+    std::unique_ptr<State> m_state;
     std::unique_ptr<DialogService> m_ownDialogs;
     DialogService* m_dialogs = nullptr;
     DialogService* m_previousDialogs = nullptr;
-    bool m_unloaded = false;
-    bool m_inActivate = false;
-    bool m_mapPending = false;
     // Watches the program's events while the map is pending: input to this window completes
     // it before it is handled.
     class BuildGate : public QObject {
@@ -435,19 +356,4 @@ private:
     private:
         FrmMap& m_window;
     } m_buildGate{*this};
-    // The rows of the last save, or of the opening; none when the start-up failed before them.
-    std::optional<RowsSnapshot> m_baseline;
-    bool m_painted = false;
-    std::optional<PreviewSheet> m_printSheet;
-    bool m_refused = false;
-    EditHistory m_history;
-    struct PendingEdit {
-        QImage canvas;
-        bool cleared = false;
-        // The boxes the edit took away, as they were.
-        std::map<std::int16_t, ItemLook> unloaded;
-    };
-    std::optional<PendingEdit> m_edit;
-    std::unique_ptr<FileLock> m_customerLock;
-    HelpWindow* m_help = nullptr;
 };

@@ -4,6 +4,7 @@
 #include "ErrorConvention.h"
 #include "FileSystem.h"
 #include "FrmMap.h"
+#include "FrmMapState.h"
 #include "GobalMod.h"
 #include "Numbers.h"
 #include "Pictures.h"
@@ -41,7 +42,7 @@ void FrmMap::btnPaste_Click() {
         // The code names files of another customer: refused before any file is touched.
         const QString source = Code_Format(stored);
         if (source == CustCode) return;
-        if (!MapData) RaiseError(ErrNo::DatabaseNotOpen);
+        if (!Document().MapData) RaiseError(ErrNo::DatabaseNotOpen);
         if (!IsNewMap && Msg(QStringLiteral("복사하신 약도를 붙이겠습니까?"), MsgButtons::YesNo,
                              MsgIcon::Question, QStringLiteral("약도 붙여넣기")) != MsgResult::Yes)
             return;
@@ -60,7 +61,7 @@ void FrmMap::btnPaste_Click() {
         // The target's pictures are replaced only after the rows are committed: until then the
         // copies wait under staged names, and a kill at any moment leaves either the old map or
         // the pasted one (Pictures_Recover finishes or drops a paste cut off at the next start).
-        const StagedPictures stage(MapFolder, CustCode, MapData->PicturesMark());
+        const StagedPictures stage(MapFolder, CustCode, Document().MapData->PicturesMark());
         const QString& newBack = stage.BackFile();
         const QString& newMap = stage.MapFile();
         CheckReplaceable(newBack);
@@ -70,25 +71,25 @@ void FrmMap::btnPaste_Click() {
 
         // What the screen showed, strokes not yet saved included, for a paste that fails.
         const QImage shown = Picture1->Image();
-        const std::int16_t shownSeq = CurSeq;
-        const std::int16_t shownPicIndex = CurPicIndex;
+        const std::int16_t shownSeq = Document().CurSeq;
+        const std::int16_t shownPicIndex = Document().CurPicIndex;
         bool screenCleared = false;
         try {
             // The rows and the paste's number change in one transaction; the screen follows
             // just before it commits, so a failure anywhere leaves the destination as it was.
-            MapData->Data_Paste(DbPathOf(DbFolder, source), !IsNewMap, [&] {
-                MapData->Pictures_SetMark(stage.Id());
+            Document().MapData->Data_Paste(DbPathOf(m_state->DbFolder, source), !IsNewMap, [&] {
+                Document().MapData->Pictures_SetMark(stage.Id());
                 Screen_Clear();
                 screenCleared = true;
             });
         } catch (...) {
             if (screenCleared) {
-                CurSeq = 0;
+                Document().CurSeq = 0;
                 Map_Redraw();
                 Picture1->Draw().Image() = shown;
                 Picture1->Refresh();
-                CurSeq = shownSeq;
-                CurPicIndex = shownPicIndex;
+                Document().CurSeq = shownSeq;
+                Document().CurPicIndex = shownPicIndex;
             }
             throw;
         }
@@ -98,30 +99,30 @@ void FrmMap::btnPaste_Click() {
         std::exception_ptr moveError;
         try {
             StagedPictures::Put_InPlace(stagedBack, stagedMap);
-            MapData->Pictures_ClearMark();
+            Document().MapData->Pictures_ClearMark();
         } catch (...) {
             moveError = std::current_exception();
         }
 
-        OpenDB(DbPathOf(DbFolder, CustCode), false);
-        BackFile = newBack;
-        MapFile = newMap;
+        OpenDB(DbPathOf(m_state->DbFolder, CustCode), false);
+        Document().BackFile = newBack;
+        Document().MapFile = newMap;
         // The copied background is the picture checked above, byte for byte.
         Picture1->Draw().SetPicture(background);
         Picture1->Refresh();
-        Caption_Set(MapFile);
+        Caption_Set(Document().MapFile);
         // The pasted map is the new baseline of the exit prompt, also when it has no live row;
         // new items take keys above every stored one, marked rows included.
         std::unique_ptr<Recordset> rows = Baseline_Set();
         Edit_Reset();
         // The rows just counted are the map to show (nothing has written since), on the
         // background already in place: neither is read a second time.
-        if (BaseCount > 0) {
-            CurSeq = 0;
+        if (Document().BaseCount > 0) {
+            Document().CurSeq = 0;
             Map_Redraw(std::move(rows), Background::Shown);
         }
-        MapShown = true;
-        IsPasted = true;
+        Document().SetMapShown(true);
+        Document().SetPasted(true);
         // The customer's pictures were replaced: the launcher must hear of it.
         SaveSetting(QStringLiteral("환경설정"), QStringLiteral("MapChange"), QStringLiteral("1"));
         if (moveError) std::rethrow_exception(moveError);

@@ -3,7 +3,9 @@
 // so the database always holds what the screen shows.
 #include "ErrorConvention.h"
 #include "FrmMap.h"
+#include "FrmMapState.h"
 #include "GobalMod.h"
+#include "MapColumns.h"
 #include "HelpWindow.h"
 
 #include <QAction>
@@ -57,8 +59,8 @@ void FrmMap::Edit_Create() {
         connect(menu, &QShortcut::activated, this, [this] {
             // Beside the selected item, else at the canvas's centre.
             QPoint at(Picture1->width() / 2, Picture1->height() / 2);
-            if (SelPicIndex != 0 && Picture2->Exists(SelPicIndex)) {
-                const ItemBox& box = (*Picture2)(SelPicIndex);
+            if (m_state->SelPicIndex != 0 && Picture2->Exists(m_state->SelPicIndex)) {
+                const ItemBox& box = (*Picture2)(m_state->SelPicIndex);
                 at = box.pos() + QPoint(box.width(), box.height());
             }
             mnuEdit_Popup(Picture1->mapToGlobal(at));
@@ -72,21 +74,25 @@ void FrmMap::mnuEdit_Popup(const QPoint& globalPos) {
     mnuEdit->popup(globalPos);
 }
 
+HelpWindow* FrmMap::Help() const {
+    return m_state->help;
+}
+
 void FrmMap::mnuHelp_Click() {
     // Made at the first use: the start-up does not lay out a page nobody may read.
-    if (!m_help)
-        m_help = new HelpWindow(this, [this](int index) {
+    if (!m_state->help)
+        m_state->help = new HelpWindow(this, [this](int index) {
             return index >= 1 && index <= 19 && tbrButton[index] ? tbrButton[index]->icon()
                                                                  : QIcon();
         });
-    m_help->Open();
+    m_state->help->Open();
 }
 
 void FrmMap::Edit_MenuUpdate() {
     if (!mnuEdit) return;
-    mnuUndo->setEnabled(m_history.CanUndo());
-    mnuRedo->setEnabled(m_history.CanRedo());
-    const bool selected = SelPicIndex != 0 && Picture2->Exists(SelPicIndex);
+    mnuUndo->setEnabled(Document().History().CanUndo());
+    mnuRedo->setEnabled(Document().History().CanRedo());
+    const bool selected = m_state->SelPicIndex != 0 && Picture2->Exists(m_state->SelPicIndex);
     mnuDelete->setEnabled(selected);
     // Whether the item is a text is asked of its row only when the menu opens.
     mnuTextEdit->setEnabled(selected);
@@ -97,7 +103,7 @@ void FrmMap::Edit_MenuShow() {
     if (!mnuTextEdit->isEnabled()) return;
     bool text = false;
     SkipOnError([&] {
-        const std::optional<MapRecord> row = Item_Row(SelPicIndex);
+        const std::optional<MapRecord> row = Item_Row(m_state->SelPicIndex);
         text = row && row->MPriority == 7;
     });
     mnuTextEdit->setEnabled(text);
@@ -105,22 +111,22 @@ void FrmMap::Edit_MenuShow() {
 
 void FrmMap::Edit_Begin() {
     Edit_End();
-    if (!MapData) return;
-    m_edit = PendingEdit{Picture1->Image(), IsCleared, {}};
-    MapData->Record_Begin();
+    if (!Document().MapData) return;
+    m_state->edit = State::PendingEdit{Picture1->Image(), Document().IsCleared(), {}};
+    Document().MapData->Record_Begin();
 }
 
 void FrmMap::Edit_End() {
-    if (!m_edit) return;
-    PendingEdit edit = std::move(*m_edit);
-    m_edit.reset();
+    if (!m_state->edit) return;
+    State::PendingEdit edit = std::move(*m_state->edit);
+    m_state->edit.reset();
     EditStep step;
     SkipOnError([&] {
-        if (MapData) step.rows = MapData->Record_End();
+        if (Document().MapData) step.rows = Document().MapData->Record_End();
     });
     step.canvas = CanvasPatch::Between(edit.canvas, Picture1->Image());
     step.clearedBefore = edit.cleared;
-    step.clearedAfter = IsCleared;
+    step.clearedAfter = Document().IsCleared();
     // A box the edit kept (moved, pressed) shows on both sides what it shows now.
     const auto shown = [&](std::int16_t n, std::map<std::int16_t, ItemLook>& looks) {
         if (const ItemBox* box = n > 0 ? Picture2->Find(n) : nullptr)
@@ -134,19 +140,19 @@ void FrmMap::Edit_End() {
         if (!c.after.MIsDelete) shown(c.after.MpicIndex, step.looksAfter);
     }
     if (!step.canvas && step.rows.empty() && step.clearedBefore == step.clearedAfter) return;
-    m_history.Push(std::move(step));
+    Document().History().Push(std::move(step));
     Edit_MenuUpdate();
 }
 
 void FrmMap::Edit_Reset() {
-    m_edit.reset();
-    if (MapData) SkipOnError([&] { MapData->Record_End(); });
-    m_history.Reset();
+    m_state->edit.reset();
+    if (Document().MapData) SkipOnError([&] { Document().MapData->Record_End(); });
+    Document().History().Reset();
     Edit_MenuUpdate();
 }
 
 void FrmMap::Edit_Saved() {
-    m_history.MarkClean();
+    Document().History().MarkClean();
 }
 
 void FrmMap::mnuUndo_Click() {
@@ -162,29 +168,31 @@ void FrmMap::Edit_Step(CanvasPatch::Side side) {
     Text1_Commit();
     ErrorConvention([&] {
         Edit_End();
-        if (undo ? !m_history.CanUndo() : !m_history.CanRedo()) return;
-        Edit_Apply(undo ? m_history.ToUndo() : m_history.ToRedo(), side);
+        if (undo ? !Document().History().CanUndo() : !Document().History().CanRedo()) return;
+        Edit_Apply(undo ? Document().History().ToUndo() : Document().History().ToRedo(), side);
         if (undo)
-            m_history.Undone();
+            Document().History().Undone();
         else
-            m_history.Redone();
+            Document().History().Redone();
     });
     Edit_Finish();
 }
 
 void FrmMap::Edit_Finish() {
-    IsChanged = !m_history.IsClean();
+    Document().SetChanged(!Document().History().IsClean());
     Edit_MenuUpdate();
     Tool_Show();
 }
 
 void FrmMap::mnuDelete_Click() {
-    if (SelPicIndex != 0 && Picture2->Exists(SelPicIndex)) Picture2_KeyDown(SelPicIndex, 46, 0);
+    if (m_state->SelPicIndex != 0 && Picture2->Exists(m_state->SelPicIndex))
+        Picture2_KeyDown(m_state->SelPicIndex, 46, 0);
     Edit_MenuUpdate();
 }
 
 void FrmMap::mnuTextEdit_Click() {
-    if (SelPicIndex != 0 && Picture2->Exists(SelPicIndex)) Text_Edit(SelPicIndex);
+    if (m_state->SelPicIndex != 0 && Picture2->Exists(m_state->SelPicIndex))
+        Text_Edit(m_state->SelPicIndex);
     Edit_MenuUpdate();
 }
 
@@ -196,15 +204,15 @@ void FrmMap::Edit_Apply(const EditStep& step, CanvasPatch::Side side) {
     for (const RowChange& c : step.rows)
         rows.push_back(back ? c.before : c.after);
     const bool cleared = back ? step.clearedBefore : step.clearedAfter;
-    if (!rows.empty() || cleared != IsCleared) {
-        if (!MapData) RaiseError(ErrNo::DatabaseNotOpen);
-        MapData->Rows_Write(rows, cleared);
+    if (!rows.empty() || cleared != Document().IsCleared()) {
+        if (!Document().MapData) RaiseError(ErrNo::DatabaseNotOpen);
+        Document().MapData->Rows_Write(rows, cleared);
     }
-    IsCleared = cleared;
-    CurTool = 0;
-    IsDragging = false;
+    Document().SetCleared(cleared);
+    m_state->CurTool = 0;
+    m_state->IsDragging = false;
     HideHandles();
-    SelPicIndex = 0;
+    m_state->SelPicIndex = 0;
     if (step.canvas) {
         step.canvas->Apply(Picture1->Draw().Image(), side);
         Picture1->Refresh();
@@ -217,10 +225,10 @@ void FrmMap::Edit_Apply(const EditStep& step, CanvasPatch::Side side) {
 }
 
 void FrmMap::Item_Unloading(int n) {
-    if (!m_edit) return;
+    if (!m_state->edit) return;
     if (const ItemBox* box = Picture2->Find(n))
         if (auto look = box->Look())
-            m_edit->unloaded.try_emplace(std::int16_t(n), std::move(*look));
+            m_state->edit->unloaded.try_emplace(std::int16_t(n), std::move(*look));
 }
 
 void FrmMap::Items_Follow(const std::vector<RowsSnapshot::Row>& written) {
@@ -232,10 +240,10 @@ void FrmMap::Items_Follow(const std::vector<RowsSnapshot::Row>& written) {
     // get their boxes built or moved as a redraw would show them.
     std::set<std::int16_t> live;
     std::unique_ptr<Recordset> rows;
-    if (MapData->Map_Disp(0, 0, 0, 0)) {
+    if (Document().MapData->Map_Disp(0, 0, 0, 0)) {
         rows = std::move(MapRs);
         for (; !rows->EOF_(); rows->MoveNext())
-            live.insert(std::int16_t(rows->Fields(QStringLiteral("picIndex")).toLongLong()));
+            live.insert(std::int16_t(rows->Fields(ColumnName(&MapPlace::MpicIndex)).toLongLong()));
         rows->MoveFirst();
     }
     for (const RowsSnapshot::Row& r : written)

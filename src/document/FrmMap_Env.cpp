@@ -3,6 +3,7 @@
 #include "FileSystem.h"
 #include "Fonts.h"
 #include "FrmMap.h"
+#include "FrmMapState.h"
 #include "GobalMod.h"
 #include "LaunchLock.h"
 #include "Numbers.h"
@@ -37,8 +38,8 @@ void FrmMap::Folder_Check() {
     const QString app = AppFolder();
     if (!PathExists(app + "/Maps")) MakeFolder(app + "/Maps");
     if (!PathExists(app + "/MapDb")) MakeFolder(app + "/MapDb");
-    DefMapFolder = app + "/Maps/";
-    DbFolder = app + "/MapDb/";
+    m_state->DefMapFolder = app + "/Maps/";
+    m_state->DbFolder = app + "/MapDb/";
 }
 
 void FrmMap::Font_Init() {
@@ -47,7 +48,7 @@ void FrmMap::Font_Init() {
     int substitutePos = -1;
     bool found = false;
     Combo1[0]->clear();
-    DefFontIndex = 0;
+    m_state->DefFontIndex = 0;
     // Qt names a family that two foundries offer "C059 [urw]" and "C059 [UKWN]": the list shows
     // it once, as users know it, and the stored positions count the entries as shown. Any of the
     // faces of that name draws it.
@@ -65,14 +66,14 @@ void FrmMap::Font_Init() {
         if (name.isEmpty() || listed.contains(name)) continue;
         listed.insert(name);
         if (name == preferred) {
-            DefFontIndex = Narrow16(Combo1[0]->count());
+            m_state->DefFontIndex = Narrow16(Combo1[0]->count());
             found = true;
         }
         if (substitutePos < 0 && name.compare(substitute, Qt::CaseInsensitive) == 0)
             substitutePos = Combo1[0]->count();
         Combo1[0]->addItem(name);
     }
-    if (!found && substitutePos >= 0) DefFontIndex = Narrow16(substitutePos);
+    if (!found && substitutePos >= 0) m_state->DefFontIndex = Narrow16(substitutePos);
     Combo1[1]->addItems({QStringLiteral("보통"), QStringLiteral("기울임꼴"), QStringLiteral("굵게"),
                          QStringLiteral("굵게 기울임꼴")});
     for (int size = 8; size <= 27; ++size)
@@ -94,14 +95,14 @@ void FrmMap::Env_Load() {
     const QString fore = store.Get(kEnv, QStringLiteral("Fore"));
     const QString back = store.Get(kEnv, QStringLiteral("Back"));
 
-    SetListIndex(Combo1[0], IsStored(font) ? ToLong(font) : DefFontIndex);
+    SetListIndex(Combo1[0], IsStored(font) ? ToLong(font) : m_state->DefFontIndex);
     SetListIndex(Combo1[1], IsStored(style) ? ToLong(style) : 0);
     SetListIndex(Combo1[2], IsStored(size) ? ToLong(size) : 1);
     picFore->SetBackColor(IsStored(fore) ? ToColor(fore) : 0);
     picBack->SetBackColor(IsStored(back) ? ToColor(back) : 16777215);
 
     MapFolder = store.Get(QStringLiteral("경로설정"), QStringLiteral("Map경로"));
-    if (MapFolder.isEmpty()) MapFolder = DefMapFolder;
+    if (MapFolder.isEmpty()) MapFolder = m_state->DefMapFolder;
     User_Load(store);
 }
 
@@ -115,44 +116,48 @@ void FrmMap::User_Load(SettingsStore& store) {
     // The untitled picture's name is what a run of an untitled map writes back at shut-down; it
     // names no picture, so it opens an untitled map again.
     if (MapValue.isEmpty() || FileNameOf(MapValue) == QStringLiteral("Utitle.jpg")) {
-        MapFile = MapFolder + QStringLiteral("Utitle.jpg");
+        Document().MapFile = MapFolder + QStringLiteral("Utitle.jpg");
         IsNewMap = true;
     } else {
         // Cut at the extension's dot: the last "." after the last separator.
         const qsizetype slash = MapValue.lastIndexOf('/');
         const qsizetype dot = MapValue.lastIndexOf('.');
         if (dot < 0 || dot < slash) RaiseError(ErrNo::NoDotInMapValue, MapValue);
-        BackFile = MapValue.left(dot) + QStringLiteral("_Back.jpg");
-        MapFile = MapValue;
+        Document().BackFile = MapValue.left(dot) + QStringLiteral("_Back.jpg");
+        Document().MapFile = MapValue;
         IsNewMap = false;
     }
     const QString print = QStringLiteral("인쇄");
-    CustName = store.Get(print, QStringLiteral("Cust"));
-    CustPhone = store.Get(print, QStringLiteral("Phone"));
-    CustAddr = store.Get(print, QStringLiteral("Addr"));
+    Document().CustName = store.Get(print, QStringLiteral("Cust"));
+    Document().CustPhone = store.Get(print, QStringLiteral("Phone"));
+    Document().CustAddr = store.Get(print, QStringLiteral("Addr"));
     // The launcher has written these already: then the store is not written again.
     store.Save({{kEnv, QStringLiteral("Plandra"), QStringLiteral("0")},
                 {kEnv, QStringLiteral("MapChange"), QStringLiteral("0")}});
 }
 
 QString FrmMap::LockPathOf(const QString& code) const {
-    return DbFolder + QLatin1Char('.') + code + QStringLiteral(".lock");
+    return m_state->DbFolder + QLatin1Char('.') + code + QStringLiteral(".lock");
+}
+
+bool FrmMap::Refused() const {
+    return m_state->refused;
 }
 
 void FrmMap::Customer_Lock() {
     // Beside the customer's database, hidden; held until the program ends, also when the file
     // is deleted meanwhile.
-    m_customerLock = FileLock::TryLock(LockPathOf(CustCode));
-    if (!m_customerLock) {
-        m_refused = true;
+    m_state->customerLock = FileLock::TryLock(LockPathOf(CustCode));
+    if (!m_state->customerLock) {
+        m_state->refused = true;
         RaiseError(ErrNo::CustomerInUse, CustCode);
     }
 }
 
 void FrmMap::DB_Check(const QString& code) {
-    const QString path = DbPathOf(DbFolder, code);
+    const QString path = DbPathOf(m_state->DbFolder, code);
     if (!FileExists(path))
-        CreateDB(DbFolder, code);
+        CreateDB(m_state->DbFolder, code);
     else
         OpenDB(path, false);
 }
@@ -168,7 +173,7 @@ void FrmMap::Env_Save() {
         {kEnv, QStringLiteral("글꼴유형"), QString::number(Combo1[1]->currentIndex())},
         {kEnv, QStringLiteral("글꼴크기"), QString::number(Combo1[2]->currentIndex())},
         {kEnv, QStringLiteral("Plandra"), QStringLiteral("1")}};
-    if (!MapFile.isEmpty()) values.push_back({kUser, QStringLiteral("MapVal"), MapFile});
+    if (!Document().MapFile.isEmpty()) values.push_back({kUser, QStringLiteral("MapVal"), Document().MapFile});
     // Not between another launcher's write and its editor's read: that editor would open this
     // map.
     const auto turn = LaunchLock::EditorTurn();

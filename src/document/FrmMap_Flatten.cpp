@@ -49,7 +49,7 @@ std::unique_ptr<Recordset> FrmMap::Map_Flatten(QImage& picture, std::exception_p
         const std::int16_t lastKind = Narrow16(buttons);
         // All live rows are read, once: a save brings the boxes up to date from them
         // afterwards. The rows drawn are those numbered 1 to CurSeq of kinds 3 to N.
-        if (!MapData->Map_Disp(0, 0, 0, 0)) return live;
+        if (!Document().MapData->Map_Disp(0, 0, 0, 0)) return live;
         // The rows are this loop's own: a handler run by a yield may query again.
         live = std::move(MapRs);
         const Recordset* rows = live.get();
@@ -77,7 +77,7 @@ std::unique_ptr<Recordset> FrmMap::Map_Flatten(QImage& picture, std::exception_p
         for (; !live->EOF_(); live->MoveNext()) {
             const long long number = get(seq).toLongLong();
             const long kind = long(get(priority).toLongLong());
-            if (number < 1 || number > CurSeq || kind < 3 || kind > lastKind) continue;
+            if (number < 1 || number > Document().CurSeq || kind < 3 || kind > lastKind) continue;
             const int n = Narrow16(get(picIndex).toLongLong());
             const long L = long(get(left).toLongLong()), T = long(get(top).toLongLong());
             const long R = long(get(right).toLongLong()), B = long(get(bottom).toLongLong());

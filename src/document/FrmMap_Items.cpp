@@ -1,7 +1,9 @@
 // Selecting, moving and deleting the placed items.
 #include "ErrorConvention.h"
 #include "FrmMap.h"
+#include "FrmMapState.h"
 #include "GobalMod.h"
+#include "MapColumns.h"
 #include "Numbers.h"
 #include "PlandraError.h"
 #include "ScreenPointer.h"
@@ -15,50 +17,50 @@ void FrmMap::Picture2_MouseDown(int Index, int Button, int, double X, double Y) 
         if (Button == 1) {
             // The press, the drag and the release move the item in one step.
             Edit_Begin();
-            if (SelPicIndex != 0) SetScreenPointer(ScreenPointer::Default);
+            if (m_state->SelPicIndex != 0) SetScreenPointer(ScreenPointer::Default);
             const std::int16_t n = Narrow16(Index);
-            clsMapInfo& store = *MapData;
+            clsMapInfo& store = *Document().MapData;
 
             // Only a live row is ever updated: without one the box is held but nothing stored.
-            Held = HeldItem{};
+            m_state->Held = State::HeldItem{};
             if (const std::optional<MapRecord> row = Item_Row(n)) {
-                Held.Row.MSeq = row->MSeq;
-                Held.Row.MWidth = row->MWidth;
-                Held.Row.MFontWidth = row->MFontWidth;
-                Held.HasRow = true;
+                m_state->Held.Row.MSeq = row->MSeq;
+                m_state->Held.Row.MWidth = row->MWidth;
+                m_state->Held.Row.MFontWidth = row->MFontWidth;
+                m_state->Held.HasRow = true;
             }
 
             Item_Drag((*Picture2)(n));
             DoEvents();
 
             const ItemBox& box = (*Picture2)(n);
-            Held.Row.MpicIndex = n;
+            m_state->Held.Row.MpicIndex = n;
             // The point of the box under the pointer stays under it while the box is moved.
-            Held.GrabX = X;
-            Held.GrabY = Y;
-            Held.Row.MForeColor = picFore->BackColor();
-            Held.Row.MBkColor = picBack->BackColor();
+            m_state->Held.GrabX = X;
+            m_state->Held.GrabY = Y;
+            m_state->Held.Row.MForeColor = picFore->BackColor();
+            m_state->Held.Row.MBkColor = picBack->BackColor();
             Held_Place(box);
-            if (Held.HasRow) {
-                static_cast<MapPlace&>(store) = Held.Row;
+            if (m_state->Held.HasRow) {
+                static_cast<MapPlace&>(store) = m_state->Held.Row;
                 store.Update_Value();
             }
 
-            SelPicIndex = n;
-            DragPicIndex = n;
-            IsDragging = true;
+            m_state->SelPicIndex = n;
+            m_state->DragPicIndex = n;
+            m_state->IsDragging = true;
         }
         DoEvents();
     });
 }
 
 void FrmMap::Picture2_MouseMove(int Index, int, int, double X, double Y) {
-    if (!IsDragging || !Picture2->Exists(DragPicIndex)) return;
+    if (!m_state->IsDragging || !Picture2->Exists(m_state->DragPicIndex)) return;
     ErrorConvention([&] {
-        ItemBox& B = (*Picture2)(DragPicIndex);
+        ItemBox& B = (*Picture2)(m_state->DragPicIndex);
         // X and Y are in the raising box; normally the held one, whose place changes here.
         const QPoint origin = Picture2->Exists(Index) ? (*Picture2)(Index).pos() : B.pos();
-        Item_MoveTo(B, origin.x() + X - Held.GrabX, origin.y() + Y - Held.GrabY);
+        Item_MoveTo(B, origin.x() + X - m_state->Held.GrabX, origin.y() + Y - m_state->Held.GrabY);
         Item_Drag(B);
         Held_Store();
     });
@@ -76,13 +78,13 @@ void FrmMap::Item_MoveTo(ItemBox& box, double left, double top) {
 }
 
 void FrmMap::Picture2_MouseUp(int, int, int, double, double) {
-    if (IsDragging) ErrorConvention([&] { Held_Store(); });
-    IsDragging = false;
+    if (m_state->IsDragging) ErrorConvention([&] { Held_Store(); });
+    m_state->IsDragging = false;
     Edit_End();
 }
 
 void FrmMap::Picture2_KeyDown(int Index, int KeyCode, int) {
-    if (KeyCode != 46 || SelPicIndex == 0) return;
+    if (KeyCode != 46 || m_state->SelPicIndex == 0) return;
     Edit_Begin();
     ErrorConvention([&] { Item_Delete(Index); });
     Edit_End();
@@ -90,12 +92,12 @@ void FrmMap::Picture2_KeyDown(int Index, int KeyCode, int) {
 
 void FrmMap::Item_Delete(int Index) {
     SetScreenPointer(ScreenPointer::Default);
-    clsMapInfo& store = *MapData;
+    clsMapInfo& store = *Document().MapData;
     store.MpicIndex = Narrow16(Index);
     store.Delete_Check(false, true);
-    IsChanged = true;
+    Document().SetChanged(true);
     // The held box goes with its drag: its release will never come.
-    if (Index == DragPicIndex) IsDragging = false;
+    if (Index == m_state->DragPicIndex) m_state->IsDragging = false;
     (*Picture2)(Index).hide();
     Picture2->Unload(Index);
     HideHandles();
@@ -103,22 +105,22 @@ void FrmMap::Item_Delete(int Index) {
 
 void FrmMap::Picture2_DblClick(int Index, int Button) {
     // A tool that draws with the press keeps the double click; so does a stamp (no text).
-    if (Button != 1 || (CurTool != 0 && IsArmed)) return;
+    if (Button != 1 || (m_state->CurTool != 0 && m_state->IsArmed)) return;
     Text_Edit(Index);
 }
 
 std::optional<MapRecord> FrmMap::Item_Row(int Index) {
-    clsMapInfo& store = *MapData;
+    clsMapInfo& store = *Document().MapData;
     store.MpicIndex = Narrow16(Index);
     if (!store.Find_Value()) return std::nullopt;
     for (MapRs->MoveFirst(); !MapRs->EOF_(); MapRs->MoveNext()) {
-        if (MapRs->Fields(QStringLiteral("IsDelete")).toLongLong() != 0) continue;
+        if (MapRs->Fields(ColumnName(&MapPlace::MIsDelete)).toLongLong() != 0) continue;
         MapRecord row;
-        row.MSeq = Narrow16(MapRs->Fields(QStringLiteral("MSeq")).toLongLong());
-        row.MPriority = Narrow16(MapRs->Fields(QStringLiteral("MPriority")).toLongLong());
-        row.MString = MapRs->Fields(QStringLiteral("MString")).toString();
-        row.MWidth = Narrow16(MapRs->Fields(QStringLiteral("Width")).toLongLong());
-        row.MFontWidth = Narrow16(MapRs->Fields(QStringLiteral("FontWidth")).toLongLong());
+        row.MSeq = Narrow16(MapRs->Fields(ColumnName(&MapPlace::MSeq)).toLongLong());
+        row.MPriority = Narrow16(MapRs->Fields(ColumnName(&MapRecord::MPriority)).toLongLong());
+        row.MString = MapRs->Fields(ColumnName(&MapRecord::MString)).toString();
+        row.MWidth = Narrow16(MapRs->Fields(ColumnName(&MapPlace::MWidth)).toLongLong());
+        row.MFontWidth = Narrow16(MapRs->Fields(ColumnName(&MapPlace::MFontWidth)).toLongLong());
         row.MpicIndex = store.MpicIndex;
         return row;
     }
@@ -156,20 +158,22 @@ void FrmMap::Dot_Place(ItemBox& box) {
 
 void FrmMap::Held_Store() {
     // The held box may be gone (deleted while held), or have no live row: nothing to store.
-    if (!Held.HasRow || Held.Row.MpicIndex != DragPicIndex || !Picture2->Exists(DragPicIndex))
+    if (!m_state->Held.HasRow || m_state->Held.Row.MpicIndex != m_state->DragPicIndex ||
+        !Picture2->Exists(m_state->DragPicIndex))
         return;
-    const ItemBox& B = (*Picture2)(DragPicIndex);
+    const ItemBox& B = (*Picture2)(m_state->DragPicIndex);
     // A moved item: the map picture no longer shows it where it is.
-    if (B.x() != Held.Row.MLeft || B.y() != Held.Row.MTop) IsChanged = true;
+    if (B.x() != m_state->Held.Row.MLeft || B.y() != m_state->Held.Row.MTop)
+        Document().SetChanged(true);
     Held_Place(B);
-    clsMapInfo& store = *MapData;
-    static_cast<MapPlace&>(store) = Held.Row;
+    clsMapInfo& store = *Document().MapData;
+    static_cast<MapPlace&>(store) = m_state->Held.Row;
     store.Update_Value();
 }
 
 void FrmMap::Held_Place(const ItemBox& box) {
-    Held.Row.MLeft = box.x();
-    Held.Row.MTop = box.y();
-    Held.Row.MRight = box.x() + box.width();
-    Held.Row.MBottom = box.y() + box.height();
+    m_state->Held.Row.MLeft = box.x();
+    m_state->Held.Row.MTop = box.y();
+    m_state->Held.Row.MRight = box.x() + box.width();
+    m_state->Held.Row.MBottom = box.y() + box.height();
 }

@@ -2,6 +2,7 @@
 // pictures change only through a save.
 #include "ErrorConvention.h"
 #include "FrmMap.h"
+#include "FrmMapState.h"
 #include "PlandraError.h"
 #include "ScreenPointer.h"
 #include "Settings.h"
@@ -26,20 +27,25 @@ QImage FrmMap::Map_PrintPicture() {
     return *std::move(decoded);
 }
 
+const std::optional<PreviewSheet>& FrmMap::PrintSheet() const {
+    return m_state->printSheet;
+}
+
 void FrmMap::btnPrint_Click() {
     QImage picture;
     const bool made = ErrorConvention([&] {
         SetScreenPointer(ScreenPointer::Hourglass);
         HideHandles();
         picture = Map_PrintPicture();
-        SaveSetting(QStringLiteral("인쇄"), QStringLiteral("MapPath"), MapFile);
+        SaveSetting(QStringLiteral("인쇄"), QStringLiteral("MapPath"), Document().MapFile);
     });
     if (made) {
-        SetFormPos(false, WinLeft, WinTop);
+        SetFormPos(false, m_state->WinLeft, m_state->WinTop);
         // The preview takes the picture from here, and only while it is open.
-        m_printSheet = PreviewSheet{{CustName, CustPhone, CustAddr, std::move(picture)},
-                                    CanonicalMapFile()};
-        const auto release = qScopeGuard([this] { m_printSheet.reset(); });
+        m_state->printSheet = PreviewSheet{
+            {Document().CustName, Document().CustPhone, Document().CustAddr, std::move(picture)},
+            CanonicalMapFile()};
+        const auto release = qScopeGuard([this] { m_state->printSheet.reset(); });
         Dialogs().ShowPreview();
     }
     // The preview sets the pointer back itself; a failure or the preview must not leave it busy.

@@ -88,12 +88,12 @@ struct FrmMap::ItemRow {
 void FrmMap::Map_Redraw(std::unique_ptr<Recordset> rows, Background background) {
     if (background == Background::Load) {
         SkipOnError([&] {
-            Picture1->Draw().SetPicture(LoadPictureFile(BackFile));
+            Picture1->Draw().SetPicture(LoadPictureFile(Document().BackFile));
             Picture1->Refresh();
         });
     }
-    CurPicIndex = 0;
-    if (!MapData) return;
+    Document().CurPicIndex = 0;
+    if (!Document().MapData) return;
     bool found = false;
     if (rows && rows->RecordCount() > 0) {
         // As Map_Disp leaves them.
@@ -101,12 +101,12 @@ void FrmMap::Map_Redraw(std::unique_ptr<Recordset> rows, Background background) 
         MapRs = std::move(rows);
         found = true;
     } else {
-        SkipOnError([&] { found = MapData->Map_Disp(0, 0, 0, 0); });
+        SkipOnError([&] { found = Document().MapData->Map_Disp(0, 0, 0, 0); });
     }
     if (!found) {
         // No live row, but marked ones hold their keys until the purge: the next item's key
         // must lie above them.
-        SkipOnError([&] { CurSeq = std::max(CurSeq, MapData->LastSeq()); });
+        SkipOnError([&] { Document().CurSeq = std::max(Document().CurSeq, Document().MapData->LastSeq()); });
         return;
     }
 
@@ -117,8 +117,8 @@ void FrmMap::Map_Redraw(std::unique_ptr<Recordset> rows, Background background) 
     }
     // The copy of the rows has been walked; every later use queries again.
     MapRs.reset();
-    SkipOnError([&] { CurPicIndex = MapData->LastPicIndex(); });
-    SkipOnError([&] { CurSeq = MapData->LastSeq(); });
+    SkipOnError([&] { Document().CurPicIndex = Document().MapData->LastPicIndex(); });
+    SkipOnError([&] { Document().CurSeq = Document().MapData->LastSeq(); });
 }
 
 void FrmMap::Item_Build(const ItemRow& row) {
@@ -131,7 +131,7 @@ void FrmMap::Item_Build(const ItemRow& row) {
     };
     if (row.kind == 7) {
         SkipOnError([&] {
-            CurPicIndex = Narrow16(n);
+            Document().CurPicIndex = Narrow16(n);
             SkipOnError([&] { Picture2->Load(int(n)); });
             box().setVisible(true);
             box().SetBackColor(Picture1->Draw().BackColor);
@@ -170,7 +170,7 @@ void FrmMap::Item_Build(const ItemRow& row) {
         });
     } else {
         SkipOnError([&] {
-            CurPicIndex = Narrow16(n);
+            Document().CurPicIndex = Narrow16(n);
             SkipOnError([&] { Picture2->Load(int(n)); });
             box().setVisible(true);
         });
@@ -188,16 +188,16 @@ void FrmMap::Item_Build(const ItemRow& row) {
 }
 
 void FrmMap::Map_Resync(std::unique_ptr<Recordset> rows) {
-    CurPicIndex = 0;
-    if (!MapData) return;
+    Document().CurPicIndex = 0;
+    if (!Document().MapData) return;
     if (!rows || rows->EOF_()) {
         SkipOnError([&] {
             // The rows are this loop's own, not left in MapRs.
-            if (MapData->Map_Disp(0, 0, 0, 0)) rows = std::move(MapRs);
+            if (Document().MapData->Map_Disp(0, 0, 0, 0)) rows = std::move(MapRs);
         });
         if (!rows) {
             // As Map_Redraw: marked rows hold their keys until the purge.
-            SkipOnError([&] { CurSeq = std::max(CurSeq, MapData->LastSeq()); });
+            SkipOnError([&] { Document().CurSeq = std::max(Document().CurSeq, Document().MapData->LastSeq()); });
             return;
         }
     }
@@ -217,7 +217,7 @@ void FrmMap::Map_Resync(std::unique_ptr<Recordset> rows) {
         ItemBox* box = own ? Picture2->Find(n) : nullptr;
         if (box && box->Tag == row.Look(canvasBack) &&
             box->pos() == QPoint(int(row.L), int(row.T)) && box->isVisible()) {
-            CurPicIndex = Narrow16(row.n);
+            Document().CurPicIndex = Narrow16(row.n);
         } else {
             if (box) Picture2->Unload(n);
             Item_Build(row);
@@ -226,8 +226,8 @@ void FrmMap::Map_Resync(std::unique_ptr<Recordset> rows) {
         if (box) order.push_back(box);
     }
     Picture2->Restack(order);
-    SkipOnError([&] { CurPicIndex = MapData->LastPicIndex(); });
-    SkipOnError([&] { CurSeq = MapData->LastSeq(); });
+    SkipOnError([&] { Document().CurPicIndex = Document().MapData->LastPicIndex(); });
+    SkipOnError([&] { Document().CurSeq = Document().MapData->LastSeq(); });
 }
 
 bool FrmMap::Items_FollowEach(const std::vector<RowsSnapshot::Row>& written) {
@@ -246,7 +246,7 @@ bool FrmMap::Items_FollowEach(const std::vector<RowsSnapshot::Row>& written) {
     std::vector<Follow> follows;
     for (const auto& [n, marked] : boxes) {
         Follow f{n, marked, nullptr};
-        if (MapData->Box_Disp(n)) {
+        if (Document().MapData->Box_Disp(n)) {
             f.rows = std::move(MapRs);
             const ItemRow::Columns columns(*f.rows);
             int withBox = 0;
@@ -257,7 +257,7 @@ bool FrmMap::Items_FollowEach(const std::vector<RowsSnapshot::Row>& written) {
         }
         follows.push_back(std::move(f));
     }
-    CurPicIndex = 0;
+    Document().CurPicIndex = 0;
     const QColor canvasBack = Picture1->Draw().BackColor;
     for (Follow& f : follows) {
         if (!f.rows) {
@@ -276,7 +276,7 @@ bool FrmMap::Items_FollowEach(const std::vector<RowsSnapshot::Row>& written) {
             if (box && box->isVisible() && sized && box->Tag == row.Look(canvasBack)) {
                 // The same look at another place: moved, keeping its place in the stacking.
                 box->Move(row.L, row.T);
-                CurPicIndex = f.n;
+                Document().CurPicIndex = f.n;
                 continue;
             }
             if (box) Picture2->Unload(f.n);
@@ -286,7 +286,7 @@ bool FrmMap::Items_FollowEach(const std::vector<RowsSnapshot::Row>& written) {
             if (ItemBox* built = Picture2->Find(f.n)) {
                 std::optional<std::int16_t> next;
                 SkipOnError([&] {
-                    next = MapData->NextBoxAfter(Narrow16(
+                    next = Document().MapData->NextBoxAfter(Narrow16(
                         f.rows->Fields(ColumnName(&MapPlace::MSeq)).toLongLong()));
                 });
                 Picture2->StackBehind(*built, next ? Picture2->Find(*next) : nullptr);
@@ -294,36 +294,36 @@ bool FrmMap::Items_FollowEach(const std::vector<RowsSnapshot::Row>& written) {
         }
     }
     bool live = false;
-    SkipOnError([&] { live = MapData->LiveCount() > 0; });
+    SkipOnError([&] { live = Document().MapData->LiveCount() > 0; });
     if (!live) {
         // As the walk finding no live row: marked rows hold their keys until the purge.
-        CurPicIndex = 0;
-        SkipOnError([&] { CurSeq = std::max(CurSeq, MapData->LastSeq()); });
+        Document().CurPicIndex = 0;
+        SkipOnError([&] { Document().CurSeq = std::max(Document().CurSeq, Document().MapData->LastSeq()); });
         return true;
     }
-    SkipOnError([&] { CurPicIndex = MapData->LastPicIndex(); });
-    SkipOnError([&] { CurSeq = MapData->LastSeq(); });
+    SkipOnError([&] { Document().CurPicIndex = Document().MapData->LastPicIndex(); });
+    SkipOnError([&] { Document().CurSeq = Document().MapData->LastSeq(); });
     return true;
 }
 
 void FrmMap::Screen_Clear() {
-    if (!MapData) return; // start-up ended before the store existed
+    if (!Document().MapData) return; // start-up ended before the store existed
     bool found = false;
-    SkipOnError([&] { found = MapData->Map_Disp(1, CurSeq, 0, 0); });
+    SkipOnError([&] { found = Document().MapData->Map_Disp(1, Document().CurSeq, 0, 0); });
     if (!found) return;
     Picture1->Draw().Cls();
     Picture1->Refresh();
     for (; MapRs && !MapRs->EOF_(); MapRs->MoveNext()) {
         SkipOnError([&] {
-            const long kind = long(MapRs->Fields(QStringLiteral("MPriority")).toLongLong());
+            const long kind = long(MapRs->Fields(ColumnName(&MapRecord::MPriority)).toLongLong());
             if (kind == 1 || kind == 2) return;
-            const int n = int(Narrow16(MapRs->Fields(QStringLiteral("picIndex")).toLongLong()));
+            const int n = int(Narrow16(MapRs->Fields(ColumnName(&MapPlace::MpicIndex)).toLongLong()));
             (*Picture2)(n).hide();
             Picture2->Unload(n);
         });
     }
     DoEvents();
-    CurSeq = 0;
+    Document().CurSeq = 0;
     HideHandles();
 }
 

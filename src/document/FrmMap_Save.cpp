@@ -4,6 +4,7 @@
 #include "ErrorConvention.h"
 #include "FileSystem.h"
 #include "FrmMap.h"
+#include "FrmMapState.h"
 #include "GobalMod.h"
 #include "PlandraError.h"
 #include "ScreenPointer.h"
@@ -22,8 +23,8 @@
 void FrmMap::Map_CheckShown() const {
     // A start-up that ended before the map was drawn may not know the customer's code, folder
     // or rows.
-    if (!MapShown) RaiseError(ErrNo::MapNotShown);
-    if (!MapData) RaiseError(ErrNo::DatabaseNotOpen);
+    if (!Document().MapShown()) RaiseError(ErrNo::MapNotShown);
+    if (!Document().MapData) RaiseError(ErrNo::DatabaseNotOpen);
 }
 
 QString FrmMap::CanonicalMapFile() const {
@@ -39,7 +40,7 @@ void FrmMap::Map_Save() {
     // that makes the save's rows permanent; only then are they renamed. Whenever the save is
     // cut off, the next start finds the old pair with the old rows, or finishes the renames:
     // never a new background beside an old map picture.
-    const StagedPictures stage(MapFolder, CustCode, MapData->PicturesMark());
+    const StagedPictures stage(MapFolder, CustCode, Document().MapData->PicturesMark());
     const QString& backFile = stage.BackFile();
     const QString& mapFile = stage.MapFile();
     // What would stop the second rename must stop the save before the first one. Temporaries
@@ -98,7 +99,7 @@ void FrmMap::Map_Save() {
         if (mapFailed) std::rethrow_exception(mapFailed);
         // The save's commit. A clear is made permanent in it: the rows it purges are the ones
         // the old pictures show.
-        MapData->Save_SetMark(stage.Id(), IsCleared);
+        Document().MapData->Save_SetMark(stage.Id(), Document().IsCleared());
     } catch (...) {
         // The map stays on screen as it was drawn, its boxes as the rows build them.
         Map_Resync(std::move(live));
@@ -110,20 +111,18 @@ void FrmMap::Map_Save() {
     std::exception_ptr placeFailed;
     try {
         StagedPictures::Put_InPlace(*back.file, *mapStaged);
-        MapData->Pictures_ClearMark();
+        Document().MapData->Pictures_ClearMark();
     } catch (...) {
         placeFailed = std::current_exception();
     }
 
     // From here on the map has its canonical names.
-    BackFile = backFile;
-    MapFile = mapFile;
-    // The caption names the picture now written, as the exit prompt and the launcher do.
-    Caption_Set(MapFile);
-    if (IsCleared) {
+    // The caption follows (Events_Connect).
+    Document().Files_Saved(backFile, mapFile);
+    if (Document().IsCleared()) {
         // Purged by the commit only, so that a failed save leaves the clear undoable at
         // shut-down.
-        IsCleared = false;
+        Document().SetCleared(false);
         // The rows the steps before would bring back are gone.
         Edit_Reset();
     }
@@ -139,7 +138,7 @@ void FrmMap::Map_Save() {
         Picture1->Draw().Cls();
         Picture1->Refresh();
     }
-    CurSeq = 0;
+    Document().CurSeq = 0;
     // The purge took only rows marked deleted, which the live rows never held.
     Map_Resync(std::move(live));
     // Taking the boxes down moved the keyboard focus off the canvas; it still does.
@@ -154,20 +153,20 @@ void FrmMap::Map_Save() {
 void FrmMap::btnSave_Click() {
     ErrorConvention([&] {
         std::optional<BusyPointer> busy(std::in_place);
-        CurTool = 0;
+        m_state->CurTool = 0;
         shpPointer->SetVisible(false);
         shpPointer->Move(435, 331);
         HideHandles();
         Map_Save();
-        SetFormPos(false, WinLeft, WinTop);
+        SetFormPos(false, m_state->WinLeft, m_state->WinTop);
         // Modal: returns when the popup has closed itself; the editor's activation then puts
         // it back on top.
         Dialogs().Popup(QStringLiteral("약도가 저장되었습니다"), 700);
         busy.reset();
         IsNewMap = false;
-        IsChanged = false;
+        Document().SetChanged(false);
         SaveSetting(QStringLiteral("환경설정"), QStringLiteral("MapChange"), QStringLiteral("1"));
-        IsSaved = true;
+        Document().SetSaved(true);
     });
     Tool_Show();
 }

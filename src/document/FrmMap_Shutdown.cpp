@@ -2,6 +2,7 @@
 #include "ErrorConvention.h"
 #include "FileSystem.h"
 #include "FrmMap.h"
+#include "FrmMapState.h"
 #include "GobalMod.h"
 #include "Numbers.h"
 #include "PlandraError.h"
@@ -11,39 +12,43 @@ void FrmMap::btnExit_Click() {
     close();
 }
 
+bool FrmMap::ShutDownDone() const {
+    return m_state->unloaded;
+}
+
 void FrmMap::Form_Unload() {
-    if (m_unloaded) return;
-    m_unloaded = true;
+    if (m_state->unloaded) return;
+    m_state->unloaded = true;
     // Closed before the map was complete (a signal at start-up): no input can have changed
     // it, and it is not built for the shut-down.
     Pending_Take();
     // Another editor owns this customer's files and the run's settings.
-    if (m_refused) return;
+    if (m_state->refused) return;
     ErrorConvention([&] {
         // An unsaved clear is undone in Save_Check, unless its answer saves the map.
-        Save_Check(IsChanged, MapFile);
+        Save_Check(Document().IsChanged(), Document().MapFile);
         Env_Save();
-        if (MapData) MapData->Delete_ChkDelete_Entity();
+        if (Document().MapData) Document().MapData->Delete_ChkDelete_Entity();
         MapRs.reset();
         CloseDB(MapDb);
-        MapData.reset();
+        Document().MapData.reset();
     });
     // Whatever failed above, the files are released before the program ends, the customer's
     // lock last: every write of this run is done.
     MapRs.reset();
-    MapData.reset();
+    Document().MapData.reset();
     CloseDB(MapDb);
-    m_customerLock.reset();
+    m_state->customerLock.reset();
 }
 
 void FrmMap::Clear_Undo() {
-    if (IsCleared && MapData) MapData->Delete_Check(true, false);
+    if (Document().IsCleared() && Document().MapData) Document().MapData->Delete_Check(true, false);
 }
 
 void FrmMap::Save_Check(bool changed, const QString& file) {
     // Without a store (a start-up that failed before it) there is nothing to keep or discard;
     // a failing question would skip storing the preferences and the normal end.
-    if (!changed || !MapData) {
+    if (!changed || !Document().MapData) {
         Clear_Undo();
         Screen_Clear();
         return;
@@ -65,33 +70,33 @@ void FrmMap::Save_Check(bool changed, const QString& file) {
         const bool saved = ErrorConvention([&] {
             Map_Save();
             IsNewMap = false;
-            IsChanged = false;
-            IsSaved = true;
+            Document().SetChanged(false);
+            Document().SetSaved(true);
         });
         if (!saved) Clear_Undo();
         SaveSetting(QStringLiteral("환경설정"), QStringLiteral("MapChange"), QStringLiteral("1"));
         return;
     }
     // A paste into a titled map stays whatever the answer: its pictures are the customer's now.
-    if (!IsSaved && !(IsPasted && !IsNewMap))
+    if (!Document().IsSaved() && !(Document().IsPasted() && !IsNewMap))
         SaveSetting(QStringLiteral("환경설정"), QStringLiteral("MapChange"), QStringLiteral("0"));
     // Every row goes only when the untitled map was drawn from an empty start: after a start-up
     // that failed, the rows stored before this run are not known to be its own.
-    if (IsNewMap && MapShown) {
+    if (IsNewMap && Document().MapShown()) {
         Clear_Undo();
-        if (IsPasted) {
-            DeleteFile(BackFile);
-            DeleteFile(MapFile);
+        if (Document().IsPasted()) {
+            DeleteFile(Document().BackFile);
+            DeleteFile(Document().MapFile);
         }
-        MapData->Delete_Value(true, 0, 0);
-    } else if (m_baseline) {
+        Document().MapData->Delete_Value(true, 0, 0);
+    } else if (Document().Baseline()) {
         // The map as the last save (or the opening) left it: this run's new rows go, its
         // deletions, moves and a clear are undone, as the pictures still show it.
-        MapData->Rows_Restore(*m_baseline);
+        Document().MapData->Rows_Restore(*Document().Baseline());
     } else {
         Clear_Undo();
-        if (MapData->LiveCount() != BaseCount)
-            MapData->Delete_Value(false, Increment16(BaseSeq), CurSeq);
+        if (Document().MapData->LiveCount() != Document().BaseCount)
+            Document().MapData->Delete_Value(false, Increment16(Document().BaseSeq), Document().CurSeq);
     }
     Screen_Clear();
 }

@@ -1,9 +1,10 @@
 // Start-up of the editor window, its activation, and the window helpers.
 #include "ErrorConvention.h"
 #include "FrmMap.h"
-#include "Pictures.h"
+#include "FrmMapState.h"
 #include "GobalMod.h"
 #include "LaunchLock.h"
+#include "Pictures.h"
 #include "StagedPictures.h"
 #include "Yield.h"
 
@@ -20,17 +21,17 @@ constexpr int kFirstFrameWaitMs = 1000;
 } // namespace
 
 void FrmMap::Form_Load(MapBuild build) {
-    m_mapPending = false;
+    m_state->mapPending = false;
     const bool loaded = ErrorConvention([&] {
-        IsLoading = true;
+        m_state->IsLoading = true;
         Folder_Check();
         Font_Init();
         Env_Load();
         DB_Check(CustCode);
-        MapData = std::make_unique<clsMapInfo>();
+        Document().MapData = std::make_unique<clsMapInfo>();
         // A clear left pending by a run that did not end normally is undone, as its shut-down
         // would have done.
-        MapData->Clear_Recover();
+        Document().MapData->Clear_Recover();
         // Canvas and item boxes measure in pixels already.
         for (int i = 1; i <= 7; ++i) {
             shpDot.Load(i);
@@ -38,18 +39,18 @@ void FrmMap::Form_Load(MapBuild build) {
             shpDot(i).SetVisible(false);
         }
         setWindowTitle(QString());
-        Caption_Set(MapFile);
+        Caption_Set(Document().MapFile);
         // The shared connection of step 5 is on this file already: it serves, instead of a
         // third connection to the same file.
-        const QString db = DbPathOf(DbFolder, CustCode);
+        const QString db = DbPathOf(m_state->DbFolder, CustCode);
         if (!MapDb || MapDb->Name() != QFileInfo(db).absoluteFilePath()) OpenDB(db, false);
         Pictures_Recover();
-        Picture1->Draw().SetPicture(LoadPictureFile(BackFile));
+        Picture1->Draw().SetPicture(LoadPictureFile(Document().BackFile));
         Picture1->Refresh();
         if (build == MapBuild::AfterFirstFrame) {
             // From here until the map is complete, the first input to the window completes it
             // before it is handled.
-            m_mapPending = true;
+            m_state->mapPending = true;
             qApp->installEventFilter(&m_buildGate);
             return;
         }
@@ -60,23 +61,23 @@ void FrmMap::Form_Load(MapBuild build) {
     LaunchLock::EndLauncherTurn();
     // The map is not on screen, but what this run adds must still take keys above the stored
     // ones, and the exit prompt must know which rows were there before it.
-    if (!loaded && MapData) SkipOnError([&] { Baseline_Set(); });
+    if (!loaded && Document().MapData) SkipOnError([&] { Baseline_Set(); });
 }
 
 void FrmMap::Pictures_Recover() {
     // Killed between its commit and the renames, a paste or a save is finished now; killed
     // before its commit, it left only staged pictures, which are dropped with it.
     // Without a readable database nothing can be told: the staged pictures wait.
-    if (!MapData || !MapDb || !MapDb->IsOpen()) return;
-    const qint64 committed = MapData->PicturesMark();
+    if (!Document().MapData || !MapDb || !MapDb->IsOpen()) return;
+    const qint64 committed = Document().MapData->PicturesMark();
     StagedPictures::Recover(MapFolder, CustCode, committed);
-    if (committed != 0) MapData->Pictures_ClearMark();
+    if (committed != 0) Document().MapData->Pictures_ClearMark();
 }
 
 void FrmMap::Map_Build() {
     std::unique_ptr<Recordset> rows = Baseline_Set();
-    if (BaseCount > 0) {
-        CurSeq = 0;
+    if (Document().BaseCount > 0) {
+        Document().CurSeq = 0;
         // Nothing has drawn on the canvas since the load put the background there.
         Map_Redraw(std::move(rows), Background::Shown);
     }
@@ -84,29 +85,29 @@ void FrmMap::Map_Build() {
 }
 
 std::unique_ptr<Recordset> FrmMap::Baseline_Set() {
-    MapData->Map_Disp(0, 0, 0, 0);
+    Document().MapData->Map_Disp(0, 0, 0, 0);
     // The rows are the caller's, not left in MapRs for another reader.
     std::unique_ptr<Recordset> rows = std::move(MapRs);
     Baseline_Keep();
-    CurSeq = BaseSeq;
-    CurPicIndex = MapData->LastPicIndex();
+    Document().CurSeq = Document().BaseSeq;
+    Document().CurPicIndex = Document().MapData->LastPicIndex();
     return rows;
 }
 
 void FrmMap::Baseline_Keep() {
-    m_baseline = MapData->Rows_Snapshot();
+    Document().Baseline() = Document().MapData->Rows_Snapshot();
     // Marked rows count: a key they hold is not free until the purge.
-    BaseSeq = m_baseline->LastSeq;
-    BaseCount = std::int32_t(std::count_if(m_baseline->Rows.begin(), m_baseline->Rows.end(),
+    Document().BaseSeq = Document().Baseline()->LastSeq;
+    Document().BaseCount = std::int32_t(std::count_if(Document().Baseline()->Rows.begin(), Document().Baseline()->Rows.end(),
                                            [](const RowsSnapshot::Row& r) { return !r.MIsDelete; }));
 }
 
 bool FrmMap::Form_Shown() {
-    if (!m_mapPending) return false;
+    if (!m_state->mapPending) return false;
     // Once it has painted: the rows are read and the item records built in one go, without
     // yielding, so there is no half-built map for anything to act on. A window that is never
     // exposed (minimised, on another desktop) gets its map without waiting.
-    if (m_painted)
+    if (m_state->painted)
         QTimer::singleShot(0, this, &FrmMap::Map_Complete);
     else
         QTimer::singleShot(kFirstFrameWaitMs, this, &FrmMap::Map_Complete);
@@ -114,15 +115,15 @@ bool FrmMap::Form_Shown() {
 }
 
 bool FrmMap::Pending_Take() {
-    if (!m_mapPending) return false;
-    m_mapPending = false;
+    if (!m_state->mapPending) return false;
+    m_state->mapPending = false;
     qApp->removeEventFilter(&m_buildGate);
     return true;
 }
 
 void FrmMap::Map_Complete() {
     if (!Pending_Take()) return;
-    if (!ErrorConvention([&] { Map_Build(); }) && MapData) SkipOnError([&] { Baseline_Set(); });
+    if (!ErrorConvention([&] { Map_Build(); }) && Document().MapData) SkipOnError([&] { Baseline_Set(); });
     emit MapCompleted();
 }
 
@@ -151,32 +152,32 @@ bool FrmMap::BuildGate::eventFilter(QObject* watched, QEvent* e) {
 
 void FrmMap::paintEvent(QPaintEvent* e) {
     QWidget::paintEvent(e);
-    m_painted = true;
+    m_state->painted = true;
     // After the paint itself, so the frame reaches the screen before the map is built.
-    if (m_mapPending) QTimer::singleShot(0, this, &FrmMap::Map_Complete);
+    if (m_state->mapPending) QTimer::singleShot(0, this, &FrmMap::Map_Complete);
 }
 
 void FrmMap::Load_Finish() {
     // The redraw has walked the rows; every later reader queries its own, so the copy of the
     // whole map is not kept for the rest of the run.
     MapRs.reset();
-    MapShown = true;
-    IsLoading = false;
-    CanvasHwnd = Picture1;
+    Document().SetMapShown(true);
+    m_state->IsLoading = false;
+    m_state->CanvasHwnd = Picture1;
 }
 
 void FrmMap::Form_Activate() {
-    if (m_inActivate) return;
-    m_inActivate = true;
+    if (m_state->inActivate) return;
+    m_state->inActivate = true;
     const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
     if (s) {
         const QSize screenSize = s->geometry().size();
         const QSize outer = frameGeometry().size();
-        WinLeft = s->geometry().left() + (screenSize.width() / 2) - (outer.width() / 2);
-        WinTop = s->geometry().top() + (screenSize.height() / 2) - (outer.height() / 2);
-        SetFormPos(true, WinLeft, WinTop);
+        m_state->WinLeft = s->geometry().left() + (screenSize.width() / 2) - (outer.width() / 2);
+        m_state->WinTop = s->geometry().top() + (screenSize.height() / 2) - (outer.height() / 2);
+        SetFormPos(true, m_state->WinLeft, m_state->WinTop);
     }
-    m_inActivate = false;
+    m_state->inActivate = false;
 }
 
 void FrmMap::SetFormPos(bool onTop, std::int32_t x, std::int32_t y) {

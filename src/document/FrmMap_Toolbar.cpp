@@ -2,9 +2,10 @@
 #include "Colors.h"
 #include "ErrorConvention.h"
 #include "FrmMap.h"
-#include "Pictures.h"
+#include "FrmMapState.h"
 #include "Images.h"
 #include "Numbers.h"
+#include "Pictures.h"
 #include "PlandraError.h"
 #include "Yield.h"
 
@@ -26,8 +27,7 @@ double Luminance(const QColor& c) {
     const auto channel = [](double v) {
         return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
     };
-    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) +
-           0.0722 * channel(c.blueF());
+    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
 }
 
 // 1 for the same colour, 21 for black on white.
@@ -209,31 +209,31 @@ void FrmMap::Icon_Fill() {
 
 void FrmMap::tbrTool_ButtonClick(int Index) {
     const bool ok = ErrorConvention([&] {
-        IsChanged = true;
-        CurButton = Narrow16(Index);
+        Document().SetChanged(true);
+        m_state->CurButton = Narrow16(Index);
         HideHandles();
-        SelPicIndex = 0;
-        IsArmed = true;
+        m_state->SelPicIndex = 0;
+        m_state->IsArmed = true;
         Picture1->Draw().DrawWidth = 1;
         shpPointer->SetVisible(false);
         Timer1->stop();
 
         if (Index >= 1 && Index <= 6) {
-            CurTool = std::uint8_t(Index);
+            m_state->CurTool = std::uint8_t(Index);
             Picture1->setCursor(Qt::CrossCursor);
         } else if (Index == 7) {
-            CurTool = 7;
+            m_state->CurTool = 7;
             Picture1_MouseDown(1, 0, Picture1->ScaleWidth() / 2, Picture1->ScaleHeight() / 2);
         } else if (Index == 8) {
-            CurTool = 8;
+            m_state->CurTool = 8;
             Timer1->start();
         } else if (Index >= 9 && Index <= 19) {
             Edit_Begin();
-            CurTool = 0;
+            m_state->CurTool = 0;
             Picture1->setCursor(Qt::ArrowCursor);
-            CurSeq = Increment16(CurSeq);
-            CurPicIndex = Increment16(CurPicIndex);
-            const int n = CurPicIndex;
+            Document().CurSeq = Increment16(Document().CurSeq);
+            Document().CurPicIndex = Increment16(Document().CurPicIndex);
+            const int n = Document().CurPicIndex;
             ItemBox& box = Picture2->Load(n);
             box.Move(Picture1->ScaleWidth() / 2, Picture1->ScaleHeight() / 2);
             box.show();
@@ -243,28 +243,16 @@ void FrmMap::tbrTool_ButtonClick(int Index) {
             // Whatever ran during the yield, the box is looked up again by its number.
             ItemBox& placed = (*Picture2)(n);
             placed.SetResPicture(Index + 1000);
-            clsMapInfo& store = *MapData;
-            store.MSeq = CurSeq;
-            store.MPriority = Narrow16(Index);
-            store.MLeft = placed.x();
-            store.MTop = placed.y();
-            store.MRight = placed.x() + placed.width();
-            store.MBottom = placed.y() + placed.height();
-            store.MBkColor = picBack->BackColor();
-            store.MForeColor = picFore->BackColor();
-            store.MString = QString();
-            store.MpicIndex = CurPicIndex;
-            store.MIsDelete = false;
-            store.MFontKind = QString();
-            store.MFontType = QString();
-            store.MFontWidth = 0;
-            // A width kept from a pressed item must not travel into the new row.
-            store.MWidth = 0;
+            // A new record: nothing kept from a pressed item (its width) travels into the row.
+            static_cast<MapRecord&>(*Document().MapData) = StampRecord(
+                Document().CurSeq, Narrow16(Index), placed.x(), placed.y(),
+                placed.x() + placed.width(), placed.y() + placed.height(), picFore->BackColor(),
+                picBack->BackColor(), Document().CurPicIndex);
             Elem_Insert();
         }
     });
     if (Index >= 9 && Index <= 19) Edit_End();
-    if (!ok) IsPasted = false;
+    if (!ok) Document().SetPasted(false);
     Tool_Show();
 }
 
@@ -272,8 +260,8 @@ void FrmMap::Tool_Disarm() {
     // An open text box keeps its Escape (the text is dropped); the tool stays.
     if (Text1->isVisible()) return;
     Stroke_Cancel();
-    CurTool = 0;
-    IsArmed = false;
+    m_state->CurTool = 0;
+    m_state->IsArmed = false;
     shpPointer->SetVisible(false);
     Timer1->stop();
     Picture1->setCursor(Qt::ArrowCursor);
@@ -283,12 +271,15 @@ void FrmMap::Tool_Disarm() {
 void FrmMap::Tool_Show() {
     // A one-shot tool after its figure draws nothing more: released like no tool at all. The
     // text tool stays pressed while its box is open.
-    const bool typing = CurTool == 7 && Text1->isVisible();
-    const int pressed = CurTool >= 1 && CurTool <= 8 && (IsArmed || typing) ? CurTool : 0;
+    const bool typing = m_state->CurTool == 7 && Text1->isVisible();
+    const int pressed =
+        m_state->CurTool >= 1 && m_state->CurTool <= 8 && (m_state->IsArmed || typing)
+            ? m_state->CurTool
+            : 0;
     for (int i = 1; i <= 8; ++i)
         tbrButton[i]->setChecked(i == pressed);
 }
 
 void FrmMap::Elem_Insert() {
-    MapData->Insert_NewValue();
+    Document().MapData->Insert_NewValue();
 }

@@ -1,6 +1,7 @@
 // The colour swatches and the line width.
 #include "Colors.h"
 #include "FrmMap.h"
+#include "FrmMapState.h"
 #include "Numbers.h"
 #include "PlandraError.h"
 
@@ -18,14 +19,14 @@ std::int32_t FrmMap::Color_Choose(std::int32_t color) {
 }
 
 void FrmMap::txtinput_Change() {
-    int width = LastValidWidth;
+    int width = m_state->LastValidWidth;
     try {
         width = LineWidth();
-        LastValidWidth = width;
+        m_state->LastValidWidth = width;
     } catch (const PlandraError&) {
         // Half-typed ("", "-", "0"): keep drawing with the last width that made sense.
     }
-    if (CurTool == 1 || CurTool == 2) Picture1->Draw().DrawWidth = width;
+    if (m_state->CurTool == 1 || m_state->CurTool == 2) Picture1->Draw().DrawWidth = width;
 }
 
 int FrmMap::LineWidth() const {

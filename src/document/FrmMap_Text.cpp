@@ -3,6 +3,7 @@
 #include "ErrorConvention.h"
 #include "Fonts.h"
 #include "FrmMap.h"
+#include "FrmMapState.h"
 #include "Numbers.h"
 #include "PlandraError.h"
 #include "Yield.h"
@@ -26,19 +27,19 @@ int PointSize(const QString& text) {
 } // namespace
 
 void FrmMap::Text_Open(float X, float Y) {
-    CurPicIndex = Increment16(CurPicIndex);
-    TextSeq = CurSeq;
-    TextPicIndex = CurPicIndex;
+    Document().CurPicIndex = Increment16(Document().CurPicIndex);
+    m_state->TextSeq = Document().CurSeq;
+    m_state->TextPicIndex = Document().CurPicIndex;
     // The release has already erased the last frame exactly; painting its outline in the
     // background colour as well would cut a white frame into the picture and the strokes.
-    Rect_Move(Text1, StartX, StartY, X, Y);
+    Rect_Move(Text1, m_state->Stroke.StartX, m_state->Stroke.StartY, X, Y);
     // A click without a drag places a box of one pixel: the typing must still be seen.
     Text1->Placed();
     Text1_Show(ToQColor(picBack->BackColor()), ToQColor(picFore->BackColor()));
     Font_Apply(Text1);
     DoEvents();
-    CurTool = 7;
-    IsArmed = false;
+    m_state->CurTool = 7;
+    m_state->IsArmed = false;
 }
 
 void FrmMap::Text1_Show(QColor back, QColor fore) {
@@ -60,17 +61,17 @@ void FrmMap::Text_Edit(int Index) {
         if (!row || row->MPriority != 7) return;
         const ItemBox& box = (*Picture2)(Index);
         // The double click's press holds the box: it stays where it is while the text is typed.
-        IsDragging = false;
+        m_state->IsDragging = false;
         HideHandles();
-        TextItem = Narrow16(Index);
-        TextSeq = row->MSeq;
+        m_state->TextItem = Narrow16(Index);
+        m_state->TextSeq = row->MSeq;
         // Over the item in its own look: the font it was built with, from its row.
         Text1->setGeometry(box.geometry());
         Text1->Placed();
         Text1->setFont(box.font());
         Text1->setText(row->MString);
         Text1->end(false);
-        TextBefore = Text1->text();
+        m_state->TextBefore = Text1->text();
         Text1_Show(box.BackColor(), box.ForeColor());
     });
     Tool_Show();
@@ -113,7 +114,7 @@ void FrmMap::Color_Apply(ItemBox& O) {
 }
 
 void FrmMap::Combo1_Click(int Index) {
-    if (IsLoading) return;
+    if (m_state->IsLoading) return;
     QFont f = Text1->font();
     switch (Index) {
     case 0: f.setFamily(Combo1[0]->currentText().trimmed()); break;
@@ -135,8 +136,8 @@ void FrmMap::Text1_KeyDown(int KeyCode, int) {
     // Escape cancels: a new text is dropped, so the commit stores nothing and re-arms the tool;
     // a corrected one is the item's again, so the commit changes nothing.
     if (KeyCode == 27) {
-        if (TextItem != 0)
-            Text1->setText(TextBefore);
+        if (m_state->TextItem != 0)
+            Text1->setText(m_state->TextBefore);
         else
             Text1->clear();
     }
@@ -169,9 +170,9 @@ void FrmMap::Text1_LostFocus() {
     Edit_Begin();
     ErrorConvention([&] {
         const QString S = Text1->text();
-        if (TextItem != 0) {
+        if (m_state->TextItem != 0) {
             // The box is the item's only while it is open.
-            const int n = std::exchange(TextItem, std::int16_t(0));
+            const int n = std::exchange(m_state->TextItem, std::int16_t(0));
             Text1->hide();
             Text1->clear();
             Text_Correct(n, S);
@@ -179,7 +180,7 @@ void FrmMap::Text1_LostFocus() {
         }
         if (!S.isEmpty()) {
             Text1->hide();
-            const int n = TextPicIndex;
+            const int n = m_state->TextPicIndex;
             Picture2->Load(n).show();
             DoEvents();
             // Looked up again: the yield may have run anything.
@@ -193,36 +194,25 @@ void FrmMap::Text1_LostFocus() {
             box.Move(Text1->x(), Text1->y());
             box.Print(S);
 
-            clsMapInfo& store = *MapData;
-            store.MSeq = TextSeq;
-            // Always a text item: the last button clicked may be another tool or a stamp,
-            // and any other kind would be rebuilt as something else or not at all.
-            store.MPriority = 7;
-            store.MLeft = box.x();
-            store.MTop = box.y();
-            store.MRight = box.x() + box.width();
-            store.MBottom = box.y() + box.height();
-            store.MForeColor = FromQColor(box.ForeColor());
-            store.MBkColor = FromQColor(box.BackColor());
-            store.MString = S;
-            store.MpicIndex = TextPicIndex;
-            store.MWidth = 0;
-            store.MFontWidth = ToInt16(Combo1[2]->currentText());
-            store.MFontType = Combo1[1]->currentText();
-            store.MFontKind = Combo1[0]->currentText();
+            const std::int16_t fontWidth = ToInt16(Combo1[2]->currentText());
+            static_cast<MapRecord&>(*Document().MapData) = TextRecord(
+                m_state->TextSeq, box.x(), box.y(), box.x() + box.width(), box.y() + box.height(),
+                FromQColor(box.ForeColor()), FromQColor(box.BackColor()), S,
+                m_state->TextPicIndex, fontWidth, Combo1[1]->currentText(),
+                Combo1[0]->currentText());
             Elem_Insert();
-            IsChanged = true;
+            Document().SetChanged(true);
             Text1->clear();
         }
         Text1->hide();
-        IsArmed = true;
+        m_state->IsArmed = true;
     });
     Edit_End();
     Tool_Show();
 }
 
 void FrmMap::Text_Correct(int Index, const QString& S) {
-    if (S == TextBefore || !Picture2->Exists(Index)) return;
+    if (S == m_state->TextBefore || !Picture2->Exists(Index)) return;
     if (S.isEmpty()) {
         Item_Delete(Index);
         return;
@@ -231,20 +221,20 @@ void FrmMap::Text_Correct(int Index, const QString& S) {
     // stays as it was.
     const ItemBox& box = (*Picture2)(Index);
     const QColor fore = box.ForeColor(), back = box.BackColor();
-    clsMapInfo& store = *MapData;
-    store.MSeq = TextSeq;
+    clsMapInfo& store = *Document().MapData;
+    store.MSeq = m_state->TextSeq;
     store.MString = S;
     store.MLeft = box.x();
     store.MTop = box.y();
     store.MRight = box.x() + box.TextWidth(S);
     store.MBottom = box.y() + box.TextHeight(S);
     store.Update_String();
-    IsChanged = true;
+    Document().SetChanged(true);
     // In place, as a redraw builds it from the row, in the colours it showed; the highest box
     // number stays handed out.
-    const std::int16_t handedOut = CurPicIndex;
+    const std::int16_t handedOut = Document().CurPicIndex;
     Map_Resync();
-    CurPicIndex = std::max(CurPicIndex, handedOut);
+    Document().CurPicIndex = std::max(Document().CurPicIndex, handedOut);
     if (ItemBox* rebuilt = Picture2->Find(Index)) {
         rebuilt->SetForeColor(fore);
         rebuilt->SetBackColor(back);

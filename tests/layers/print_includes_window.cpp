@@ -1,0 +1,2 @@
+// The print preview reaching for the window: the build must refuse it.
+#include "FrmMap.h"
