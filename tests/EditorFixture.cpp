@@ -41,9 +41,9 @@ Params SeedParams(const SeedRow& row) {
 }
 
 StoredRow StoredOf(const MapRecord& r) {
-    return {r.MSeq,      r.MPriority, r.MLeft,     r.MTop,      r.MRight,    r.MBottom,
-            r.MForeColor, r.MBkColor, r.MpicIndex, r.MWidth,    r.MFontWidth, r.MIsDelete,
-            r.MString,   r.MFontType, r.MFontKind};
+    return {r.MSeq,       r.MPriority,  r.MLeft,    r.MTop,      r.MRight,
+            r.MBottom,    r.MForeColor, r.MBkColor, r.MpicIndex, r.MWidth,
+            r.MFontWidth, r.MIsDelete,  r.MString,  r.MFontType, r.MFontKind};
 }
 } // namespace
 
