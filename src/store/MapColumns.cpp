@@ -162,12 +162,27 @@ Params TextUpdateParams(const MapPlace& place) {
     return UpdateParams(place, TextWritten);
 }
 
+std::vector<int> PlacePositions(const Recordset& rs) {
+    std::vector<int> at;
+    for (const MapColumn& c : kMapColumns)
+        if (c.InPlace()) at.push_back(rs.ColumnIndex(QString::fromLatin1(c.name)));
+    return at;
+}
+
 MapPlace PlaceOf(const Recordset& rs) {
+    std::vector<int> at;
+    for (const MapColumn& c : kMapColumns)
+        if (c.InPlace()) at.push_back(int(at.size()));
+    return PlaceOf(rs, at);
+}
+
+MapPlace PlaceOf(const Recordset& rs, const std::vector<int>& at) {
     MapPlace place;
-    int i = 0;
+    std::size_t i = 0;
     for (const MapColumn& c : kMapColumns) {
         if (!c.InPlace()) continue;
-        const QVariant v = rs.Fields(i++);
+        const int position = at[i++];
+        const QVariant v = position < 0 ? rs.Fields(QString::fromLatin1(c.name)) : rs.Fields(position);
         std::visit(
             [&](auto member) {
                 // Only the place's own members apply; bool(v) is v != 0.
