@@ -162,6 +162,39 @@ Params TextUpdateParams(const MapPlace& place) {
     return UpdateParams(place, TextWritten);
 }
 
+namespace {
+// Fills the members of the columns kept, in the table's order, from the current row's fields
+// from the first on, or at the positions given (by name where one is -1); bool(v) is v != 0.
+template <class Target, class Keep>
+void Read(Target& target, const Recordset& rs, Keep keep, const std::vector<int>* at = nullptr) {
+    int i = 0;
+    for (const MapColumn& c : kMapColumns) {
+        if (!keep(c)) continue;
+        const int position = at ? (*at)[std::size_t(i)] : i;
+        ++i;
+        const QVariant v = position < 0 ? rs.Fields(QString::fromLatin1(c.name)) : rs.Fields(position);
+        std::visit(
+            [&](auto member) {
+                // Only the target's own members apply.
+                if constexpr (requires { target.*member; }) {
+                    using T = std::remove_reference_t<decltype(target.*member)>;
+                    if constexpr (std::is_same_v<T, QString>)
+                        target.*member = v.toString();
+                    else
+                        target.*member = T(v.toLongLong());
+                }
+            },
+            c.member);
+    }
+}
+} // namespace
+
+MapPlace PlaceOf(const Recordset& rs) {
+    MapPlace place;
+    Read(place, rs, [](const MapColumn& c) { return c.InPlace(); });
+    return place;
+}
+
 std::vector<int> PlacePositions(const Recordset& rs) {
     std::vector<int> at;
     for (const MapColumn& c : kMapColumns)
@@ -169,32 +202,14 @@ std::vector<int> PlacePositions(const Recordset& rs) {
     return at;
 }
 
-MapPlace PlaceOf(const Recordset& rs) {
-    std::vector<int> at;
-    for (const MapColumn& c : kMapColumns)
-        if (c.InPlace()) at.push_back(int(at.size()));
-    return PlaceOf(rs, at);
-}
-
 MapPlace PlaceOf(const Recordset& rs, const std::vector<int>& at) {
     MapPlace place;
-    std::size_t i = 0;
-    for (const MapColumn& c : kMapColumns) {
-        if (!c.InPlace()) continue;
-        const int position = at[i++];
-        const QVariant v = position < 0 ? rs.Fields(QString::fromLatin1(c.name)) : rs.Fields(position);
-        std::visit(
-            [&](auto member) {
-                // Only the place's own members apply; bool(v) is v != 0.
-                if constexpr (requires { place.*member; }) {
-                    using T = std::remove_reference_t<decltype(place.*member)>;
-                    if constexpr (std::is_same_v<T, QString>)
-                        place.*member = v.toString();
-                    else
-                        place.*member = T(v.toLongLong());
-                }
-            },
-            c.member);
-    }
+    Read(place, rs, [](const MapColumn& c) { return c.InPlace(); }, &at);
     return place;
+}
+
+MapRecord RecordOf(const Recordset& rs) {
+    MapRecord record;
+    Read(record, rs, [](const MapColumn&) { return true; });
+    return record;
 }

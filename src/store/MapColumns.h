@@ -65,6 +65,8 @@ Params TextUpdateParams(const MapPlace& place);
 
 // A place from the current row of a result that selected PlaceColumnList() first.
 MapPlace PlaceOf(const Recordset& rs);
+// A whole record from the current row of a result that selected ColumnList() first.
+MapRecord RecordOf(const Recordset& rs);
 // The positions of the place columns in a result of other columns (-1 for one it lacks), and
 // a place from its current row by them: a lacking column raises, as by its name.
 std::vector<int> PlacePositions(const Recordset& rs);
