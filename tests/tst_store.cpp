@@ -218,6 +218,44 @@ private slots:
         QCOMPARE(MapRs->Fields("IsDelete").toInt(), 1);
     }
 
+    // The opening's one read gives what the two reads it replaces give: the live rows with
+    // every column, the snapshot of every row of a 16-bit key, whatever a file holds.
+    void openedRowsAreBothReads_data() {
+        QTest::addColumn<QStringList>("writes");
+        QTest::newRow("empty") << QStringList{};
+        QTest::newRow("marked only") << QStringList{"UPDATE MapInfo SET IsDelete = 1"};
+        QTest::newRow("mixed") << QStringList{
+            "UPDATE MapInfo SET IsDelete = 1 WHERE MSeq = 2",
+            "UPDATE MapInfo SET IsDelete = NULL WHERE MSeq = 3",
+            "UPDATE MapInfo SET IsDelete = 'x', MString = NULL WHERE MSeq = 4",
+            "UPDATE MapInfo SET MSeq = 40000 WHERE MSeq = 5",
+            "UPDATE MapInfo SET MSeq = -7, MLeft = 2.5 WHERE MSeq = 6"};
+    }
+
+    void openedRowsAreBothReads() {
+        QFETCH(QStringList, writes);
+        NewMap();
+        for (int s = 1; s <= 7; ++s)
+            Put({s, s % 2 ? 7 : 9, s}, QStringLiteral("글자 %1").arg(s));
+        for (const QString& w : writes)
+            store->MDb().Execute(w);
+        const bool found = store->Map_Disp(0, 0, 0, 0);
+        std::unique_ptr<Recordset> disp = std::move(MapRs);
+        const RowsSnapshot snapshot = store->Rows_Snapshot();
+        const OpenedRows opened = store->Rows_Open();
+        QCOMPARE(bool(opened.live), found);
+        if (found) {
+            QCOMPARE(opened.live->Columns(), disp->Columns());
+            QCOMPARE(opened.live->RecordCount(), disp->RecordCount());
+            for (disp->MoveFirst(); !disp->EOF_(); disp->MoveNext(), opened.live->MoveNext())
+                for (int i = 0; i < disp->Columns().size(); ++i)
+                    QCOMPARE(opened.live->Fields(i), disp->Fields(i));
+            QVERIFY(opened.live->EOF_());
+        }
+        QCOMPARE(opened.snapshot.LastSeq, snapshot.LastSeq);
+        QVERIFY(opened.snapshot.Rows == snapshot.Rows);
+    }
+
     void mapDispFilters_data() {
         QTest::addColumn<int>("start");
         QTest::addColumn<int>("end");

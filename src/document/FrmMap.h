@@ -136,9 +136,9 @@ public:
     // BaseCount, BaseSeq, CurSeq and CurPicIndex from the stored rows, as the map was opened.
     // Returns the live rows it read, for the build (nothing has written since).
     std::unique_ptr<Recordset> Baseline_Set();
-    // The rows as they stand are what the exit prompt's 아니요 goes back to (the opening, a
-    // save, a paste): BaseSeq and BaseCount with them.
-    void Baseline_Keep();
+    // The rows given (as they stand: the opening, a save, a paste) are what the exit prompt's
+    // 아니요 goes back to: BaseSeq and BaseCount with them.
+    void Baseline_Keep(RowsSnapshot rows);
     void Save_Check(bool changed, const QString& file);
     // Un-marks every row when the map was cleared and not saved since.
     void Clear_Undo();

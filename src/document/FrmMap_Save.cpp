@@ -127,7 +127,7 @@ void FrmMap::Map_Save() {
         Edit_Reset();
     }
     // The pictures now show these rows: the exit prompt's 아니요 keeps them.
-    Baseline_Keep();
+    Baseline_Keep(Document().MapData->Rows_Snapshot());
     Edit_Saved();
     // The map as a redraw from the new pictures shows it: the background as its JPEG decodes
     // (from the bytes just written, not read back), and each box as its row builds it, built

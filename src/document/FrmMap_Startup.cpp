@@ -85,17 +85,19 @@ void FrmMap::Map_Build() {
 }
 
 std::unique_ptr<Recordset> FrmMap::Baseline_Set() {
-    Document().MapData->Map_Disp(0, 0, 0, 0);
-    // The rows are the caller's, not left in MapRs for another reader.
-    std::unique_ptr<Recordset> rows = std::move(MapRs);
-    Baseline_Keep();
+    // One read gives both the rows to build from and the baseline, of the same moment. The rows
+    // are the caller's, not left in MapRs for another reader.
+    OpenedRows opened = Document().MapData->Rows_Open();
+    MapRs.reset();
+    std::unique_ptr<Recordset> rows = std::move(opened.live);
+    Baseline_Keep(std::move(opened.snapshot));
     Document().CurSeq = Document().BaseSeq;
     Document().CurPicIndex = Document().MapData->LastPicIndex();
     return rows;
 }
 
-void FrmMap::Baseline_Keep() {
-    Document().Baseline() = Document().MapData->Rows_Snapshot();
+void FrmMap::Baseline_Keep(RowsSnapshot rows) {
+    Document().Baseline() = std::move(rows);
     // Marked rows count: a key they hold is not free until the purge.
     Document().BaseSeq = Document().Baseline()->LastSeq;
     Document().BaseCount = std::int32_t(std::count_if(Document().Baseline()->Rows.begin(), Document().Baseline()->Rows.end(),

@@ -1,6 +1,8 @@
 #include "Dao.h"
 
 #include <QFileInfo>
+
+#include <algorithm>
 #include <QUrl>
 
 #include <cstdio>
@@ -353,6 +355,23 @@ int Recordset::ColumnIndex(const QString& name) const {
     for (int i = 0; i < m_columns.size(); ++i)
         if (m_columns[i].compare(name, Qt::CaseInsensitive) == 0) return i;
     return -1;
+}
+
+void Recordset::KeepRowsWhere(int flag) {
+    const std::size_t width = std::size_t(m_columns.size());
+    Q_ASSERT(flag >= 0 && std::size_t(flag) < width);
+    std::size_t kept = 0;
+    for (std::size_t row = 0; row < m_count; ++row) {
+        const Cell* from = &m_cells[row * width];
+        if (from[flag].kind != Cell::Kind::Integer || from[flag].integer == 0) continue;
+        // Rows only move down: the destination never overtakes the source.
+        std::copy(from, from + flag, m_cells.begin() + std::ptrdiff_t(kept * std::size_t(flag)));
+        ++kept;
+    }
+    m_cells.resize(kept * std::size_t(flag));
+    m_columns = m_columns.mid(0, flag);
+    m_count = kept;
+    m_pos = 0;
 }
 
 QVariant Recordset::Fields(int position) const {

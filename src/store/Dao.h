@@ -73,6 +73,9 @@ public:
     // walk over many rows find its columns once.
     int ColumnIndex(const QString& name) const;
     const QStringList& Columns() const { return m_columns; }
+    // Keeps only the rows whose column at flag holds a non-zero integer (a condition the query
+    // computed), and of each row only the columns before flag; the walk starts again.
+    void KeepRowsWhere(int flag);
 
 private:
     friend class Database;

@@ -164,12 +164,15 @@ Params TextUpdateParams(const MapPlace& place) {
 
 namespace {
 // Fills the members of the columns kept, in the table's order, from the current row's fields
-// from the first on; bool(v) is v != 0.
-template <class Target, class Keep> void Read(Target& target, const Recordset& rs, Keep keep) {
+// from the first on, or at the positions given (by name where one is -1); bool(v) is v != 0.
+template <class Target, class Keep>
+void Read(Target& target, const Recordset& rs, Keep keep, const std::vector<int>* at = nullptr) {
     int i = 0;
     for (const MapColumn& c : kMapColumns) {
         if (!keep(c)) continue;
-        const QVariant v = rs.Fields(i++);
+        const int position = at ? (*at)[std::size_t(i)] : i;
+        ++i;
+        const QVariant v = position < 0 ? rs.Fields(QString::fromLatin1(c.name)) : rs.Fields(position);
         std::visit(
             [&](auto member) {
                 // Only the target's own members apply.
@@ -189,6 +192,19 @@ template <class Target, class Keep> void Read(Target& target, const Recordset& r
 MapPlace PlaceOf(const Recordset& rs) {
     MapPlace place;
     Read(place, rs, [](const MapColumn& c) { return c.InPlace(); });
+    return place;
+}
+
+std::vector<int> PlacePositions(const Recordset& rs) {
+    std::vector<int> at;
+    for (const MapColumn& c : kMapColumns)
+        if (c.InPlace()) at.push_back(rs.ColumnIndex(QString::fromLatin1(c.name)));
+    return at;
+}
+
+MapPlace PlaceOf(const Recordset& rs, const std::vector<int>& at) {
+    MapPlace place;
+    Read(place, rs, [](const MapColumn& c) { return c.InPlace(); }, &at);
     return place;
 }
 

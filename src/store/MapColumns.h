@@ -12,6 +12,7 @@
 #include <array>
 #include <cstdint>
 #include <variant>
+#include <vector>
 
 // The record member a column is held in. A member of MapPlace is what a move, a mark, a
 // corrected text or an undo writes back; the others only the insertion writes.
@@ -66,3 +67,7 @@ Params TextUpdateParams(const MapPlace& place);
 MapPlace PlaceOf(const Recordset& rs);
 // A whole record from the current row of a result that selected ColumnList() first.
 MapRecord RecordOf(const Recordset& rs);
+// The positions of the place columns in a result of other columns (-1 for one it lacks), and
+// a place from its current row by them: a lacking column raises, as by its name.
+std::vector<int> PlacePositions(const Recordset& rs);
+MapPlace PlaceOf(const Recordset& rs, const std::vector<int>& at);

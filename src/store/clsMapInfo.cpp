@@ -293,6 +293,22 @@ RowsSnapshot clsMapInfo::Rows_Snapshot() {
     return s;
 }
 
+OpenedRows clsMapInfo::Rows_Open() {
+    // Every row with every column, and per row the two conditions the separate reads would
+    // select it by, evaluated by the engine as they would be.
+    std::unique_ptr<Recordset> rs = Shared().OpenRecordset(
+        QStringLiteral("SELECT *, IsDelete = ?, %1 FROM MapInfo ORDER BY MSeq").arg(kOwnKeys), {false});
+    const int live = int(rs->Columns().size()) - 2, own = live + 1;
+    const std::vector<int> at = PlacePositions(*rs);
+    OpenedRows opened;
+    for (rs->MoveFirst(); !rs->EOF_(); rs->MoveNext())
+        if (rs->Fields(own).toLongLong() != 0) opened.snapshot.Rows.push_back(PlaceOf(*rs, at));
+    opened.snapshot.LastSeq = opened.snapshot.Rows.empty() ? 0 : opened.snapshot.Rows.back().MSeq;
+    rs->KeepRowsWhere(live);
+    if (rs->RecordCount() > 0) opened.live = std::move(rs);
+    return opened;
+}
+
 void clsMapInfo::Rows_Restore(const RowsSnapshot& saved) {
     Transaction(*m_MDb, [&] {
         m_MDb->Execute(QStringLiteral("DELETE FROM MapInfo WHERE MSeq > ? AND ") + kOwnKeys,

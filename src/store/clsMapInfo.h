@@ -26,6 +26,13 @@ struct RowsSnapshot {
     std::vector<Row> Rows;
 };
 
+// The rows at an opening: the live ones with every column, as Map_Disp(0, 0, 0, 0) leaves them
+// in MapRs (none when there is no live row), and the snapshot of the same moment.
+struct OpenedRows {
+    std::unique_ptr<Recordset> live;
+    RowsSnapshot snapshot;
+};
+
 // One row as an edit changed it. A row the edit added is, before it, the same row marked
 // deleted: taking the edit back marks it, doing it again un-marks it.
 struct RowChange {
@@ -66,6 +73,8 @@ public:
     // transaction: the rows added since are deleted, the others get their places, colours and
     // marks back, and a clear made since is no longer pending.
     RowsSnapshot Rows_Snapshot();
+    // Both at once, from one read of the rows: what an opening needs of them.
+    OpenedRows Rows_Open();
     void Rows_Restore(const RowsSnapshot& saved);
     // While a recording runs, every write of an element row first keeps the row as it was;
     // the end gives each changed row before and after.
