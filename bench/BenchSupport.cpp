@@ -4,6 +4,7 @@
 #include "FileSystem.h"
 #include "Fonts.h"
 #include "GobalMod.h"
+#include "MapColumns.h"
 #include "Settings.h"
 
 #include <QApplication>
@@ -55,6 +56,7 @@ BenchMap::BenchMap(int items, const QString& code) : m_code(code) {
     CloseDB(MapDb);
     auto db = Workspace::Default().OpenDatabase(DbPathOf(AppDir() + "/MapDb/", code));
     db->Execute("BEGIN");
+    const QString insert = MapInfo_InsertSql();
     // Each label's box is as large as the text tool makes it: the text's width and height.
     const QFontMetrics metrics(QFont(SubstituteFamily(QStringLiteral("NanumGothic")), 9));
     for (int i = 1; i <= items; ++i) {
@@ -63,9 +65,12 @@ BenchMap::BenchMap(int items, const QString& code) : m_code(code) {
         const QString label = text ? BenchLabel(i) : QString();
         const int w = text ? metrics.horizontalAdvance(label) : 25;
         const int h = text ? metrics.height() : 25;
-        db->Execute("INSERT INTO MapInfo VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)",
-                    {i, text ? 7 : 9 + i % 11, x, y, x + w, y + h, 0, 16777215, label, i, 0, 0,
-                     text ? 9 : 0, text ? "보통" : "", text ? "NanumGothic" : ""});
+        const auto seq = std::int16_t(i);
+        const MapRecord r =
+            text ? TextRecord(seq, x, y, x + w, y + h, 0, 16777215, label, seq, 9, "보통",
+                              "NanumGothic")
+                 : StampRecord(seq, std::int16_t(9 + i % 11), x, y, x + w, y + h, 0, 16777215, seq);
+        db->Execute(insert, InsertParams(r));
     }
     db->Execute("COMMIT");
     db->Close();

@@ -4,6 +4,7 @@
 #include "FileSystem.h"
 #include "Fonts.h"
 #include "GobalMod.h"
+#include "MapColumns.h"
 #include "Settings.h"
 #include "Translation.h"
 
@@ -11,6 +12,44 @@
 #include <QDir>
 #include <QImage>
 #include <QtTest>
+
+MapRecord SeedRow::Record() const {
+    const bool text = MPriority == 7;
+    MapRecord r = text ? TextRecord(MSeq, L, T, R, B, Fore, Back, MString, picIndex, FontWidth,
+                                    FontType, FontKind)
+                       : StampRecord(MSeq, MPriority, L, T, R, B, Fore, Back, picIndex);
+    r.MString = MString;
+    r.MFontType = FontType;
+    r.MFontKind = FontKind;
+    r.MIsDelete = IsDelete;
+    return r;
+}
+
+namespace {
+// The insert's values for a seed row: a null font face or kind of a text row binds NULL.
+Params SeedParams(const SeedRow& row) {
+    const MapRecord r = row.Record();
+    Params params = InsertParams(r);
+    if (r.MPriority != 7) return params;
+    for (std::size_t i = 0; i < kMapColumns.size(); ++i) {
+        const MapMember m = kMapColumns[i].member;
+        if ((m == MapMember(&MapRecord::MFontType) && r.MFontType.isNull()) ||
+            (m == MapMember(&MapRecord::MFontKind) && r.MFontKind.isNull()))
+            params[i] = QVariant();
+    }
+    return params;
+}
+
+StoredRow StoredOf(const MapRecord& r) {
+    return {r.MSeq,       r.MPriority,  r.MLeft,    r.MTop,      r.MRight,
+            r.MBottom,    r.MForeColor, r.MBkColor, r.MpicIndex, r.MWidth,
+            r.MFontWidth, r.MIsDelete,  r.MString,  r.MFontType, r.MFontKind};
+}
+} // namespace
+
+void InsertSeedRow(Database& db, const SeedRow& row) {
+    db.Execute(MapInfo_InsertSql(), SeedParams(row));
+}
 
 void SeedDatabase(const TestEnv& env, const QString& code, const std::vector<SeedRow>& rows) {
     QDir().mkpath(env.DbDir());
@@ -23,15 +62,8 @@ void SeedDatabase(const TestEnv& env, const QString& code, const std::vector<See
     auto db = Workspace::Default().OpenDatabase(path);
     // One transaction: maps of tens of thousands of rows are seeded in moments.
     db->Execute("BEGIN");
-    for (const SeedRow& r : rows) {
-        db->Execute("INSERT INTO MapInfo (MSeq, MPriority, MLeft, MTop, MRight, MBottom, "
-                    "MForeColor, MBkColor, MString, picIndex, IsDelete, Width, FontWidth, "
-                    "FontType, FontKind) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)",
-                    {r.MSeq, r.MPriority, r.L, r.T, r.R, r.B, r.Fore, r.Back, r.MString, r.picIndex,
-                     r.IsDelete ? 1 : 0, 0, r.MPriority == 7 ? QVariant(r.FontWidth) : QVariant(0),
-                     r.FontType.isNull() && r.MPriority == 7 ? QVariant() : QVariant(r.FontType),
-                     r.FontKind.isNull() && r.MPriority == 7 ? QVariant() : QVariant(r.FontKind)});
-    }
+    for (const SeedRow& r : rows)
+        InsertSeedRow(*db, r);
     db->Execute("COMMIT");
     db->Close();
     MapDb = std::move(saved);
@@ -40,16 +72,9 @@ void SeedDatabase(const TestEnv& env, const QString& code, const std::vector<See
 std::vector<StoredRow> ReadRows(const TestEnv& env, const QString& code) {
     std::vector<StoredRow> out;
     auto db = Workspace::Default().OpenDatabase(DbPathOf(env.DbDir(), code));
-    auto rs = db->OpenRecordset("SELECT * FROM MapInfo ORDER BY MSeq");
-    for (; !rs->EOF_(); rs->MoveNext()) {
-        auto i = [&](const char* n) {
-            return int(rs->Fields(QString::fromLatin1(n)).toLongLong());
-        };
-        auto s = [&](const char* n) { return rs->Fields(QString::fromLatin1(n)).toString(); };
-        out.push_back({i("MSeq"), i("MPriority"), i("MLeft"), i("MTop"), i("MRight"), i("MBottom"),
-                       i("MForeColor"), i("MBkColor"), i("picIndex"), i("Width"), i("FontWidth"),
-                       i("IsDelete") != 0, s("MString"), s("FontType"), s("FontKind")});
-    }
+    auto rs = db->OpenRecordset(MapInfo_SelectSql() + " ORDER BY " + ColumnName(&MapPlace::MSeq));
+    for (; !rs->EOF_(); rs->MoveNext())
+        out.push_back(StoredOf(RecordOf(*rs)));
     return out;
 }
 

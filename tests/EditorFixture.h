@@ -3,7 +3,9 @@
 // the window loads, shows and is driven by QTest events; every dialog is answered by a
 // ScriptedDialogs service, which records what was shown.
 #include "ScriptedDialogs.h"
+#include "Dao.h"
 #include "FrmMap.h"
+#include "MapRecord.h"
 #include "TestSupport.h"
 
 #include <QString>
@@ -11,6 +13,7 @@
 #include <memory>
 #include <vector>
 
+// A row to seed, written with designated initializers; Record() is the record it stands for.
 struct SeedRow {
     std::int16_t MSeq = 0;
     std::int16_t MPriority = 0;
@@ -21,10 +24,16 @@ struct SeedRow {
     std::int16_t FontWidth = 0;
     QString FontType, FontKind;
     std::int32_t Fore = 0, Back = 16777215;
+
+    MapRecord Record() const;
 };
 
-// Creates (or adds to) the customer's database file with the given rows.
+// Creates (or adds to) the customer's database file with the given rows, inserted as the
+// editor inserts a record. A text row whose font face or kind is left null stores NULL there,
+// as a file from elsewhere may hold it.
 void SeedDatabase(const TestEnv& env, const QString& code, const std::vector<SeedRow>& rows);
+// Inserts one seed row so, through any connection.
+void InsertSeedRow(Database& db, const SeedRow& row);
 // Reads every row of the customer's database, in MSeq order, without disturbing an open editor.
 struct StoredRow {
     int MSeq, MPriority, L, T, R, B, Fore, Back, picIndex, Width, FontWidth;

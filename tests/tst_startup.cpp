@@ -635,16 +635,15 @@ private slots:
         EditorRun run(env);
         FrmMap& w = LoadTwoStampsForFirstFrame(env, run);
         const QString move = "UPDATE MapInfo SET MLeft = 200 WHERE MSeq = 2";
-        const QString add = "INSERT INTO MapInfo (MSeq, MPriority, MLeft, MTop, picIndex, "
-                            "IsDelete) VALUES (3, 11, 300, 100, 3, 0)";
+        const SeedRow add{.MSeq = 3, .MPriority = 11, .L = 300, .T = 100, .picIndex = 3};
         if (via == 0) {
             auto db = Workspace::Default().OpenDatabase(DbPathOf(env.DbDir(), "00001"));
             db->Execute(move);
-            db->Execute(add);
+            InsertSeedRow(*db, add);
         } else {
             Database& db = via == 1 ? w.Document().MapData->MDb() : *MapDb;
             db.Execute(move);
-            db.Execute(add);
+            InsertSeedRow(db, add);
         }
         w.show();
         QVERIFY(w.Form_Shown());

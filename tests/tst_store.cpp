@@ -1,6 +1,7 @@
 #include "ScriptedDialogs.h"
 #include "FileSystem.h"
 #include "GobalMod.h"
+#include "MapColumns.h"
 #include "Settings.h"
 #include "TestSupport.h"
 #include "clsMapInfo.h"
@@ -176,6 +177,30 @@ private slots:
         QCOMPARE(rows[0].size(), expected.size());
         for (int i = 0; i < expected.size(); ++i)
             QCOMPARE(rows[0][i].toString(), expected[i].toString());
+    }
+
+    // Every column of a row read back reaches its own member of the record and no other.
+    void recordReadsEveryColumn() {
+        NewMap();
+        MapDb->Execute("INSERT INTO MapInfo VALUES (9, 7, -3, 4, 70000, 6, 1193046, 6636321, "
+                       "'가나다', 12, 1, 13, 14, '굵게', '굴림')");
+        auto rs = MapDb->OpenRecordset(MapInfo_SelectSql());
+        const MapRecord r = RecordOf(*rs);
+        QCOMPARE(r.MSeq, std::int16_t(9));
+        QCOMPARE(r.MPriority, std::int16_t(7));
+        QCOMPARE(r.MLeft, -3);
+        QCOMPARE(r.MTop, 4);
+        QCOMPARE(r.MRight, 70000);
+        QCOMPARE(r.MBottom, 6);
+        QCOMPARE(r.MForeColor, 0x123456);
+        QCOMPARE(r.MBkColor, 0x654321);
+        QCOMPARE(r.MString, QString("가나다"));
+        QCOMPARE(r.MpicIndex, std::int16_t(12));
+        QVERIFY(r.MIsDelete);
+        QCOMPARE(r.MWidth, std::int16_t(13));
+        QCOMPARE(r.MFontWidth, std::int16_t(14));
+        QCOMPARE(r.MFontType, QString("굵게"));
+        QCOMPARE(r.MFontKind, QString("굴림"));
     }
 
     void fiveRowsLastOneMarked() {

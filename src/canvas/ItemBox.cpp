@@ -25,90 +25,127 @@ QSize Least(QSize a, QSize b) {
 }
 } // namespace
 
-void ItemFace::Paint(QPainter& p, QPoint at, QSize size, QColor back) const {
-    if (size.isEmpty()) return;
-    if (!own.isNull()) {
-        p.drawImage(at, own);
-        return;
-    }
-    const QSize shown = Least(pictureClip, size);
-    const bool covered = !picture.isNull() && !picture.hasAlphaChannel() &&
-                         picture.width() >= size.width() && picture.height() >= size.height() &&
-                         shown == size;
-    if (!covered) p.fillRect(QRect(at, size), back);
-    if (!picture.isNull() && !shown.isEmpty())
-        p.drawImage(at, picture, QRect(QPoint(0, 0), shown));
-    if (texts.empty()) return;
-    for (const Text& t : texts) {
-        const QSize cut = Least(t.clip, size);
-        if (cut.isEmpty() || t.text.isEmpty()) continue;
-        p.setClipRect(QRect(at, cut));
-        DrawText(p, QRect(at, t.clip), t.font, t.fore, t.text);
-    }
-    p.setClipping(false);
-}
-
-QImage ItemFace::Render(QSize size, QColor back) const {
-    if (size.isEmpty()) return QImage();
-    if (!own.isNull() && own.size() == size) return own;
-    // A picture that covers the whole box is shown as it is: every stamp of a kind shares one.
-    if (own.isNull() && texts.empty() && picture.size() == size &&
-        picture.format() == QImage::Format_RGB32 && Least(pictureClip, size) == size)
-        return picture;
-    QImage img(size, QImage::Format_RGB32);
-    img.fill(back);
-    {
-        QPainter p(&img);
-        Paint(p, QPoint(0, 0), size, back);
-    }
-    return img;
-}
-
-void ItemFace::Shrink(QSize size) {
-    pictureClip = Least(pictureClip, size);
-    for (Text& t : texts)
-        t.clip = Least(t.clip, size);
-}
-
 std::size_t ItemFace::Bytes() const {
     std::size_t bytes = std::size_t(own.sizeInBytes() + picture.sizeInBytes());
-    for (const Text& t : texts)
-        bytes += sizeof(Text) + std::size_t(t.text.size()) * sizeof(QChar);
+    for (const ItemText& t : texts)
+        bytes += sizeof(ItemText) + std::size_t(t.text.size()) * sizeof(QChar);
     return bytes;
 }
 
 ItemBox::ItemBox(ItemBoxArray& array, int index) : m_array(array), m_index(index) {}
+ItemBox::~ItemBox() = default;
+
+ItemBox::Extra& ItemBox::Extras() const {
+    if (!m_extra) m_extra = std::make_unique<Extra>();
+    return *m_extra;
+}
+
+QImage ItemBox::Picture() const {
+    if (m_res) return LoadResPicture(m_res);
+    return m_extra ? m_extra->picture : QImage();
+}
+
+template <class F>
+void ItemBox::ForEachText(F&& f) const {
+    if (!m_hasText) return;
+    f(m_text);
+    if (m_extra)
+        for (const ItemText& t : m_extra->more)
+            f(t);
+}
+
+void ItemBox::PaintFace(QPainter& p, QPoint at, QSize size) const {
+    if (size.isEmpty()) return;
+    const QImage picture = Picture();
+    const QSize shown = Least(m_pictureClip, size);
+    const bool covered = !picture.isNull() && !picture.hasAlphaChannel() &&
+                         picture.width() >= size.width() && picture.height() >= size.height() &&
+                         shown == size;
+    if (!covered) p.fillRect(QRect(at, size), m_back);
+    if (!picture.isNull() && !shown.isEmpty())
+        p.drawImage(at, picture, QRect(QPoint(0, 0), shown));
+    if (!m_hasText) return;
+    ForEachText([&](const ItemText& t) {
+        const QSize cut = Least(t.clip, size);
+        if (cut.isEmpty() || t.text.isEmpty()) return;
+        p.setClipRect(QRect(at, cut));
+        DrawText(p, QRect(at, t.clip), m_array.Font(t.font), QColor::fromRgba(t.fore), t.text);
+    });
+    p.setClipping(false);
+}
+
+QImage ItemBox::RenderFace(QSize size) const {
+    if (size.isEmpty()) return QImage();
+    // A picture that covers the whole box is shown as it is: every stamp of a kind shares one.
+    const QImage picture = Picture();
+    if (!m_hasText && picture.size() == size && picture.format() == QImage::Format_RGB32 &&
+        Least(m_pictureClip, size) == size)
+        return picture;
+    QImage img(size, QImage::Format_RGB32);
+    img.fill(m_back);
+    {
+        QPainter p(&img);
+        PaintFace(p, QPoint(0, 0), size);
+    }
+    return img;
+}
+
+void ItemBox::ClearFace() {
+    m_res = 0;
+    m_sharp = false;
+    m_pictureClip = QSize();
+    m_hasText = false;
+    m_text = ItemText();
+    if (m_extra) {
+        m_extra->picture = QImage();
+        m_extra->more.clear();
+        m_extra->more.shrink_to_fit();
+    }
+}
+
+void ItemBox::Shrink() {
+    const QSize inner = Inner();
+    m_pictureClip = Least(m_pictureClip, inner);
+    m_text.clip = Least(m_text.clip, inner);
+    if (m_extra)
+        for (ItemText& t : m_extra->more)
+            t.clip = Least(t.clip, inner);
+}
 
 Surface& ItemBox::Draw() {
-    if (!m_own) {
+    if (!Own()) {
         // From here on the box keeps the pixels it shows.
-        const QImage made = m_face.Render(Inner(), m_surface.BackColor);
-        m_surface.Resize(QSize());
-        m_surface.Resize(Inner());
-        if (!made.isNull()) m_surface.Image() = made;
-        m_own = true;
-        m_made = false;
-        m_face = ItemFace();
-        m_sharp = QImage();
-    } else if (std::as_const(m_surface).Image().size() != Inner()) {
-        m_surface.Resize(Inner());
+        const QImage made = RenderFace(Inner());
+        Extra& extra = Extras();
+        if (!extra.surface) {
+            extra.surface.emplace(QSize(), m_back);
+            extra.surface->ForeColor = m_fore;
+        }
+        extra.surface->Resize(QSize());
+        extra.surface->Resize(Inner());
+        if (!made.isNull()) extra.surface->Image() = made;
+        extra.own = true;
+        extra.made = QImage();
+        ClearFace();
+    } else if (std::as_const(*m_extra->surface).Image().size() != Inner()) {
+        m_extra->surface->Resize(Inner());
     }
-    return m_surface;
+    return *m_extra->surface;
 }
 
 const QImage& ItemBox::Image() const {
-    if (m_own) {
-        if (std::as_const(m_surface).Image().size() != Inner()) m_surface.Resize(Inner());
-    } else if (!m_made || std::as_const(m_surface).Image().size() != Inner()) {
-        m_surface.Image() = m_face.Render(Inner(), m_surface.BackColor);
-        m_made = true;
+    if (Own()) {
+        Surface& own = *m_extra->surface;
+        if (std::as_const(own).Image().size() != Inner()) own.Resize(Inner());
+        return std::as_const(own).Image();
     }
-    return std::as_const(m_surface).Image();
+    Extra& extra = Extras();
+    if (extra.made.isNull() || extra.made.size() != Inner()) extra.made = RenderFace(Inner());
+    return extra.made;
 }
 
 void ItemBox::FaceChanged() {
-    if (m_made) m_surface.Image() = QImage();
-    m_made = false;
+    if (m_extra) m_extra->made = QImage();
     update();
 }
 
@@ -117,21 +154,36 @@ void ItemBox::SetBorderStyle(int style) {
     const QSize inner = Inner();
     m_border = style;
     if (Inner() != inner) {
-        if (!m_own) m_face.Shrink(Inner());
-        m_sharp = QImage();
+        if (!Own()) Shrink();
+        m_sharp = false;
     }
     FaceChanged();
 }
 
+QColor ItemBox::BackColor() const {
+    const Surface* pen = Pen();
+    return pen ? pen->BackColor : m_back;
+}
+
+QColor ItemBox::ForeColor() const {
+    const Surface* pen = Pen();
+    return pen ? pen->ForeColor : m_fore;
+}
+
+void ItemBox::SetForeColor(QColor c) {
+    m_fore = c;
+    if (Surface* pen = Pen()) pen->ForeColor = c;
+}
+
 void ItemBox::SetBackColor(QColor c) {
-    m_surface.BackColor = c;
-    if (m_own) {
-        m_surface.Cls();
+    m_back = c;
+    if (Surface* pen = Pen()) pen->BackColor = c;
+    if (Own()) {
+        m_extra->surface->Cls();
         update();
         return;
     }
-    m_face = ItemFace();
-    m_sharp = QImage();
+    ClearFace();
     FaceChanged();
 }
 
@@ -143,7 +195,11 @@ int ItemBox::ScaleHeight() const {
 }
 
 QFont ItemBox::font() const {
-    return m_font.resolve(m_array.Canvas().font());
+    return m_array.Font(m_font).resolve(m_array.Canvas().font());
+}
+
+void ItemBox::setFont(const QFont& font) {
+    m_font = m_array.FontIndex(font);
 }
 
 int ItemBox::TextWidth(const QString& s) const {
@@ -154,32 +210,43 @@ int ItemBox::TextHeight(const QString&) const {
 }
 
 void ItemBox::Print(const QString& s) {
-    if (m_own) {
-        DrawText(Draw().Image(), font(), m_surface.ForeColor, s);
+    if (Own()) {
+        DrawText(Draw().Image(), font(), ForeColor(), s);
         update();
         return;
     }
     if (Inner().isEmpty()) return;
-    m_face.texts.push_back({s, m_array.SharedFont(font()), m_surface.ForeColor, Inner()});
-    m_sharp = QImage();
+    ItemText t{s, Inner(), ForeColor().rgba(), m_array.FontIndex(font())};
+    if (!m_hasText) {
+        m_text = std::move(t);
+        m_hasText = true;
+    } else {
+        Extras().more.push_back(std::move(t));
+    }
+    m_sharp = false;
     FaceChanged();
 }
 
 void ItemBox::SetPicture(const QImage& picture) {
     // The picture over the back colour: what was drawn or printed before is gone.
-    m_own = false;
-    m_surface.Resize(QSize());
-    m_face = ItemFace();
-    m_face.picture = picture;
-    m_face.pictureClip = Inner();
-    m_sharp = QImage();
-    m_made = false;
+    if (m_extra) {
+        m_extra->own = false;
+        if (m_extra->surface) m_extra->surface->Resize(QSize());
+        m_extra->made = QImage();
+    }
+    ClearFace();
+    if (!picture.isNull()) Extras().picture = picture;
+    m_pictureClip = Inner();
     update();
 }
 
 void ItemBox::SetResPicture(int id) {
-    SetPicture(LoadResPicture(id));
-    m_sharp = LoadResPicture2x(id);
+    LoadResPicture(id);
+    SetPicture(QImage());
+    // The stamp's picture is found again by its number: the box keeps no copy of it.
+    m_res = id;
+    m_sharp = !LoadResPicture2x(id).isNull();
+    update();
 }
 
 void ItemBox::Move(double left, double top) {
@@ -198,10 +265,9 @@ void ItemBox::Place(const QRect& to) {
     if (Inner() != inner) {
         // Made smaller, the box cuts what it shows; made larger, it shows its back colour
         // beside it. A stamp's sharper drawing stands for its picture at its size only.
-        if (!m_own) m_face.Shrink(Inner());
-        m_sharp = QImage();
-        if (m_made) m_surface.Image() = QImage();
-        m_made = false;
+        if (!Own()) Shrink();
+        m_sharp = false;
+        if (m_extra) m_extra->made = QImage();
     }
     m_array.Index(*this);
     update();
@@ -214,16 +280,23 @@ void ItemBox::resize(int w, int h) {
 void ItemBox::CopyPropertiesFrom(const ItemBox& t) {
     m_rect.setSize(t.size());
     m_border = t.m_border;
-    m_surface.BackColor = t.m_surface.BackColor;
-    m_surface.ForeColor = t.m_surface.ForeColor;
+    m_back = t.BackColor();
+    m_fore = t.ForeColor();
     m_font = t.m_font;
     // Nothing is drawn yet: the box shows its back colour until it is given something.
 }
 
 std::optional<ItemLook> ItemBox::Look() const {
-    if (!m_sharp.isNull()) return std::nullopt;
-    ItemLook look{m_face, Inner(), m_surface.ForeColor, m_surface.BackColor, m_border};
-    if (m_own) look.face.own = Image();
+    if (m_sharp) return std::nullopt;
+    ItemLook look{{}, Inner(), ForeColor(), BackColor(), m_border};
+    if (Own()) {
+        look.face.own = Image();
+        return look;
+    }
+    look.face.picture = Picture();
+    look.face.pictureClip = m_pictureClip;
+    look.face.res = m_res;
+    ForEachText([&](const ItemText& t) { look.face.texts.push_back(t); });
     return look;
 }
 
@@ -232,18 +305,36 @@ void ItemBox::SetLook(const ItemLook& look) {
                       std::max(0, height() - 2 * look.border));
     if (look.size != inner) return;
     m_border = look.border;
-    m_surface.ForeColor = look.fore;
-    m_surface.BackColor = look.back;
-    m_sharp = QImage();
-    m_made = false;
+    m_fore = look.fore;
+    m_back = look.back;
+    if (Surface* pen = Pen()) {
+        pen->ForeColor = m_fore;
+        pen->BackColor = m_back;
+    }
+    if (m_extra) m_extra->made = QImage();
+    ClearFace();
     if (!look.face.own.isNull()) {
-        m_own = true;
-        m_face = ItemFace();
-        m_surface.Image() = look.face.own;
+        Extra& extra = Extras();
+        if (!extra.surface) extra.surface.emplace(QSize(), m_back);
+        extra.surface->ForeColor = m_fore;
+        extra.own = true;
+        extra.surface->Image() = look.face.own;
     } else {
-        m_own = false;
-        m_face = look.face;
-        m_surface.Resize(QSize());
+        if (m_extra) {
+            m_extra->own = false;
+            if (m_extra->surface) m_extra->surface->Resize(QSize());
+        }
+        m_res = look.face.res;
+        if (!m_res && !look.face.picture.isNull()) Extras().picture = look.face.picture;
+        m_pictureClip = look.face.pictureClip;
+        for (const ItemText& t : look.face.texts) {
+            if (!m_hasText) {
+                m_text = t;
+                m_hasText = true;
+            } else {
+                Extras().more.push_back(t);
+            }
+        }
     }
     update();
 }
@@ -270,18 +361,18 @@ void ItemBox::update() const {
 void ItemBox::Paint(QPainter& p, qreal devicePixelRatio) const {
     const QPoint inside = m_rect.topLeft() + QPoint(m_border, m_border);
     const QSize inner = Inner();
-    if (devicePixelRatio > 1 && !m_sharp.isNull()) {
+    if (devicePixelRatio > 1 && m_sharp) {
         p.setRenderHint(QPainter::SmoothPixmapTransform, devicePixelRatio != 2);
-        p.drawImage(QRect(inside, inner), m_sharp);
+        p.drawImage(QRect(inside, inner), LoadResPicture2x(m_res));
         p.setRenderHint(QPainter::SmoothPixmapTransform, false);
-    } else if (m_own) {
+    } else if (Own()) {
         p.drawImage(inside, Image());
     } else if (devicePixelRatio != 1) {
         // On a dense screen the box shows its pixels enlarged, as drawn at one device pixel to
         // a pixel; made for this paint only, so the box keeps no image.
-        p.drawImage(inside, m_face.Render(inner, m_surface.BackColor));
+        p.drawImage(inside, RenderFace(inner));
     } else {
-        m_face.Paint(p, inside, inner, m_surface.BackColor);
+        PaintFace(p, inside, inner);
     }
     if (m_border) {
         p.setPen(Qt::black);
@@ -294,6 +385,8 @@ void ItemBox::Paint(QPainter& p, qreal devicePixelRatio) const {
 
 ItemBoxArray::ItemBoxArray(CanvasBox& canvas, QSize area, QSize templateSize)
     : m_canvas(canvas), m_template(std::make_unique<ItemBox>(*this, 0)) {
+    m_fontList.emplace_back();
+    m_fonts[qHash(m_fontList[0]) ^ m_fontList[0].resolveMask()].push_back(0);
     m_template->m_rect.setSize(templateSize);
     m_cols = std::max(1, (area.width() + kCell - 1) / kCell);
     m_rows = std::max(1, (area.height() + kCell - 1) / kCell);
@@ -305,23 +398,30 @@ ItemBoxArray::~ItemBoxArray() = default;
 ItemBox& ItemBoxArray::Load(int n) {
     if (Exists(n)) RaiseError(ErrNo::ElementExists);
     if (n < 0) RaiseError(ErrNo::ElementMissing);
-    auto box = std::make_unique<ItemBox>(*this, n);
-    box->CopyPropertiesFrom(*m_template);
-    box->m_z = m_order.size();
-    m_order.push_back(box.get());
-    return *m_boxes.emplace(n, std::move(box)).first->second;
+    std::unique_ptr<Chunk>& chunk = m_chunks[n / kChunk];
+    if (!chunk) chunk = std::make_unique<Chunk>();
+    ItemBox& box = chunk->boxes[std::size_t(n % kChunk)].emplace(*this, n);
+    ++chunk->count;
+    ++m_loaded;
+    box.CopyPropertiesFrom(*m_template);
+    box.m_z = std::uint32_t(m_order.size());
+    m_order.push_back(&box);
+    return box;
 }
 
 void ItemBoxArray::Unload(int n) {
-    auto it = m_boxes.find(n);
-    if (n == 0 || it == m_boxes.end()) RaiseError(ErrNo::ElementMissing);
+    ItemBox* found = n > 0 ? Find(n) : nullptr;
+    if (!found) RaiseError(ErrNo::ElementMissing);
     emit Unloading(n);
-    ItemBox& box = *it->second;
+    ItemBox& box = *found;
     box.hide();
     m_order[box.m_z] = nullptr;
     ++m_holes;
     m_canvas.ItemUnloaded(n);
-    m_boxes.erase(it);
+    auto it = m_chunks.find(n / kChunk);
+    it->second->boxes[std::size_t(n % kChunk)].reset();
+    --m_loaded;
+    if (--it->second->count == 0) m_chunks.erase(it);
     Compact();
 }
 
@@ -333,15 +433,19 @@ ItemBox& ItemBoxArray::operator()(int n) const {
 
 ItemBox* ItemBoxArray::Find(int n) const {
     if (n == 0) return m_template.get();
-    auto it = m_boxes.find(n);
-    return it == m_boxes.end() ? nullptr : it->second.get();
+    if (n < 0) return nullptr;
+    auto it = m_chunks.find(n / kChunk);
+    if (it == m_chunks.end()) return nullptr;
+    std::optional<ItemBox>& slot = it->second->boxes[std::size_t(n % kChunk)];
+    return slot ? &*slot : nullptr;
 }
 
 std::vector<int> ItemBoxArray::Indexes() const {
     std::vector<int> out;
-    out.reserve(m_boxes.size());
-    for (const auto& [n, box] : m_boxes)
-        out.push_back(n);
+    out.reserve(std::size_t(m_loaded));
+    for (const auto& [block, chunk] : m_chunks)
+        for (const std::optional<ItemBox>& slot : chunk->boxes)
+            if (slot) out.push_back(slot->m_index);
     return out;
 }
 
@@ -406,18 +510,22 @@ ItemBox* ItemBoxArray::At(QPoint p) const {
     return front;
 }
 
-const QFont& ItemBoxArray::SharedFont(const QFont& font) {
-    std::vector<QFont>& alike = m_fonts[qHash(font) ^ font.resolveMask()];
-    for (const QFont& f : alike)
-        if (f == font && f.resolveMask() == font.resolveMask()) return f;
-    return alike.emplace_back(font);
+std::uint32_t ItemBoxArray::FontIndex(const QFont& font) {
+    std::vector<std::uint32_t>& alike = m_fonts[qHash(font) ^ font.resolveMask()];
+    for (std::uint32_t i : alike) {
+        const QFont& f = m_fontList[i];
+        if (f == font && f.resolveMask() == font.resolveMask()) return i;
+    }
+    m_fontList.push_back(font);
+    alike.push_back(std::uint32_t(m_fontList.size() - 1));
+    return alike.back();
 }
 
 void ItemBoxArray::Raise(ItemBox& box) {
     if (&box == m_template.get() || box.m_z + 1 == m_order.size()) return;
     m_order[box.m_z] = nullptr;
     ++m_holes;
-    box.m_z = m_order.size();
+    box.m_z = std::uint32_t(m_order.size());
     m_order.push_back(&box);
     box.update();
     Compact();
@@ -435,7 +543,7 @@ void ItemBoxArray::StackBehind(ItemBox& box, const ItemBox* above) {
     const std::size_t at = above->m_z > box.m_z ? above->m_z - 1 : above->m_z;
     m_order.insert(m_order.begin() + std::ptrdiff_t(at), &box);
     for (std::size_t i = 0; i < m_order.size(); ++i)
-        if (m_order[i]) m_order[i]->m_z = i;
+        if (m_order[i]) m_order[i]->m_z = std::uint32_t(i);
     box.update();
 }
 
@@ -456,6 +564,6 @@ void ItemBoxArray::Compact() {
     if (m_holes < 64 || m_holes * 2 < m_order.size()) return;
     std::erase(m_order, nullptr);
     for (std::size_t i = 0; i < m_order.size(); ++i)
-        m_order[i]->m_z = i;
+        m_order[i]->m_z = std::uint32_t(i);
     m_holes = 0;
 }

@@ -9,9 +9,12 @@
 #include <QFont>
 #include <QImage>
 #include <QObject>
+#include <QRgb>
 #include <QRect>
 #include <QString>
 
+#include <array>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
@@ -23,27 +26,25 @@ class CanvasBox;
 class ItemBoxArray;
 class QPainter;
 
+// A text printed on a box: cut at the size the box had when it was given (and at any smaller
+// size it had since), in one of the array's fonts.
+struct ItemText {
+    QString text;
+    QSize clip;
+    QRgb fore = 0;
+    std::uint32_t font = 0;
+};
+
 // What a box shows inside its border: its back colour, a picture at the top-left and the texts
-// printed over it in turn, each cut at the size the box had when it was given (and at any
-// smaller size it had since); or, once drawn on, pixels of its own.
+// printed over it in turn; or, once drawn on, pixels of its own.
 struct ItemFace {
-    struct Text {
-        QString text;
-        QFont font;
-        QColor fore;
-        QSize clip;
-    };
     QImage picture;
     QSize pictureClip;
-    std::vector<Text> texts;
+    // A stamp's resource number while the picture is that stamp's, as it was given.
+    int res = 0;
+    std::vector<ItemText> texts;
     // Not null: the box's own pixels, which are all it shows.
     QImage own;
-    // Draws the face at `at`, `size` pixels large, over `back`.
-    void Paint(QPainter& p, QPoint at, QSize size, QColor back) const;
-    // The face as an image of that size.
-    QImage Render(QSize size, QColor back) const;
-    // Cuts every part at that size, as a box made smaller cuts what it shows.
-    void Shrink(QSize size);
     // The memory it holds, shared pictures included.
     std::size_t Bytes() const;
 };
@@ -56,9 +57,13 @@ struct ItemLook {
     int border = 0;
 };
 
+// A box is a compact record: what nearly every box shows (a back colour and a stamp, or one
+// text) is kept in place; pixels of its own, a made image, other pictures and further texts
+// are kept apart, made only for the boxes that have them.
 class ItemBox {
 public:
     ItemBox(ItemBoxArray& array, int index);
+    ~ItemBox();
     ItemBox(const ItemBox&) = delete;
     ItemBox& operator=(const ItemBox&) = delete;
     int Index() const { return m_index; }
@@ -73,15 +78,15 @@ public:
     // 0 none, 1 fixed single.
     int BorderStyle() const { return m_border; }
     void SetBorderStyle(int style);
-    QColor BackColor() const { return m_surface.BackColor; }
+    QColor BackColor() const;
     void SetBackColor(QColor c);
-    QColor ForeColor() const { return m_surface.ForeColor; }
-    void SetForeColor(QColor c) { m_surface.ForeColor = c; }
+    QColor ForeColor() const;
+    void SetForeColor(QColor c);
     int ScaleWidth() const;
     int ScaleHeight() const;
     // The box's own font over the canvas's: what is not set on the box follows the canvas.
     QFont font() const;
-    void setFont(const QFont& font) { m_font = font; }
+    void setFont(const QFont& font);
     int TextWidth(const QString& s) const;
     int TextHeight(const QString& s) const;
     // The text drawn over what the box shows, in the box's font and fore colour.
@@ -133,29 +138,58 @@ public:
 
 private:
     friend class ItemBoxArray;
+    // The parts few boxes have.
+    struct Extra {
+        // A picture that is not a stamp's resource.
+        QImage picture;
+        // The texts printed after the first.
+        std::vector<ItemText> more;
+        // Made at the first drawing and kept with its pen from then on; while there, its
+        // colours are the box's.
+        std::optional<Surface> surface;
+        // The surface's image is the box's own (drawn on), which is all it shows.
+        bool own = false;
+        // The face made into an image, while it stands for it.
+        QImage made;
+    };
     QSize Inner() const { return QSize(ScaleWidth(), ScaleHeight()); }
+    Extra& Extras() const;
+    bool Own() const { return m_extra && m_extra->own; }
+    Surface* Pen() const { return m_extra && m_extra->surface ? &*m_extra->surface : nullptr; }
+    QImage Picture() const;
+    template <class F>
+    void ForEachText(F&& f) const;
+    // The face (not the box's own pixels) at `at`, `size` pixels large.
+    void PaintFace(QPainter& p, QPoint at, QSize size) const;
+    QImage RenderFace(QSize size) const;
+    // Forgets what the box shows: its back colour only.
+    void ClearFace();
+    // Cuts every part at the inner size, as a box made smaller cuts what it shows.
+    void Shrink();
     // The box's place or size changes to `to`.
     void Place(const QRect& to);
     // The face changed: a made image no longer stands for it.
     void FaceChanged();
     ItemBoxArray& m_array;
     int m_index;
-    QRect m_rect;
-    int m_border = 0;
-    bool m_visible = false;
-    // The image in m_surface is the box's own (drawn on), not one made from the face.
-    bool m_own = false;
     // Its place in the array's drawing order.
-    std::size_t m_z = 0;
+    std::uint32_t m_z = 0;
+    // The box's font in the array's table.
+    std::uint32_t m_font = 0;
+    QRect m_rect;
     // The cells of the array's index it is listed in (empty: none).
     QRect m_cells;
-    QFont m_font;
-    // The colours and the pen; its image is the box's own, or the face made into one.
-    mutable Surface m_surface;
-    mutable bool m_made = false;
-    ItemFace m_face;
-    // A stamp's twice-as-large drawing, while the box shows that stamp as it was given.
-    QImage m_sharp;
+    QColor m_fore = Qt::black, m_back = Qt::white;
+    QSize m_pictureClip;
+    // A stamp's resource number while its picture is shown (0: none, or the extra picture).
+    int m_res = 0;
+    int m_border = 0;
+    bool m_visible = false;
+    // The stamp's twice-as-large drawing stands for the picture.
+    bool m_sharp = false;
+    bool m_hasText = false;
+    ItemText m_text;
+    mutable std::unique_ptr<Extra> m_extra;
 };
 
 // The item-box array: element 0 is the hidden template; Load(n) copies it. The loaded boxes are
@@ -176,7 +210,7 @@ public:
     ItemBox* Find(int n) const;
     // Numbers of the loaded boxes, without the template.
     std::vector<int> Indexes() const;
-    int Count() const { return int(m_boxes.size()) + 1; }
+    int Count() const { return m_loaded + 1; }
     // The front-most shown box at this canvas pixel, or null.
     ItemBox* At(QPoint p) const;
     // Calls draw(box) for every shown box, back to front.
@@ -196,9 +230,10 @@ public:
     // Stacks these boxes in this order, in front of the others, unless they are in it already.
     void Restack(const std::vector<ItemBox*>& order);
     CanvasBox& Canvas() const { return m_canvas; }
-    // The one font kept for all the texts printed in fonts alike (resolve mask included): a
-    // text holds a copy of it, not a font of its own.
-    const QFont& SharedFont(const QFont& font);
+    // The one font kept for all the boxes and texts in fonts alike (resolve mask included): a
+    // box holds its number, not a font of its own.
+    std::uint32_t FontIndex(const QFont& font);
+    const QFont& Font(std::uint32_t index) const { return m_fontList[index]; }
 
 signals:
     // The events of the boxes, in box pixels.
@@ -229,9 +264,18 @@ private:
     std::vector<std::vector<ItemBox*>> m_cells;
     mutable std::vector<const ItemBox*> m_found;
     std::unique_ptr<ItemBox> m_template;
-    std::map<int, std::unique_ptr<ItemBox>> m_boxes;
+    // The boxes in blocks of numbers n / kChunk, each box in its slot n % kChunk: a box stays
+    // where it was loaded, as its references do.
+    static constexpr int kChunk = 128;
+    struct Chunk {
+        std::array<std::optional<ItemBox>, kChunk> boxes;
+        int count = 0;
+    };
+    std::map<int, std::unique_ptr<Chunk>> m_chunks;
+    int m_loaded = 0;
     // Back to front; null where a box was unloaded or brought to the front, until compacted.
     std::vector<ItemBox*> m_order;
     std::size_t m_holes = 0;
-    std::unordered_map<std::size_t, std::vector<QFont>> m_fonts;
+    std::vector<QFont> m_fontList;
+    std::unordered_map<std::size_t, std::vector<std::uint32_t>> m_fonts;
 };

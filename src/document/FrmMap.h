@@ -45,6 +45,8 @@ inline bool IsNewMap = false;
 class SettingsStore;
 class QPainter;
 class HelpWindow;
+class Pen;
+class ToolPalette;
 
 class FrmMap : public QWidget, private ToolEnvironment {
     Q_OBJECT
@@ -298,11 +300,11 @@ private:
     void Canvas_Refresh() override;
     bool Canvas_OwnPixel(QPoint p) const override;
     bool Canvas_PointerOver() const override;
+    void Canvas_Cursor(Qt::CursorShape shape) override;
     CanvasShape& EraserPointer() override;
+    void Eraser_Timer(bool on) override;
     Gesture& Stroke() override;
-    int Tool() const override;
-    bool Armed() const override;
-    void Disarm() override;
+    ToolChoice& Choice() override;
     QColor FillColor() const override;
     void Map_Changed() override;
 
@@ -325,8 +327,6 @@ private:
     bool Items_FollowEach(const std::vector<RowsSnapshot::Row>& written);
     void Item_Unloading(int n);
     void Toolbar_Create();
-    // The armed button's fill and frame in the palette's colours (again when it changes).
-    void Armed_Look(bool armed);
     void Events_Connect();
     // The rows read, the map built from them and the last steps of the load.
     void Map_Build();
@@ -343,6 +343,10 @@ private:
     struct State;
     friend class FrmMapProbe;
     std::unique_ptr<State> m_state;
+    // The swatches' and the line-width box's meaning (tools/Pen), made with those controls.
+    std::unique_ptr<Pen> m_pen;
+    // The tool column's buttons and the tool they arm (tools/ToolPalette).
+    std::unique_ptr<ToolPalette> m_palette;
     std::unique_ptr<DialogService> m_ownDialogs;
     DialogService* m_dialogs = nullptr;
     DialogService* m_previousDialogs = nullptr;

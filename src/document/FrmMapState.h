@@ -4,17 +4,15 @@
 #include "FileLock.h"
 #include "FrmMap.h"
 #include "Gesture.h"
+#include "ToolChoice.h"
 
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
 
-struct FrmMap::State {
-    // ---- The tool armed from the toolbar ----------------------------------------------
-    std::uint8_t CurTool = 0;
-    std::int16_t CurButton = 0;
-    bool IsArmed = false;
+// The tool armed from the toolbar is its base (CurTool, CurButton, IsArmed).
+struct FrmMap::State : ToolChoice {
     Gesture Stroke;
 
     // ---- The text box ---------------------------------------------------------------
@@ -26,8 +24,6 @@ struct FrmMap::State {
     // TextBefore when the box opened.
     std::int16_t TextItem = 0;
     QString TextBefore;
-    // The last line width that converted, used while the box holds a text that does not.
-    int LastValidWidth = 1;
 
     // ---- The placed items -----------------------------------------------------------
     std::int16_t SelPicIndex = 0;

@@ -15,6 +15,8 @@
 #include <utility>
 
 #include "Colors.h"
+#include "Pen.h"
+#include "ToolPalette.h"
 
 FrmMap::FrmMap(DialogService* dialogs)
     // On top from the first show: changing the hint later must not re-create the window.
@@ -30,6 +32,8 @@ FrmMap::FrmMap(DialogService* dialogs)
     m_previousDialogs = DialogService::Current();
     DialogService::SetCurrent(m_dialogs);
     Layout_Create();
+    m_pen = std::make_unique<Pen>(static_cast<ToolEnvironment&>(*this), *m_dialogs, *picFore,
+                                  *picBack, *txtinput);
     Toolbar_Create();
     Events_Connect();
 }

@@ -15,20 +15,23 @@ bool FrmMap::Canvas_OwnPixel(QPoint p) const {
 bool FrmMap::Canvas_PointerOver() const {
     return Picture1->PointerOverSelf();
 }
+void FrmMap::Canvas_Cursor(Qt::CursorShape shape) {
+    Picture1->setCursor(shape);
+}
 CanvasShape& FrmMap::EraserPointer() {
     return *shpPointer;
+}
+void FrmMap::Eraser_Timer(bool on) {
+    if (on)
+        Timer1->start();
+    else
+        Timer1->stop();
 }
 Gesture& FrmMap::Stroke() {
     return m_state->Stroke;
 }
-int FrmMap::Tool() const {
-    return m_state->CurTool;
-}
-bool FrmMap::Armed() const {
-    return m_state->IsArmed;
-}
-void FrmMap::Disarm() {
-    m_state->IsArmed = false;
+ToolChoice& FrmMap::Choice() {
+    return *m_state;
 }
 QColor FrmMap::FillColor() const {
     return ToQColor(picBack->BackColor());

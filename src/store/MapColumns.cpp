@@ -162,24 +162,38 @@ Params TextUpdateParams(const MapPlace& place) {
     return UpdateParams(place, TextWritten);
 }
 
-MapPlace PlaceOf(const Recordset& rs) {
-    MapPlace place;
+namespace {
+// Fills the members of the columns kept, in the table's order, from the current row's fields
+// from the first on; bool(v) is v != 0.
+template <class Target, class Keep> void Read(Target& target, const Recordset& rs, Keep keep) {
     int i = 0;
     for (const MapColumn& c : kMapColumns) {
-        if (!c.InPlace()) continue;
+        if (!keep(c)) continue;
         const QVariant v = rs.Fields(i++);
         std::visit(
             [&](auto member) {
-                // Only the place's own members apply; bool(v) is v != 0.
-                if constexpr (requires { place.*member; }) {
-                    using T = std::remove_reference_t<decltype(place.*member)>;
+                // Only the target's own members apply.
+                if constexpr (requires { target.*member; }) {
+                    using T = std::remove_reference_t<decltype(target.*member)>;
                     if constexpr (std::is_same_v<T, QString>)
-                        place.*member = v.toString();
+                        target.*member = v.toString();
                     else
-                        place.*member = T(v.toLongLong());
+                        target.*member = T(v.toLongLong());
                 }
             },
             c.member);
     }
+}
+} // namespace
+
+MapPlace PlaceOf(const Recordset& rs) {
+    MapPlace place;
+    Read(place, rs, [](const MapColumn& c) { return c.InPlace(); });
     return place;
+}
+
+MapRecord RecordOf(const Recordset& rs) {
+    MapRecord record;
+    Read(record, rs, [](const MapColumn&) { return true; });
+    return record;
 }

@@ -64,3 +64,5 @@ Params TextUpdateParams(const MapPlace& place);
 
 // A place from the current row of a result that selected PlaceColumnList() first.
 MapPlace PlaceOf(const Recordset& rs);
+// A whole record from the current row of a result that selected ColumnList() first.
+MapRecord RecordOf(const Recordset& rs);

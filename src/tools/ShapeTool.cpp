@@ -34,7 +34,7 @@ void ShapeTool::Frame_Draw(QPointF a, QPointF c) {
     Surface& s = m_env.Canvas();
     s.Mode = DrawMode::XorPen;
     const QColor pen = s.BackColor;
-    const int tool = m_env.Tool();
+    const int tool = m_env.Choice().CurTool;
     switch (tool) {
     case 1:
     case 2:
@@ -60,7 +60,8 @@ void ShapeTool::Frame_Draw(QPointF a, QPointF c) {
 // disarmed tool shows none: its release paints nothing, so its drag must leave nothing.
 bool ShapeTool::FrameShown() const {
     const Gesture& g = m_env.Stroke();
-    return g.StrokeOk && !g.IsFirstMove && m_env.Armed() && HasFrame(m_env.Tool());
+    return g.StrokeOk && !g.IsFirstMove && m_env.Choice().IsArmed &&
+           HasFrame(m_env.Choice().CurTool);
 }
 
 void ShapeTool::Frame_Erase() {
@@ -81,11 +82,11 @@ void ShapeTool::Preview(int Button, float X1, float Y1, float X2, float Y2) {
         g.PrevPt = {X1, Y1};
         g.IsFirstMove = false;
     }
-    if (m_env.Tool() == 8) {
+    if (m_env.Choice().CurTool == 8) {
         Eraser(m_env).Dab(X2, Y2);
         return;
     }
-    if (HasFrame(m_env.Tool()) && m_env.Armed()) {
+    if (HasFrame(m_env.Choice().CurTool) && m_env.Choice().IsArmed) {
         Frame_Draw(QPointF(X1, Y1), QPointF(g.PrevPt[0], g.PrevPt[1]));
         Frame_Draw(QPointF(X1, Y1), QPointF(X2, Y2));
         m_env.Canvas_Refresh();
@@ -95,7 +96,7 @@ void ShapeTool::Preview(int Button, float X1, float Y1, float X2, float Y2) {
 
 void ShapeTool::Figure(QPointF A, QPointF C) {
     Surface& s = m_env.Canvas();
-    const int tool = m_env.Tool();
+    const int tool = m_env.Choice().CurTool;
     switch (tool) {
     case 1:
     case 2:
@@ -106,19 +107,19 @@ void ShapeTool::Figure(QPointF A, QPointF C) {
         break;
     case 3:
         s.Box(A, C);
-        m_env.Disarm();
+        m_env.Choice().IsArmed = false;
         break;
     case 5:
         s.BoxFilled(A, C, m_env.FillColor());
-        m_env.Disarm();
+        m_env.Choice().IsArmed = false;
         break;
     case 4:
         s.Circle(A, Distance(A, C));
-        m_env.Disarm();
+        m_env.Choice().IsArmed = false;
         break;
     case 6:
         s.CircleFilled(A, Distance(A, C), m_env.FillColor());
-        m_env.Disarm();
+        m_env.Choice().IsArmed = false;
         break;
     default: break;
     }

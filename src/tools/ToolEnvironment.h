@@ -1,11 +1,14 @@
 #pragma once
-// What a drawing tool may reach of the editor: the canvas it paints on, the eraser's pointer,
-// the gesture in progress, the armed tool, the pen's width and fill colour, and the map's
-// changed flag. The window implements it; a tool never sees the window itself.
+// What a drawing tool may reach of the editor: the canvas it paints on, its cursor, the
+// eraser's pointer and timer, the gesture in progress, the armed tool, the pen's width and fill
+// colour, and the map's changed flag. The window implements it; a tool never sees the window
+// itself.
 #include "Gesture.h"
+#include "ToolChoice.h"
 
 #include <QColor>
 #include <QPoint>
+#include <Qt>
 
 class CanvasShape;
 class Surface;
@@ -19,14 +22,13 @@ public:
     virtual bool Canvas_OwnPixel(QPoint p) const = 0;
     // The mouse pointer is on one of the canvas's own pixels.
     virtual bool Canvas_PointerOver() const = 0;
+    virtual void Canvas_Cursor(Qt::CursorShape shape) = 0;
     virtual CanvasShape& EraserPointer() = 0;
+    // The timer that keeps the eraser's pointer to the mouse pointer's place (Pointer_Check).
+    virtual void Eraser_Timer(bool on) = 0;
 
     virtual Gesture& Stroke() = 0;
-    // The armed tool (CurTool): 1 line, 2 dotted line, 3 rectangle, 4 circle, 5 and 6 filled,
-    // 7 text, 8 eraser; and whether it still draws (a one-shot figure disarms it).
-    virtual int Tool() const = 0;
-    virtual bool Armed() const = 0;
-    virtual void Disarm() = 0;
+    virtual ToolChoice& Choice() = 0;
     // The line-width box as a pen width; raises for a text that is no width.
     virtual int LineWidth() const = 0;
     // What a filled figure is filled with: the background swatch's colour.
