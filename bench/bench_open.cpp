@@ -1,6 +1,7 @@
 // Opening a map inside one process: Map_Redraw of N items on the visible window, painted. Its
 // floor is a whole process (bench_startup's one-widget map); this figure shows the build alone
-// and, at 30,000 items, that it runs under the usual 8 MB stack.
+// and, at 30,000 items, that it runs under the usual 8 MB stack. Beside it, every box of the map
+// taken down one by one, as the clear (화면소거) does.
 #include "BenchSupport.h"
 
 #include <QApplication>
@@ -32,3 +33,19 @@ BENCHMARK(BM_Map_Redraw)
 int main(int argc, char** argv) {
     return BenchMain(argc, argv);
 }
+
+static void BM_Boxes_UnloadAll(benchmark::State& state) {
+    BenchMap map(int(state.range(0)));
+    FrmMap& w = map.Open();
+    for (auto _ : state) {
+        for (int n : w.Picture2->Indexes())
+            w.Picture2->Unload(n);
+        state.PauseTiming();
+        RunDeferredDeletes();
+        w.Document().CurSeq = 0;
+        w.Map_Redraw();
+        QApplication::processEvents();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_Boxes_UnloadAll)->Arg(30000)->Unit(benchmark::kMillisecond)->UseRealTime();

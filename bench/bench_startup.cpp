@@ -4,8 +4,9 @@
 // 1,000, 10,000 and 30,000 items beside one widget that reads the same rows and paints them
 // (floor_map); the resident and proportional memory once the editor is idle on maps of 1,000
 // and 10,000 items beside the Korean window.
-// With PLANDRA_EDITOR_B naming a second build of the editor, every editor figure is measured
-// for it too ("EditorB"), interleaved with the first's: an A/B of one change in one run.
+// The editor is plandra-bench-editor: the clerks' program with a reporter of those moments.
+// With PLANDRA_EDITOR_B naming a second build's plandra-bench-editor, every editor figure is
+// measured for it too ("EditorB"), interleaved with the first's: an A/B of one change in one run.
 #include "BenchSupport.h"
 #include "Settings.h"
 
@@ -23,7 +24,7 @@ QString Sibling(const char* name) {
 
 QString EditorPath() {
     const QString p = qEnvironmentVariable("PLANDRA_EDITOR");
-    return p.isEmpty() ? QCoreApplication::applicationDirPath() + "/../src/plandra" : p;
+    return p.isEmpty() ? Sibling("plandra-bench-editor") : p;
 }
 QString EditorPathB() {
     return qEnvironmentVariable("PLANDRA_EDITOR_B");

@@ -1,7 +1,7 @@
 // The floor of the complete map, built by the same CMake: one widget of the editor's size that
 // reads the map's rows from its file (SQLite directly, once) and paints them in its paint
 // event, the labels in their fonts and the stamps from one picture of each kind. It reports its
-// first paint the way the editor does under PLANDRA_BENCH_SHOWN.
+// first paint the way plandra-bench-editor does.
 //   floor_map DATABASE STAMP_FOLDER
 #include <QApplication>
 #include <QFont>

@@ -1,5 +1,5 @@
 // The floors of the start-up and memory figures, built by the same CMake: a Qt window program
-// that reports its first paint the way the editor does under PLANDRA_BENCH_SHOWN.
+// that reports its first paint the way plandra-bench-editor does.
 //   floor_window          an empty window: no text, so no fontconfig and no font
 //   floor_window korean   one Korean label and one button in the editor's faces and sizes,
 //                         the least a Korean window must load

@@ -559,6 +559,8 @@ void ItemBoxArray::Restack(const std::vector<ItemBox*>& order) {
 
 void ItemBoxArray::Compact() {
     // The holes are dropped once they are half the order: a removal or a raise stays O(1).
+    // Measured: compacting at every removal makes taking 30,000 boxes down 19x as long
+    // (BM_Boxes_UnloadAll, interleaved A/B, 20 rounds); open, drag and undo show no difference.
     if (m_holes < 64 || m_holes * 2 < m_order.size()) return;
     std::erase(m_order, nullptr);
     for (std::size_t i = 0; i < m_order.size(); ++i)

@@ -187,6 +187,8 @@ void FrmMap::Item_Build(const ItemRow& row) {
     SkipOnError([&] { box().Tag = row.Look(Picture1->Draw().BackColor); });
 }
 
+// Measured: without it (the boxes taken down and all built again) the first save of 1,000 items
+// is 1.29x as long, a later save 1.37x (interleaved A/B, 20 rounds).
 void FrmMap::Map_Resync(std::unique_ptr<Recordset> rows) {
     Document().CurPicIndex = 0;
     if (!Document().MapData) return;
