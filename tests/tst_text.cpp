@@ -9,6 +9,8 @@
 #include <QClipboard>
 #include <QFontDatabase>
 #include <QFontInfo>
+#include <QRegularExpression>
+#include <QScopeGuard>
 #include <QStyleOptionComboBox>
 #include <QInputMethodEvent>
 #include <QStyleFactory>
@@ -89,6 +91,37 @@ bool HasInk(const QImage& img, QColor back) {
             if (QColor(img.pixel(x, y)) != back) return true;
     return false;
 }
+
+// A copy of an installed face under the family name "Plandra Two" whose OS/2 vendor bytes,
+// the foundry fontconfig reports, are the given four letters. Font loaders do not check table
+// checksums, and the new name is as long as the old one, so the tables keep their sizes.
+QByteArray FaceOfFoundry(const QByteArray& font, const QByteArray& vendor) {
+    QByteArray out = font;
+    const auto u16 = [&](qsizetype at) { return (uchar(out[at]) << 8) | uchar(out[at + 1]); };
+    const auto u32 = [&](qsizetype at) { return quint32(u16(at)) << 16 | quint32(u16(at + 2)); };
+    bool vendorSet = false, renamed = false;
+    for (int i = 0, tables = out.size() >= 12 ? u16(4) : 0; i < tables; ++i) {
+        const qsizetype entry = 12 + 16 * qsizetype(i);
+        const QByteArray tag = out.mid(entry, 4);
+        const qsizetype offset = u32(entry + 8), length = u32(entry + 12);
+        if (offset + length > out.size()) return {};
+        if (tag == "OS/2" && length >= 62) {
+            out.replace(offset + 58, 4, vendor);
+            vendorSet = true;
+        } else if (tag == "name") {
+            const QByteArray from("DejaVu Sans"), to("Plandra Two");
+            QByteArray names = out.mid(offset, length), wideFrom, wideTo;
+            for (qsizetype c = 0; c < from.size(); ++c) {
+                wideFrom += QByteArray(1, '\0') + from[c];
+                wideTo += QByteArray(1, '\0') + to[c];
+            }
+            renamed = names.contains(wideFrom);
+            names.replace(wideFrom, wideTo).replace(from, to);
+            out.replace(offset, length, names);
+        }
+    }
+    return vendorSet && renamed ? out : QByteArray();
+}
 } // namespace
 
 class TstText : public QObject {
@@ -128,8 +161,28 @@ private slots:
     // "C059 [urw]" and "C059 [UKWN]"; the position stored at shut-down selects that name again,
     // and the name draws in one of those faces.
     void faceListShowsFamilyNames() {
+        // A family of two foundries of this test's own, as "Plandra Two [PLTA]" and
+        // "Plandra Two [PLTB]", whatever fonts the machine has.
+        const QString shared = QStringLiteral("Plandra Two");
+        QFile source(QStringLiteral("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"));
+        QVERIFY2(source.open(QIODevice::ReadOnly), qPrintable(source.fileName()));
+        const QByteArray font = source.readAll();
+        QList<int> added;
+        const auto removeFaces = qScopeGuard([&] {
+            for (int id : added)
+                QFontDatabase::removeApplicationFont(id);
+        });
+        for (const char* vendor : {"PLTA", "PLTB"}) {
+            const QByteArray face = FaceOfFoundry(font, vendor);
+            QVERIFY(!face.isEmpty());
+            added << QFontDatabase::addApplicationFontFromData(face);
+            QVERIFY(added.back() >= 0);
+        }
+        const QStringList families = QFontDatabase::families();
+        QVERIFY2(families.contains(shared + " [PLTA]") && families.contains(shared + " [PLTB]"),
+                 qPrintable(families.join(", ")));
+
         TestEnv env;
-        QString shared;
         {
             EditorRun run(env);
             FrmMap& w = run.Open();
@@ -137,24 +190,24 @@ private slots:
             for (int i = 0; i < w.Combo1[0]->count(); ++i)
                 entries << w.Combo1[0]->itemText(i);
             QCOMPARE(QSet<QString>(entries.begin(), entries.end()).size(), entries.size());
-            for (const QString& family : QFontDatabase::families()) {
+            for (const QString& family : families) {
                 const qsizetype bracket = family.lastIndexOf(" [");
                 if (!family.endsWith(']') || bracket <= 0) continue;
-                const QString name = family.left(bracket);
                 QVERIFY2(!entries.contains(family), qPrintable(family));
-                QVERIFY2(entries.count(name) == 1, qPrintable(name));
-                if (shared.isEmpty()) shared = name;
+                QVERIFY2(entries.count(family.left(bracket)) == 1, qPrintable(family));
             }
-            if (shared.isEmpty()) return; // no family of two foundries here
             w.Combo1[0]->setCurrentText(shared);
+            QCOMPARE(w.Combo1[0]->currentText(), shared);
             run.Close();
         }
         EditorRun again(env);
         FrmMap& w = again.Open();
         QCOMPARE(w.Combo1[0]->currentText(), shared);
         OpenBox(again, {10, 10}, {150, 30});
-        const QString drawn = QFontInfo(w.Text1->font()).family();
-        QVERIFY2(drawn == shared || drawn.startsWith(shared + " ["), qPrintable(drawn));
+        // Qt may report the face drawn with its foundry: the name without it is the family.
+        QString drawn = QFontInfo(w.Text1->font()).family();
+        drawn.remove(QRegularExpression(QStringLiteral(" \\[[^\\]]*\\]$")));
+        QCOMPARE(drawn, shared);
     }
 
     // The closed face list shows a name too long for it cut at a letter with an ellipsis, as a
