@@ -5,7 +5,8 @@
 // FrmMap_Shutdown, FrmMap_Save, FrmMap_CopyPaste, FrmMap_Clear, FrmMap_Render (Map_Redraw,
 // Screen_Clear), FrmMap_Items (placed items), FrmMap_Flatten, FrmMap_Print, FrmMap_Toolbar,
 // FrmMap_Draw, FrmMap_Eraser, FrmMap_Text, FrmMap_Colors. The drawing tools themselves
-// (tools/) reach the window only through ToolEnvironment (FrmMap_ToolEnv).
+// (tools/) reach the window only through ToolEnvironment (FrmMap_ToolEnv), the text tool
+// through TextEnvironment (FrmMap_Text).
 #include "CanvasBox.h"
 #include "Dialogs.h"
 #include "DropList.h"
@@ -15,6 +16,7 @@
 #include "SSPanel.h"
 #include "Swatch.h"
 #include "TextBox.h"
+#include "TextEnvironment.h"
 #include "ToolEnvironment.h"
 
 #include <QComboBox>
@@ -48,7 +50,7 @@ class HelpWindow;
 class Pen;
 class ToolPalette;
 
-class FrmMap : public QWidget, private ToolEnvironment {
+class FrmMap : public QWidget, private ToolEnvironment, private TextEnvironment {
     Q_OBJECT
 public:
     // The window uses the given dialog service for every message box, popup, colour dialog and
@@ -165,8 +167,8 @@ public:
     // An edit starts before the handler that may change the canvas or rows (a press, a
     // commit, a click) and ends once it is complete (the release): then it is one step of the
     // history, unless it changed nothing. A new start ends the edit still open.
-    void Edit_Begin();
-    void Edit_End();
+    void Edit_Begin() override;
+    void Edit_End() override;
     // The history starts anew (a paste replaced the map, a save purged a clear's rows).
     void Edit_Reset();
     // The map as it stands is saved: undoing back to here leaves it unchanged.
@@ -223,7 +225,7 @@ public:
     void tbrTool_ButtonClick(int Index);
     // Shows the armed tool's button pressed; called after every handler that changes CurTool
     // or IsArmed.
-    void Tool_Show();
+    void Tool_Show() override;
     // Escape without a text box open: back to no tool (CurTool 0, nothing armed), as the edit
     // menu and the item selection want it; a figure being dragged is taken back.
     void Tool_Disarm();
@@ -248,7 +250,7 @@ public:
     // Opens Text1 over the placed text of box n with its text, font and colours.
     void Text_Edit(int Index);
     void Rect_Move(QWidget* O, float X1, float Y1, float X2, float Y2);
-    void Font_Apply(QWidget* O);
+    void Font_Apply(QWidget* O) override;
     void Font_Apply(ItemBox& O);
     void Color_Apply(ItemBox& O);
     void Combo1_Click(int Index);
@@ -308,8 +310,16 @@ private:
     QColor FillColor() const override;
     void Map_Changed() override;
 
-    // Shows Text1 in these colours with the keyboard focus.
-    void Text1_Show(QColor back, QColor fore);
+    // ---- The text tool's environment (document/FrmMap_Text.cpp) ---------------------------
+    TextBox& Text_Box() override;
+    TextEntry& Text_Entry() override;
+    void Text_NewItem() override;
+    QColor Text_Back() const override;
+    QColor Text_Fore() const override;
+    std::optional<TextItemLook> Text_Hold(int Index) override;
+    void Text_Place(const QString& S) override;
+    void Text_Store(int Index, const QString& S, std::int16_t seq) override;
+
     void Layout_Create();
     void Edit_Create();
     void Edit_MenuUpdate();

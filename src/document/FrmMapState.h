@@ -4,6 +4,7 @@
 #include "FileLock.h"
 #include "FrmMap.h"
 #include "Gesture.h"
+#include "TextEnvironment.h"
 #include "ToolChoice.h"
 
 #include <cstdint>
@@ -15,15 +16,8 @@
 struct FrmMap::State : ToolChoice {
     Gesture Stroke;
 
-    // ---- The text box ---------------------------------------------------------------
-    // CurSeq and CurPicIndex as the release that opened Text1 advanced them: the key and the
-    // box number of the text item, whatever was placed while it was typed.
-    std::int16_t TextSeq = 0;
-    std::int16_t TextPicIndex = 0;
-    // Text1 corrects the placed text of this box (0: it types a new one), which read
-    // TextBefore when the box opened.
-    std::int16_t TextItem = 0;
-    QString TextBefore;
+    // ---- The text box: what it types (tools/TextEnvironment.h) ------------------------
+    TextEntry Text;
 
     // ---- The placed items -----------------------------------------------------------
     std::int16_t SelPicIndex = 0;
