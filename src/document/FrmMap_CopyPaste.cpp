@@ -7,6 +7,7 @@
 #include "FrmMapState.h"
 #include "GobalMod.h"
 #include "Numbers.h"
+#include "PictureNames.h"
 #include "Pictures.h"
 #include "PlandraError.h"
 #include "Settings.h"
@@ -53,8 +54,8 @@ void FrmMap::btnPaste_Click() {
         if (!sourceLock) RaiseError(ErrNo::SourceInUse, source);
 
         // The source pictures must be there and readable before anything changes.
-        const QString sourceBack = MapFolder + source + QStringLiteral("_Back.jpg");
-        const QString sourceMap = MapFolder + source + QStringLiteral(".jpg");
+        const QString sourceBack = MapFolder + BackPictureName(source);
+        const QString sourceMap = MapFolder + MapPictureName(source);
         const QImage background = LoadPictureFile(sourceBack);
         LoadPictureFile(sourceMap);
 

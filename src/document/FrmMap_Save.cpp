@@ -6,6 +6,7 @@
 #include "FrmMap.h"
 #include "FrmMapState.h"
 #include "GobalMod.h"
+#include "PictureNames.h"
 #include "PlandraError.h"
 #include "ScreenPointer.h"
 #include "Settings.h"
@@ -28,7 +29,7 @@ void FrmMap::Map_CheckShown() const {
 }
 
 QString FrmMap::CanonicalMapFile() const {
-    return MapFolder + CustCode + QStringLiteral(".jpg");
+    return MapFolder + MapPictureName(CustCode);
 }
 
 void FrmMap::Map_Save() {

@@ -1,5 +1,7 @@
 #include "StagedPictures.h"
 
+#include "PictureNames.h"
+
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -17,14 +19,6 @@ namespace {
 const QString kStagePrefix = QStringLiteral(".plandra-paste.");
 constexpr qsizetype kDigits = 8;
 
-QString BackName(const QString& code) {
-    return code + QStringLiteral("_Back.jpg");
-}
-
-QString MapName(const QString& code) {
-    return code + QStringLiteral(".jpg");
-}
-
 // A staged picture's name read back: its number and the picture it stands for, or nothing when
 // the name is not one of this customer's staged pictures. Read by hand: a regular expression
 // here would load PCRE into every start-up.
@@ -36,13 +30,13 @@ std::optional<std::pair<qint64, QString>> ReadStagedName(const QString& name, co
     for (const QChar c : number)
         if (!((c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f'))) return std::nullopt;
     const QStringView picture = rest.mid(kDigits + 1);
-    if (picture != MapName(code) && picture != BackName(code)) return std::nullopt;
+    if (picture != MapPictureName(code) && picture != BackPictureName(code)) return std::nullopt;
     return std::pair{number.toLongLong(nullptr, 16), picture.toString()};
 }
 } // namespace
 
 StagedPictures::StagedPictures(const QString& folder, const QString& code, std::int64_t previous)
-    : m_back(folder + BackName(code)), m_map(folder + MapName(code)) {
+    : m_back(folder + BackPictureName(code)), m_map(folder + MapPictureName(code)) {
     while (m_id == 0 || m_id == previous)
         m_id = QRandomGenerator::system()->generate();
 }

@@ -5,6 +5,7 @@
 #include "LaunchAnswer.h"
 #include "LaunchLock.h"
 #include "Numbers.h"
+#include "PictureNames.h"
 #include "PlandraError.h"
 #include "Settings.h"
 #include "TermSignals.h"
@@ -195,7 +196,7 @@ QString MapFolder(const Options& o) {
 // stored items without the streets, and a save would write it over the picture.
 QString MapValue(const Options& o) {
     if (!o.map.isEmpty() || o.untitled) return o.map;
-    const QString picture = MapFolder(o) + Code_Format(o.code) + QStringLiteral(".jpg");
+    const QString picture = MapFolder(o) + MapPictureName(Code_Format(o.code));
     return FileExists(picture) ? picture : QString();
 }
 
@@ -205,8 +206,8 @@ QString MapValue(const Options& o) {
 QString StoredMap(const Options& o) {
     const QString code = Code_Format(o.code);
     QStringList found;
-    for (const QString& suffix : {QStringLiteral(".jpg"), QStringLiteral("_Back.jpg")}) {
-        const QString picture = MapFolder(o) + code + suffix;
+    for (const QString& name : {MapPictureName(code), BackPictureName(code)}) {
+        const QString picture = MapFolder(o) + name;
         if (PathExists(picture)) found << QStringLiteral("the picture ") + picture;
     }
     const QString db = DbPathOf(EditorAppFolder(o) + QStringLiteral("/MapDb/"), code);
