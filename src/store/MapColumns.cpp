@@ -99,12 +99,18 @@ QString ColumnName(MapMember member) {
     Q_UNREACHABLE();
 }
 
+// The statements' texts never change: each is made from the table once (a drag's update runs
+// at every move).
 QString ColumnList() {
-    return Names([](const MapColumn&) { return true; }).join(QStringLiteral(", "));
+    static const QString list =
+        Names([](const MapColumn&) { return true; }).join(QStringLiteral(", "));
+    return list;
 }
 
 QString PlaceColumnList() {
-    return Names([](const MapColumn& c) { return c.InPlace(); }).join(QStringLiteral(", "));
+    static const QString list =
+        Names([](const MapColumn& c) { return c.InPlace(); }).join(QStringLiteral(", "));
+    return list;
 }
 
 QString MapInfo_CreateSql() {
@@ -127,15 +133,20 @@ QString MapInfo_ProbeSql() {
 }
 
 QString MapInfo_SelectSql() {
-    return QStringLiteral("SELECT ") + ColumnList() + QStringLiteral(" FROM MapInfo");
+    static const QString sql =
+        QStringLiteral("SELECT ") + ColumnList() + QStringLiteral(" FROM MapInfo");
+    return sql;
 }
 
 QString MapInfo_InsertSql() {
-    QStringList marks;
-    for (std::size_t i = 0; i < kMapColumns.size(); ++i)
-        marks << QStringLiteral("?");
-    return QStringLiteral("INSERT INTO MapInfo (%1) VALUES (%2)")
-        .arg(ColumnList(), marks.join(QLatin1Char(',')));
+    static const QString sql = [] {
+        QStringList marks;
+        for (std::size_t i = 0; i < kMapColumns.size(); ++i)
+            marks << QStringLiteral("?");
+        return QStringLiteral("INSERT INTO MapInfo (%1) VALUES (%2)")
+            .arg(ColumnList(), marks.join(QLatin1Char(',')));
+    }();
+    return sql;
 }
 
 Params InsertParams(const MapRecord& record) {
@@ -147,7 +158,11 @@ Params InsertParams(const MapRecord& record) {
 }
 
 QString PlaceUpdateSql(WithMark mark) {
-    return UpdateSql(Names([&](const MapColumn& c) { return Written(c, mark); }));
+    const auto made = [](WithMark m) {
+        return UpdateSql(Names([&](const MapColumn& c) { return Written(c, m); }));
+    };
+    static const QString withMark = made(WithMark::Yes), withoutMark = made(WithMark::No);
+    return mark == WithMark::Yes ? withMark : withoutMark;
 }
 
 Params PlaceUpdateParams(const MapPlace& place, WithMark mark) {
@@ -155,7 +170,8 @@ Params PlaceUpdateParams(const MapPlace& place, WithMark mark) {
 }
 
 QString TextUpdateSql() {
-    return UpdateSql(Names(TextWritten));
+    static const QString sql = UpdateSql(Names(TextWritten));
+    return sql;
 }
 
 Params TextUpdateParams(const MapPlace& place) {
