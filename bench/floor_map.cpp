@@ -3,17 +3,17 @@
 // event, the labels in their fonts and the stamps from one picture of each kind. It reports its
 // first paint the way plandra-bench-editor does.
 //   floor_map DATABASE STAMP_FOLDER
+#include "FloorReport.h"
+
 #include <QApplication>
 #include <QFont>
 #include <QImage>
 #include <QPaintEvent>
 #include <QPainter>
-#include <QTimer>
 #include <QWidget>
 
 #include <sqlite3.h>
 
-#include <cstdio>
 #include <map>
 #include <vector>
 
@@ -74,12 +74,7 @@ protected:
         }
         if (!m_reported) {
             m_reported = true;
-            QTimer::singleShot(0, this, [] {
-                std::puts("shown");
-                std::puts("complete");
-                std::fflush(stdout);
-                if (qgetenv("PLANDRA_BENCH_SHOWN") == "quit") QCoreApplication::quit();
-            });
+            FloorReport_Shown(this);
         }
     }
 

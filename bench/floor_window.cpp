@@ -3,14 +3,14 @@
 //   floor_window          an empty window: no text, so no fontconfig and no font
 //   floor_window korean   one Korean label and one button in the editor's faces and sizes,
 //                         the least a Korean window must load
+#include "FloorReport.h"
+
 #include <QApplication>
 #include <QEvent>
 #include <QLabel>
 #include <QPushButton>
-#include <QTimer>
 #include <QWidget>
 
-#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -20,13 +20,7 @@ protected:
         const bool done = QWidget::event(e);
         if (e->type() == QEvent::Paint && !m_reported) {
             m_reported = true;
-            QTimer::singleShot(0, this, [] {
-                // The window is complete at its first frame: both moments at once.
-                std::puts("shown");
-                std::puts("complete");
-                std::fflush(stdout);
-                if (qgetenv("PLANDRA_BENCH_SHOWN") == "quit") QCoreApplication::quit();
-            });
+            FloorReport_Shown(this);
         }
         return done;
     }
