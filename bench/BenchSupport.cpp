@@ -10,8 +10,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QFontMetrics>
-#include <QStringList>
 #include <QSettings>
+#include <QStringList>
 #include <QTest>
 #include <benchmark/benchmark.h>
 
@@ -34,10 +34,12 @@ QString BenchLabel(int i) {
     // Words of the kind a clerk writes beside a map, strung together: places, shops, landmarks
     // and directions, a different string for every item, cut at the length.
     static const QStringList words{
-        "서울특별시", "강남구", "테헤란로", "역삼동", "약국", "국민은행", "주차장", "편의점",
-        "우체국", "교회", "초등학교", "아파트", "상가", "정문", "후문", "입구", "사거리",
-        "신호등", "건너편", "옆", "골목", "안쪽", "이층", "지하", "주유소", "파출소", "공원",
-        "버스정류장", "지하철역", "출구", "병원", "세탁소", "미용실", "식당", "빵집", "시장"};
+        "서울특별시", "강남구", "테헤란로", "역삼동",     "약국",     "국민은행",
+        "주차장",     "편의점", "우체국",   "교회",       "초등학교", "아파트",
+        "상가",       "정문",   "후문",     "입구",       "사거리",   "신호등",
+        "건너편",     "옆",     "골목",     "안쪽",       "이층",     "지하",
+        "주유소",     "파출소", "공원",     "버스정류장", "지하철역", "출구",
+        "병원",       "세탁소", "미용실",   "식당",       "빵집",     "시장"};
     const int syllables = 10 + (i * 7) % 21;
     QString label;
     for (int k = 0; label.size() < syllables; ++k)

@@ -1,8 +1,8 @@
 #pragma once
 // What the benchmarks share: a private application folder and settings store, a map database
 // of N items, and the editor window opened on it.
-#include "ScriptedDialogs.h"
 #include "FrmMap.h"
+#include "ScriptedDialogs.h"
 
 #include <QTemporaryDir>
 #include <QWidget>

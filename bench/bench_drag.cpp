@@ -35,7 +35,11 @@ static void BM_Picture2_MouseMove(benchmark::State& state) {
     if (box.pos() != Place(step)) state.SkipWithError("the box did not follow the pointer");
     if (!map.dialogs.shown.empty()) state.SkipWithError("a message was shown");
 }
-BENCHMARK(BM_Picture2_MouseMove)->Arg(500)->Arg(30000)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_Picture2_MouseMove)
+    ->Arg(500)
+    ->Arg(30000)
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime();
 
 // The floor: the same file opened as the editor opens it (WAL, synchronous NORMAL), one
 // prepared single-row update of changed values per iteration.

@@ -44,8 +44,8 @@ public:
                                                          sqlite3_column_int(st, 3) - 1));
                     it.text = QString::fromUtf8(
                         reinterpret_cast<const char*>(sqlite3_column_text(st, 5)));
-                    it.font = QFont(QString::fromUtf8(reinterpret_cast<const char*>(
-                                        sqlite3_column_text(st, 7))),
+                    it.font = QFont(QString::fromUtf8(
+                                        reinterpret_cast<const char*>(sqlite3_column_text(st, 7))),
                                     sqlite3_column_int(st, 6));
                 } else {
                     it.rect = QRect(l, t, 25, 25);

@@ -1,7 +1,6 @@
 #include "FuzzMap.h"
 
 #include "Dao.h"
-#include "ScriptedDialogs.h"
 #include "ErrorConvention.h"
 #include "FileSystem.h"
 #include "Fonts.h"
@@ -9,6 +8,7 @@
 #include "GobalMod.h"
 #include "JpegWriter.h"
 #include "MapColumns.h"
+#include "ScriptedDialogs.h"
 #include "Settings.h"
 
 #include <QCoreApplication>

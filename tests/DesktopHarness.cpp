@@ -174,7 +174,8 @@ qulonglong XDesktop::ActiveWindow() const {
 namespace {
 // A session bus that starts no service on demand: a program asking for one (accessibility,
 // portals) is told at once that there is none instead of waiting for it.
-constexpr char kBusConfig[] = R"(<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+constexpr char kBusConfig[] =
+    R"(<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
  "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
 <busconfig>
   <type>session</type>
@@ -263,8 +264,8 @@ QString ImeSession::Start(const XDesktop& desktop, const QString& engine) {
     m_daemon = std::make_unique<QProcess>();
     m_daemon->setProcessEnvironment(env);
     m_daemon->setProcessChannelMode(QProcess::MergedChannels);
-    m_daemon->start(QStringLiteral("ibus-daemon"),
-                    {"--panel=disable", "--emoji-extension=disable", "--config=/usr/libexec/ibus-memconf"});
+    m_daemon->start(QStringLiteral("ibus-daemon"), {"--panel=disable", "--emoji-extension=disable",
+                                                    "--config=/usr/libexec/ibus-memconf"});
     if (!m_daemon->waitForStarted(5000))
         return "cannot start ibus-daemon (is ibus installed?): " + m_daemon->errorString();
     // The daemon takes its engines in when it has read their components: ask until it has.

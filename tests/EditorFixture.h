@@ -2,10 +2,10 @@
 // Runs the real editor window in a test: the launch values go to the isolated settings store,
 // the window loads, shows and is driven by QTest events; every dialog is answered by a
 // ScriptedDialogs service, which records what was shown.
-#include "ScriptedDialogs.h"
 #include "Dao.h"
 #include "FrmMap.h"
 #include "MapRecord.h"
+#include "ScriptedDialogs.h"
 #include "TestSupport.h"
 
 #include <QString>

@@ -13,10 +13,10 @@
 //                          "button" by 저 장, "exit" by 예 at the exit prompt), print "saved"
 //                          and wait to be killed
 // The settings store and the application folder come from XDG_CONFIG_HOME and PLANDRA_APP_DIR.
-#include "ScriptedDialogs.h"
 #include "ErrorConvention.h"
 #include "Fonts.h"
 #include "FrmMap.h"
+#include "ScriptedDialogs.h"
 #include "Settings.h"
 
 #include <QApplication>

@@ -79,7 +79,8 @@ private slots:
         // The delete is an edit; what follows is about the clear alone.
         QVERIFY(w.Document().IsChanged());
         w.Document().SetChanged(false);
-        const QByteArray back = ReadBytes(w.Document().BackFile), map = ReadBytes(w.Document().MapFile);
+        const QByteArray back = ReadBytes(w.Document().BackFile),
+                         map = ReadBytes(w.Document().MapFile);
         const QImage canvas = w.Picture1->Image();
         const auto boxes = w.Picture2->Indexes();
         FrmMapProbe::Of(w).CurTool = 8;

@@ -357,8 +357,10 @@ private slots:
         const QStringList rowsOfB = Dump(ReadRows(env, kB));
         const QImage canvas = w.Picture1->Image();
         const auto boxes = Boxes(w);
-        const QString caption = w.windowTitle(), mapFile = w.Document().MapFile, backFile = w.Document().BackFile;
-        const auto counters = std::make_tuple(w.Document().BaseCount, w.Document().BaseSeq, w.Document().CurSeq, w.Document().CurPicIndex);
+        const QString caption = w.windowTitle(), mapFile = w.Document().MapFile,
+                      backFile = w.Document().BackFile;
+        const auto counters = std::make_tuple(w.Document().BaseCount, w.Document().BaseSeq,
+                                              w.Document().CurSeq, w.Document().CurPicIndex);
 
         if (answerNo) b.dialogs.answers = {MsgResult::No};
         QTest::mouseClick(w.btnPaste, Qt::LeftButton);
@@ -386,7 +388,8 @@ private slots:
         QCOMPARE(w.windowTitle(), caption);
         QCOMPARE(w.Document().MapFile, mapFile);
         QCOMPARE(w.Document().BackFile, backFile);
-        QVERIFY(std::make_tuple(w.Document().BaseCount, w.Document().BaseSeq, w.Document().CurSeq, w.Document().CurPicIndex) == counters);
+        QVERIFY(std::make_tuple(w.Document().BaseCount, w.Document().BaseSeq, w.Document().CurSeq,
+                                w.Document().CurPicIndex) == counters);
     }
 
     // The copied customer is open in another editor (its own process): the paste is refused,

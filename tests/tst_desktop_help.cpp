@@ -64,9 +64,14 @@ private slots:
         const QRect beside = desktop.Geometry(editor.Window());
         QVERIFY2(!shown.intersects(beside),
                  qPrintable(QString("help %1,%2 %3x%4 over the editor %5,%6 %7x%8")
-                                .arg(shown.x()).arg(shown.y()).arg(shown.width())
-                                .arg(shown.height()).arg(beside.x()).arg(beside.y())
-                                .arg(beside.width()).arg(beside.height())));
+                                .arg(shown.x())
+                                .arg(shown.y())
+                                .arg(shown.width())
+                                .arg(shown.height())
+                                .arg(beside.x())
+                                .arg(beside.y())
+                                .arg(beside.width())
+                                .arg(beside.height())));
         QVERIFY(QRect(QPoint(0, 0), desktop.ScreenSize()).contains(shown));
         QVERIFY(shown.width() >= 300 && shown.height() >= 400);
         QVERIFY(StackPlace(desktop, help) > StackPlace(desktop, editor.Window()));
@@ -76,7 +81,9 @@ private slots:
         editor.Click(250, 220);
         QVERIFY2(WaitUntil([&] { return desktop.ActiveWindow() == editor.Window(); }),
                  qPrintable(QString("active %1, editor %2, help %3")
-                                .arg(desktop.ActiveWindow()).arg(editor.Window()).arg(help)));
+                                .arg(desktop.ActiveWindow())
+                                .arg(editor.Window())
+                                .arg(help)));
         QVERIFY(StackPlace(desktop, help) > StackPlace(desktop, editor.Window()));
         editor.Key("F1");
         QCOMPARE(OpenHelp(desktop), help);
@@ -104,8 +111,9 @@ private slots:
         QVERIFY(WaitUntil([&] { return desktop.ActiveWindow() == editor.Window(); }));
         editor.Type("def");
         editor.Key("Return");
-        QVERIFY2(WaitUntil([&] { return HelpWindows(desktop).empty() && HasTextRow(editor, "abcdef"); }),
-                 qPrintable(editor.Rows().join(", ")));
+        QVERIFY2(
+            WaitUntil([&] { return HelpWindows(desktop).empty() && HasTextRow(editor, "abcdef"); }),
+            qPrintable(editor.Rows().join(", ")));
     }
 
     // The edit menu's last entry, from the Menu key.

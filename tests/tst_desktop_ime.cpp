@@ -43,8 +43,10 @@ private slots:
     void clickWhileComposing_data() {
         QTest::addColumn<QString>("keys");
         QTest::addColumn<QString>("text");
-        QTest::newRow("안녕") << "dkssud" << "안녕";
-        QTest::newRow("한글") << "gksrmf" << "한글";
+        QTest::newRow("안녕") << "dkssud"
+                              << "안녕";
+        QTest::newRow("한글") << "gksrmf"
+                              << "한글";
     }
     void clickWhileComposing() {
         QFETCH(QString, keys);

@@ -51,21 +51,24 @@ private slots:
         QVERIFY(WaitUntil([&] { return TextAt(editor).has_value(); }));
         const QPoint placed = *TextAt(editor);
         editor.Key("Escape");
-        const QImage before = Shot(desktop, editor.Window(), QDir::tempPath() + "/items-placed.png");
+        const QImage before =
+            Shot(desktop, editor.Window(), QDir::tempPath() + "/items-placed.png");
         // The label's ink, in the window's pixels.
         const QRect ink(typed.topLeft(), QSize(40, 14));
         QVERIFY(DarkIn(before, ink) > 0);
 
         editor.Drag(typed.left() + 4, typed.top() + 4, typed.left() + 124, typed.top() + 64);
         QVERIFY(WaitUntil([&] { return TextAt(editor) == placed + QPoint(120, 60); }));
-        const QImage dragged = Shot(desktop, editor.Window(), QDir::tempPath() + "/items-dragged.png");
+        const QImage dragged =
+            Shot(desktop, editor.Window(), QDir::tempPath() + "/items-dragged.png");
         QCOMPARE(DarkIn(dragged, ink), 0);
         QVERIFY(DarkIn(dragged, ink.translated(120, 60)) > 0);
 
         editor.Key("ctrl+z");
         QVERIFY(WaitUntil([&] { return TextAt(editor) == placed; }));
         QVERIFY(WaitUntil([&] {
-            const QImage undone = Shot(desktop, editor.Window(), QDir::tempPath() + "/items-undone.png");
+            const QImage undone =
+                Shot(desktop, editor.Window(), QDir::tempPath() + "/items-undone.png");
             return DarkIn(undone, ink) == DarkIn(before, ink) &&
                    DarkIn(undone, ink.translated(120, 60)) == 0;
         }));

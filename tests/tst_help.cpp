@@ -11,10 +11,10 @@
 #include <QtTest>
 
 namespace {
-const char* const kTips[] = {"선그리기",   "점선그리기", "사각형그리기", "원그리기", "채워진 사각형",
-                             "채워진 원",  "글씨 쓰기",  "지우기",       "공원",     "관공서",
-                             "다리",       "버스정류소", "병원",         "공항",     "산",
-                             "상가",       "역",         "주택",         "학교"};
+const char* const kTips[] = {"선그리기",  "점선그리기", "사각형그리기", "원그리기", "채워진 사각형",
+                             "채워진 원", "글씨 쓰기",  "지우기",       "공원",     "관공서",
+                             "다리",      "버스정류소", "병원",         "공항",     "산",
+                             "상가",      "역",         "주택",         "학교"};
 
 // The images the document shows, by name, in their order.
 QStringList Images(const QTextDocument& doc) {
@@ -117,15 +117,15 @@ private slots:
         QCOMPARE(Images(*doc), expected);
         const qreal dpr = w.Help()->devicePixelRatioF();
         for (int i = 1; i <= 19; ++i) {
-            const QVariant shown = doc->resource(QTextDocument::ImageResource, QUrl(expected[i - 1]));
+            const QVariant shown =
+                doc->resource(QTextDocument::ImageResource, QUrl(expected[i - 1]));
             QVERIFY2(shown.canConvert<QPixmap>(), qPrintable(expected[i - 1]));
             const QImage want = w.tbrButton[i]->icon().pixmap(QSize(20, 20), dpr).toImage();
             const QImage got = shown.value<QPixmap>().toImage();
             QCOMPARE(got.devicePixelRatio(), want.devicePixelRatio());
             QCOMPARE(got.convertToFormat(QImage::Format_ARGB32),
                      want.convertToFormat(QImage::Format_ARGB32));
-            QVERIFY2(doc->toPlainText().contains(QString::fromUtf8(kTips[i - 1])),
-                     kTips[i - 1]);
+            QVERIFY2(doc->toPlainText().contains(QString::fromUtf8(kTips[i - 1])), kTips[i - 1]);
         }
         for (const char* caption : {"복 사", "붙이기", "미리보기", "화면소거", "저 장", "닫 기",
                                     "약도가 저장되었습니다", "예", "아니요"})
@@ -140,8 +140,8 @@ private slots:
         doc.setHtml(HelpWindow::Html());
         const QString help = doc.toPlainText();
         QVERIFY(!help.isEmpty());
-        for (const char* key : {"F1", "Ctrl+Z", "Ctrl+Y", "Ctrl+Shift+Z", "Ctrl+S", "Delete",
-                                "Enter", "Shift+F10"}) {
+        for (const char* key :
+             {"F1", "Ctrl+Z", "Ctrl+Y", "Ctrl+Shift+Z", "Ctrl+S", "Delete", "Enter", "Shift+F10"}) {
             QVERIFY2(help.contains(key), key);
             QVERIFY2(readme.contains(key), key);
         }

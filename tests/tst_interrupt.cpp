@@ -337,10 +337,10 @@ private slots:
                 p.waitForFinished(60000);
             });
             const QByteArray ready = ReadLine(p);
-            QVERIFY2(ready == "ready",
-                     qPrintable(QString("round %1: %2 %3")
-                                    .arg(round)
-                                    .arg(ready, p.readAllStandardError())));
+            QVERIFY2(
+                ready == "ready",
+                qPrintable(
+                    QString("round %1: %2 %3").arg(round).arg(ready, p.readAllStandardError())));
             if (last) {
                 const std::optional<int> back = LabelOf(env.MapsDir() + "00042_Back.jpg");
                 const std::optional<int> map = LabelOf(env.MapsDir() + "00042.jpg");
@@ -352,10 +352,10 @@ private slots:
                                                      .arg(round - 1)
                                                      .arg(text(back), text(map))));
                 const bool committed = back == last->label;
-                QVERIFY2(committed || back == pairLabel,
-                         qPrintable(QString("round %1: pictures of save %2")
-                                        .arg(round - 1)
-                                        .arg(text(back))));
+                QVERIFY2(
+                    committed || back == pairLabel,
+                    qPrintable(
+                        QString("round %1: pictures of save %2").arg(round - 1).arg(text(back))));
                 if (committed) {
                     ++saved;
                     pairLabel = last->label;
@@ -380,9 +380,10 @@ private slots:
             }
             p.write("go\n");
             const QByteArray added = ReadLine(p);
-            QVERIFY2(added.startsWith("added "), qPrintable(QString("round %1: %2 %3")
-                                                               .arg(round)
-                                                               .arg(added, p.readAllStandardError())));
+            QVERIFY2(
+                added.startsWith("added "),
+                qPrintable(
+                    QString("round %1: %2 %3").arg(round).arg(added, p.readAllStandardError())));
             last = Last{round, added.mid(6).toInt(), edit.contains("clear")};
             // A save that ends before the step shows (none is left to show) is killed after it.
             QElapsedTimer waited;
@@ -466,8 +467,6 @@ private slots:
         QVERIFY(kills > 0);
     }
 };
-
-
 
 QTEST_MAIN(TstInterrupt)
 #include "tst_interrupt.moc"

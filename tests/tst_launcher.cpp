@@ -353,8 +353,8 @@ private slots:
         TestEnv env;
         QDir().mkpath(env.MapsDir());
         QDir().mkpath(env.DbDir());
-        const SeedRow stamp{.MSeq = 1, .MPriority = 9, .L = 10, .T = 10, .R = 35, .B = 35,
-                            .picIndex = 1};
+        const SeedRow stamp{
+            .MSeq = 1, .MPriority = 9, .L = 10, .T = 10, .R = 35, .B = 35, .picIndex = 1};
         SeedRow deleted = stamp;
         deleted.MSeq = 2;
         deleted.IsDelete = true;
@@ -392,7 +392,8 @@ private slots:
             QVERIFY2(err.contains("plandra-launch: --new refused: customer 00042 has a map"),
                      qPrintable(err));
             QVERIFY2(err.contains(named), qPrintable(err));
-            QVERIFY2(err.contains("run without --new") && err.contains("화면소거"), qPrintable(err));
+            QVERIFY2(err.contains("run without --new") && err.contains("화면소거"),
+                     qPrintable(err));
             QVERIFY(!QFile::exists(SettingsFilePath()));
             QVERIFY(!QFile::exists(marker));
         } else {
@@ -601,7 +602,8 @@ private slots:
 
         // The first editor crashes, after another editor's shut-down wrote the store: its lock
         // goes with it, and its launcher reports no normal end and its own map.
-        SaveSettings({{"환경설정", "Plandra", "1"}, {"사용자", "MapVal", env.MapsDir() + "00043.jpg"}});
+        SaveSettings(
+            {{"환경설정", "Plandra", "1"}, {"사용자", "MapVal", env.MapsDir() + "00043.jpg"}});
         ::kill(pid_t(editor), SIGKILL);
         editor = 0;
         QVERIFY(first.waitForFinished(30000));

@@ -1,11 +1,11 @@
 #include "Colors.h"
-#include "ScriptedDialogs.h"
 #include "ErrorConvention.h"
 #include "FileSystem.h"
 #include "JpegWriter.h"
 #include "LaunchAnswer.h"
 #include "Numbers.h"
 #include "PlandraError.h"
+#include "ScriptedDialogs.h"
 #include "Settings.h"
 #include "TestSupport.h"
 
@@ -443,11 +443,12 @@ private slots:
         QTest::newRow("nothing") << QByteArray() << false;
         QTest::newRow("two objects") << full + full << false;
         QTest::newRow("an array") << QByteArray("[\"1\"]\n") << false;
-        QTest::newRow("unknown name") << QByteArray("{\"Plandra\":\"1\",\"Code\":\"7\"}\n") << false;
+        QTest::newRow("unknown name")
+            << QByteArray("{\"Plandra\":\"1\",\"Code\":\"7\"}\n") << false;
         QTest::newRow("a number") << QByteArray("{\"Plandra\":1}\n") << false;
         QTest::newRow("bad UTF-8") << QByteArray("{\"MapVal\":\"\xff\xfe\"}\n") << false;
-        QTest::newRow("too long")
-            << "{\"MapVal\":\"" + QByteArray(kLaunchAnswerMax, 'a') + "\"}\n" << false;
+        QTest::newRow("too long") << "{\"MapVal\":\"" + QByteArray(kLaunchAnswerMax, 'a') + "\"}\n"
+                                  << false;
     }
     void launchAnswerParse() {
         QFETCH(QByteArray, bytes);

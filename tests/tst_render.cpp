@@ -352,8 +352,7 @@ private slots:
         const auto onScreen = [&] {
             const QPoint at = w.Picture1->mapTo(&w, QPoint(0, 0));
             return w.screen()
-                ->grabWindow(w.winId(), at.x(), at.y(), w.Picture1->width(),
-                             w.Picture1->height())
+                ->grabWindow(w.winId(), at.x(), at.y(), w.Picture1->width(), w.Picture1->height())
                 .toImage()
                 .convertToFormat(QImage::Format_RGB32);
         };

@@ -207,8 +207,10 @@ private slots:
         QTest::addColumn<QString>("button");
         QTest::addColumn<QString>("name");
         QTest::newRow("save") << "btnSave" << "00042.jpg";
-        QTest::newRow("Ctrl+S") << "Ctrl+S" << "00042.jpg";
-        QTest::newRow("Ctrl+S while typing") << "Ctrl+S typing" << "00042.jpg";
+        QTest::newRow("Ctrl+S") << "Ctrl+S"
+                                << "00042.jpg";
+        QTest::newRow("Ctrl+S while typing") << "Ctrl+S typing"
+                                             << "00042.jpg";
         QTest::newRow("print preview, which does not save") << "btnPrint" << "Utitle.jpg";
     }
     void captionFollowsTheSave() {
@@ -251,8 +253,8 @@ private slots:
             QCOMPARE(ReadRows(env, "00042").size(), std::size_t(typing ? 1 : 0));
             if (typing) {
                 QVERIFY(!w.Text1->isVisible());
-                QVERIFY(HasColour(ReadPicture(env.MapsDir() + "00042.jpg"),
-                                  QRect(40, 40, 60, 20), Qt::black));
+                QVERIFY(HasColour(ReadPicture(env.MapsDir() + "00042.jpg"), QRect(40, 40, 60, 20),
+                                  Qt::black));
             }
         }
         w.Document().SetChanged(true);

@@ -1,7 +1,7 @@
-#include "ScriptedDialogs.h"
 #include "FileSystem.h"
 #include "GobalMod.h"
 #include "MapColumns.h"
+#include "ScriptedDialogs.h"
 #include "Settings.h"
 #include "TestSupport.h"
 #include "clsMapInfo.h"

@@ -9,11 +9,11 @@
 #include <QClipboard>
 #include <QFontDatabase>
 #include <QFontInfo>
+#include <QInputMethodEvent>
 #include <QRegularExpression>
 #include <QScopeGuard>
-#include <QStyleOptionComboBox>
-#include <QInputMethodEvent>
 #include <QStyleFactory>
+#include <QStyleOptionComboBox>
 #include <QtTest>
 
 namespace {
@@ -578,8 +578,10 @@ private slots:
     void clickCommitsCompositionOnce_data() {
         QTest::addColumn<QString>("committed");
         QTest::addColumn<QString>("composing");
-        QTest::newRow("안녕") << "안" << "녕";
-        QTest::newRow("한글") << "한" << "글";
+        QTest::newRow("안녕") << "안"
+                              << "녕";
+        QTest::newRow("한글") << "한"
+                              << "글";
     }
     void clickCommitsCompositionOnce() {
         QFETCH(QString, committed);
@@ -662,12 +664,16 @@ private slots:
     void correctLabel_data() {
         QTest::addColumn<QString>("how");
         QTest::addColumn<QString>("stored"); // null: the item is deleted
-        QTest::newRow("Enter") << "Enter" << "Bank";
-        QTest::newRow("click elsewhere") << "click" << "Bank";
-        QTest::newRow("Escape") << "Escape" << "약국";
+        QTest::newRow("Enter") << "Enter"
+                               << "Bank";
+        QTest::newRow("click elsewhere") << "click"
+                                         << "Bank";
+        QTest::newRow("Escape") << "Escape"
+                                << "약국";
         QTest::newRow("emptied") << "empty" << QString();
         QTest::newRow("30 characters") << "long" << QString("약국") + QString(28, 'x');
-        QTest::newRow("composing at the click") << "compose" << "은행";
+        QTest::newRow("composing at the click") << "compose"
+                                                << "은행";
     }
     void correctLabel() {
         QFETCH(QString, how);

@@ -285,12 +285,14 @@ private slots:
             for (int y = 0; y < armed.height(); ++y)
                 for (int x = 0; x < armed.width(); ++x) {
                     const QRgb a = armed.pixel(x, y), u = unarmed.pixel(x, y);
-                    differ += std::max({std::abs(qRed(a) - qRed(u)), std::abs(qGreen(a) - qGreen(u)),
-                                        std::abs(qBlue(a) - qBlue(u))}) >= 40;
+                    differ +=
+                        std::max({std::abs(qRed(a) - qRed(u)), std::abs(qGreen(a) - qGreen(u)),
+                                  std::abs(qBlue(a) - qBlue(u))}) >= 40;
                 }
             const int all = armed.width() * armed.height();
-            QVERIFY2(differ * 2 >= all, qPrintable(QString("button %1: %2 of %3 pixels differ")
-                                                        .arg(i).arg(differ).arg(all)));
+            QVERIFY2(differ * 2 >= all,
+                     qPrintable(
+                         QString("button %1: %2 of %3 pixels differ").arg(i).arg(differ).arg(all)));
             // The fill inside the frame, and the icon's strokes on it (inside the frame).
             const QRgb fill = armed.pixel(3, armed.height() / 2);
             int strong = 0;

@@ -100,8 +100,9 @@ struct ShownBox {
 };
 std::vector<ShownBox> ShownBoxes(const FrmMap& w) {
     std::vector<ShownBox> out;
-    w.Picture2->ForEachShown(
-        [&](const ItemBox& box) { out.push_back({box.Index(), box.geometry(), box.Image()}); });
+    w.Picture2->ForEachShown([&](const ItemBox& box) {
+        out.push_back({box.Index(), box.geometry(), box.Image()});
+    });
     return out;
 }
 
@@ -404,11 +405,13 @@ private slots:
     void undoShowsRowsChangedElsewhere_data() {
         QTest::addColumn<int>("moved");
         QTest::addColumn<QString>("elsewhere");
-        QTest::newRow("text corrected") << 2 << "UPDATE MapInfo SET MString = '은행' WHERE MSeq = 2";
+        QTest::newRow("text corrected")
+            << 2 << "UPDATE MapInfo SET MString = '은행' WHERE MSeq = 2";
         QTest::newRow("font enlarged") << 2 << "UPDATE MapInfo SET FontWidth = 14 WHERE MSeq = 2";
         QTest::newRow("another stamp") << 1 << "UPDATE MapInfo SET MPriority = 10 WHERE MSeq = 1";
         QTest::newRow("stamp made a text")
-            << 1 << "UPDATE MapInfo SET MPriority = 7, MString = '문', FontWidth = 9 WHERE MSeq = 1";
+            << 1
+            << "UPDATE MapInfo SET MPriority = 7, MString = '문', FontWidth = 9 WHERE MSeq = 1";
     }
     void undoShowsRowsChangedElsewhere() {
         QFETCH(int, moved);
@@ -466,9 +469,9 @@ private slots:
         QStringList captions;
         for (QAction* a : w.mnuEdit->actions())
             if (!a->isSeparator()) captions << a->text();
-        QCOMPARE(captions, (QStringList{"실행 취소", "재실행", "삭제하기", "글씨 고치기", "선그리기",
-                                        "점선그리기", "사각형그리기", "원그리기", "글씨 쓰기",
-                                        "도움말"}));
+        QCOMPARE(captions,
+                 (QStringList{"실행 취소", "재실행", "삭제하기", "글씨 고치기", "선그리기",
+                              "점선그리기", "사각형그리기", "원그리기", "글씨 쓰기", "도움말"}));
         // A right click on the canvas without a tool opens it.
         QTest::mousePress(w.Picture1, Qt::RightButton, {}, QPoint(100, 200));
         QTRY_VERIFY(w.mnuEdit->isVisible());

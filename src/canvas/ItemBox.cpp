@@ -45,8 +45,7 @@ QImage ItemBox::Picture() const {
     return m_extra ? m_extra->picture : QImage();
 }
 
-template <class F>
-void ItemBox::ForEachText(F&& f) const {
+template <class F> void ItemBox::ForEachText(F&& f) const {
     if (!m_hasText) return;
     f(m_text);
     if (m_extra)
@@ -62,8 +61,7 @@ void ItemBox::PaintFace(QPainter& p, QPoint at, QSize size) const {
                          picture.width() >= size.width() && picture.height() >= size.height() &&
                          shown == size;
     if (!covered) p.fillRect(QRect(at, size), m_back);
-    if (!picture.isNull() && !shown.isEmpty())
-        p.drawImage(at, picture, QRect(QPoint(0, 0), shown));
+    if (!picture.isNull() && !shown.isEmpty()) p.drawImage(at, picture, QRect(QPoint(0, 0), shown));
     if (!m_hasText) return;
     ForEachText([&](const ItemText& t) {
         const QSize cut = Least(t.clip, size);
@@ -490,9 +488,8 @@ const std::vector<const ItemBox*>& ItemBoxArray::ShownIn(const QRect& area) cons
         for (int col = cells.left(); col <= cells.right(); ++col)
             for (const ItemBox* box : m_cells[std::size_t(row * m_cols + col)])
                 if (box->m_rect.intersects(area)) m_found.push_back(box);
-    std::sort(m_found.begin(), m_found.end(), [](const ItemBox* a, const ItemBox* b) {
-        return a->m_z < b->m_z;
-    });
+    std::sort(m_found.begin(), m_found.end(),
+              [](const ItemBox* a, const ItemBox* b) { return a->m_z < b->m_z; });
     m_found.erase(std::unique(m_found.begin(), m_found.end()), m_found.end());
     return m_found;
 }

@@ -9,8 +9,8 @@
 #include <QFont>
 #include <QImage>
 #include <QObject>
-#include <QRgb>
 #include <QRect>
+#include <QRgb>
 #include <QString>
 
 #include <array>
@@ -157,8 +157,7 @@ private:
     bool Own() const { return m_extra && m_extra->own; }
     Surface* Pen() const { return m_extra && m_extra->surface ? &*m_extra->surface : nullptr; }
     QImage Picture() const;
-    template <class F>
-    void ForEachText(F&& f) const;
+    template <class F> void ForEachText(F&& f) const;
     // The face (not the box's own pixels) at `at`, `size` pixels large.
     void PaintFace(QPainter& p, QPoint at, QSize size) const;
     QImage RenderFace(QSize size) const;
@@ -220,8 +219,7 @@ public:
             if (box && box->m_visible) draw(*box);
     }
     // Calls draw(box) for every shown box that meets the rectangle, back to front.
-    template <class Draw>
-    void ForEachShownIn(const QRect& area, Draw&& draw) const {
+    template <class Draw> void ForEachShownIn(const QRect& area, Draw&& draw) const {
         for (const ItemBox* box : ShownIn(area))
             draw(*box);
     }
@@ -255,7 +253,9 @@ private:
     // Lists the box in the cells of the index its place meets, while it is shown.
     void Index(ItemBox& box);
     QRect CellsOf(const QRect& r) const;
-    std::vector<ItemBox*>& Cell(int col, int row) { return m_cells[std::size_t(row * m_cols + col)]; }
+    std::vector<ItemBox*>& Cell(int col, int row) {
+        return m_cells[std::size_t(row * m_cols + col)];
+    }
     CanvasBox& m_canvas;
     // A grid over the canvas: each cell lists the shown boxes that meet it, so a repaint or a
     // hit looks only at the boxes near it.

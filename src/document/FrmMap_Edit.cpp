@@ -5,8 +5,8 @@
 #include "FrmMap.h"
 #include "FrmMapState.h"
 #include "GobalMod.h"
-#include "MapColumns.h"
 #include "HelpWindow.h"
+#include "MapColumns.h"
 
 #include <QAction>
 #include <QCursor>

@@ -173,7 +173,8 @@ void FrmMap::Env_Save() {
         {kEnv, QStringLiteral("글꼴유형"), QString::number(Combo1[1]->currentIndex())},
         {kEnv, QStringLiteral("글꼴크기"), QString::number(Combo1[2]->currentIndex())},
         {kEnv, QStringLiteral("Plandra"), QStringLiteral("1")}};
-    if (!Document().MapFile.isEmpty()) values.push_back({kUser, QStringLiteral("MapVal"), Document().MapFile});
+    if (!Document().MapFile.isEmpty())
+        values.push_back({kUser, QStringLiteral("MapVal"), Document().MapFile});
     // Not between another launcher's write and its editor's read: that editor would open this
     // map.
     const auto turn = LaunchLock::EditorTurn();

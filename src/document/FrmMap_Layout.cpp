@@ -162,8 +162,7 @@ void FrmMap::Layout_Create() {
 
 void FrmMap::Events_Connect() {
     // The caption names the picture a save wrote, as the exit prompt and the launcher do.
-    connect(&m_document, &MapDocument::saved, this,
-            [this] { Caption_Set(Document().MapFile); });
+    connect(&m_document, &MapDocument::saved, this, [this] { Caption_Set(Document().MapFile); });
     connect(Picture1, &CanvasBox::MouseDown, this, &FrmMap::Picture1_MouseDown);
     connect(Picture1, &CanvasBox::MouseMove, this, &FrmMap::Picture1_MouseMove);
     connect(Picture1, &CanvasBox::MouseUp, this, &FrmMap::Picture1_MouseUp);

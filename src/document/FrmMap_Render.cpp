@@ -4,10 +4,10 @@
 #include "ErrorConvention.h"
 #include "Fonts.h"
 #include "FrmMap.h"
-#include "Pictures.h"
 #include "GobalMod.h"
 #include "MapColumns.h"
 #include "Numbers.h"
+#include "Pictures.h"
 #include "PlandraError.h"
 #include "Yield.h"
 
@@ -106,7 +106,9 @@ void FrmMap::Map_Redraw(std::unique_ptr<Recordset> rows, Background background) 
     if (!found) {
         // No live row, but marked ones hold their keys until the purge: the next item's key
         // must lie above them.
-        SkipOnError([&] { Document().CurSeq = std::max(Document().CurSeq, Document().MapData->LastSeq()); });
+        SkipOnError([&] {
+            Document().CurSeq = std::max(Document().CurSeq, Document().MapData->LastSeq());
+        });
         return;
     }
 
@@ -199,7 +201,9 @@ void FrmMap::Map_Resync(std::unique_ptr<Recordset> rows) {
         });
         if (!rows) {
             // As Map_Redraw: marked rows hold their keys until the purge.
-            SkipOnError([&] { Document().CurSeq = std::max(Document().CurSeq, Document().MapData->LastSeq()); });
+            SkipOnError([&] {
+                Document().CurSeq = std::max(Document().CurSeq, Document().MapData->LastSeq());
+            });
             return;
         }
     }
@@ -272,9 +276,9 @@ bool FrmMap::Items_FollowEach(const std::vector<RowsSnapshot::Row>& written) {
             const ItemRow row(*f.rows, columns);
             if (!row.HasBox()) continue;
             ItemBox* box = Picture2->Find(f.n);
-            const bool sized = row.kind != 7 || (row.R >= row.L && row.B >= row.T && box &&
-                                                 box->size() == QSize(int(row.R - row.L),
-                                                                      int(row.B - row.T)));
+            const bool sized =
+                row.kind != 7 || (row.R >= row.L && row.B >= row.T && box &&
+                                  box->size() == QSize(int(row.R - row.L), int(row.B - row.T)));
             if (box && box->isVisible() && sized && box->Tag == row.Look(canvasBack)) {
                 // The same look at another place: moved, keeping its place in the stacking.
                 box->Move(row.L, row.T);
@@ -288,8 +292,8 @@ bool FrmMap::Items_FollowEach(const std::vector<RowsSnapshot::Row>& written) {
             if (ItemBox* built = Picture2->Find(f.n)) {
                 std::optional<std::int16_t> next;
                 SkipOnError([&] {
-                    next = Document().MapData->NextBoxAfter(Narrow16(
-                        f.rows->Fields(ColumnName(&MapPlace::MSeq)).toLongLong()));
+                    next = Document().MapData->NextBoxAfter(
+                        Narrow16(f.rows->Fields(ColumnName(&MapPlace::MSeq)).toLongLong()));
                 });
                 Picture2->StackBehind(*built, next ? Picture2->Find(*next) : nullptr);
             }
@@ -300,7 +304,9 @@ bool FrmMap::Items_FollowEach(const std::vector<RowsSnapshot::Row>& written) {
     if (!live) {
         // As the walk finding no live row: marked rows hold their keys until the purge.
         Document().CurPicIndex = 0;
-        SkipOnError([&] { Document().CurSeq = std::max(Document().CurSeq, Document().MapData->LastSeq()); });
+        SkipOnError([&] {
+            Document().CurSeq = std::max(Document().CurSeq, Document().MapData->LastSeq());
+        });
         return true;
     }
     SkipOnError([&] { Document().CurPicIndex = Document().MapData->LastPicIndex(); });
@@ -319,7 +325,8 @@ void FrmMap::Screen_Clear() {
         SkipOnError([&] {
             const long kind = long(MapRs->Fields(ColumnName(&MapRecord::MPriority)).toLongLong());
             if (kind == 1 || kind == 2) return;
-            const int n = int(Narrow16(MapRs->Fields(ColumnName(&MapPlace::MpicIndex)).toLongLong()));
+            const int n =
+                int(Narrow16(MapRs->Fields(ColumnName(&MapPlace::MpicIndex)).toLongLong()));
             (*Picture2)(n).hide();
             Picture2->Unload(n);
         });

@@ -68,8 +68,7 @@ void FrmMap::Map_Save() {
     };
     std::future<StagedBackground> background = std::async(
         std::launch::async | std::launch::deferred,
-        [writer = Jpeg321, image = Picture1->Image(), backFile,
-         name = stage.StagedName(backFile)] {
+        [writer = Jpeg321, image = Picture1->Image(), backFile, name = stage.StagedName(backFile)] {
             QByteArray bytes;
             StagedBackground staged{writer.Stage(image, backFile, name, &bytes), {}};
             staged.shown = DecodeJpeg(bytes);

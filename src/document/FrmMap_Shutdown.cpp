@@ -96,7 +96,8 @@ void FrmMap::Save_Check(bool changed, const QString& file) {
     } else {
         Clear_Undo();
         if (Document().MapData->LiveCount() != Document().BaseCount)
-            Document().MapData->Delete_Value(false, Increment16(Document().BaseSeq), Document().CurSeq);
+            Document().MapData->Delete_Value(false, Increment16(Document().BaseSeq),
+                                             Document().CurSeq);
     }
     Screen_Clear();
 }

@@ -100,8 +100,9 @@ void FrmMap::Baseline_Keep(RowsSnapshot rows) {
     Document().Baseline() = std::move(rows);
     // Marked rows count: a key they hold is not free until the purge.
     Document().BaseSeq = Document().Baseline()->LastSeq;
-    Document().BaseCount = std::int32_t(std::count_if(Document().Baseline()->Rows.begin(), Document().Baseline()->Rows.end(),
-                                           [](const RowsSnapshot::Row& r) { return !r.MIsDelete; }));
+    Document().BaseCount = std::int32_t(
+        std::count_if(Document().Baseline()->Rows.begin(), Document().Baseline()->Rows.end(),
+                      [](const RowsSnapshot::Row& r) { return !r.MIsDelete; }));
 }
 
 bool FrmMap::Form_Shown() {
@@ -125,7 +126,8 @@ bool FrmMap::Pending_Take() {
 
 void FrmMap::Map_Complete() {
     if (!Pending_Take()) return;
-    if (!ErrorConvention([&] { Map_Build(); }) && Document().MapData) SkipOnError([&] { Baseline_Set(); });
+    if (!ErrorConvention([&] { Map_Build(); }) && Document().MapData)
+        SkipOnError([&] { Baseline_Set(); });
     emit MapCompleted();
 }
 

@@ -140,8 +140,8 @@ std::optional<TextItemLook> FrmMap::Text_Hold(int Index) {
     m_state->IsDragging = false;
     HideHandles();
     const ItemBox& box = (*Picture2)(Index);
-    return TextItemLook{box.geometry(), box.font(), box.BackColor(), box.ForeColor(),
-                        row->MString, row->MSeq};
+    return TextItemLook{box.geometry(),  box.font(),   box.BackColor(),
+                        box.ForeColor(), row->MString, row->MSeq};
 }
 
 void FrmMap::Text_Place(const QString& S) {

@@ -3,9 +3,9 @@
 
 #include <QFile>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QRegularExpression>
 #include <QScreen>
-#include <QKeyEvent>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -25,9 +25,8 @@ public:
 
     QVariant loadResource(int type, const QUrl& name) override {
         static const QRegularExpression tool(QStringLiteral("^:/icons/tool(\\d\\d)\\.png$"));
-        const QString path = name.scheme() == QLatin1String("qrc")
-                                 ? QLatin1Char(':') + name.path()
-                                 : name.toString();
+        const QString path = name.scheme() == QLatin1String("qrc") ? QLatin1Char(':') + name.path()
+                                                                   : name.toString();
         if (type == QTextDocument::ImageResource && m_toolIcon) {
             if (const auto m = tool.match(path); m.hasMatch()) {
                 const QIcon icon = m_toolIcon(m.captured(1).toInt());
@@ -100,7 +99,8 @@ void HelpWindow::Place() {
     // Beside the editor where the screen has room: right of it, else left of it, else on the
     // side with more room, kept on the screen.
     const QRect editor = m_editor->frameGeometry();
-    const QScreen* screen = m_editor->screen() ? m_editor->screen() : QGuiApplication::primaryScreen();
+    const QScreen* screen =
+        m_editor->screen() ? m_editor->screen() : QGuiApplication::primaryScreen();
     const QRect area = screen ? screen->availableGeometry() : QRect(QPoint(0, 0), kSize);
     // The frame the window manager adds, as it added to the editor.
     const QSize frame = editor.size() - m_editor->size();
@@ -115,6 +115,7 @@ void HelpWindow::Place() {
     else
         x = area.right() + 1 - editor.right() >= editor.left() - area.left() ? right : left;
     x = std::clamp(x, area.left(), std::max(area.left(), area.right() + 1 - outer.width()));
-    int y = std::clamp(editor.top(), area.top(), std::max(area.top(), area.bottom() + 1 - outer.height()));
+    int y = std::clamp(editor.top(), area.top(),
+                       std::max(area.top(), area.bottom() + 1 - outer.height()));
     move(x, y);
 }

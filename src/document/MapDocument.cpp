@@ -8,11 +8,21 @@ void MapDocument::Flag_Set(bool& flag, bool value) {
     emit changed();
 }
 
-void MapDocument::SetChanged(bool changed) { Flag_Set(m_isChanged, changed); }
-void MapDocument::SetCleared(bool cleared) { Flag_Set(m_isCleared, cleared); }
-void MapDocument::SetSaved(bool saved) { Flag_Set(m_isSaved, saved); }
-void MapDocument::SetPasted(bool pasted) { Flag_Set(m_isPasted, pasted); }
-void MapDocument::SetMapShown(bool shown) { Flag_Set(m_mapShown, shown); }
+void MapDocument::SetChanged(bool changed) {
+    Flag_Set(m_isChanged, changed);
+}
+void MapDocument::SetCleared(bool cleared) {
+    Flag_Set(m_isCleared, cleared);
+}
+void MapDocument::SetSaved(bool saved) {
+    Flag_Set(m_isSaved, saved);
+}
+void MapDocument::SetPasted(bool pasted) {
+    Flag_Set(m_isPasted, pasted);
+}
+void MapDocument::SetMapShown(bool shown) {
+    Flag_Set(m_mapShown, shown);
+}
 
 void MapDocument::Files_Saved(const QString& backFile, const QString& mapFile) {
     BackFile = backFile;

@@ -306,8 +306,8 @@ Results Report(const std::vector<SettingValue>& launch, const std::optional<Answ
         if (answer) {
             if (const auto it = answer->find(k.name); it != answer->end()) value = it->second;
             if (!value) value = launched(k);
-        } else if (crashed && (k.name == QStringLiteral("Plandra") ||
-                               k.name == QStringLiteral("MapVal"))) {
+        } else if (crashed &&
+                   (k.name == QStringLiteral("Plandra") || k.name == QStringLiteral("MapVal"))) {
             value = launched(k);
         }
         out.emplace_back(k.name, value ? *value : GetSetting(k.section, k.key));
@@ -455,5 +455,5 @@ int main(int argc, char** argv) {
     if (crashed || ValueOf(results, QStringLiteral("Plandra")) != QStringLiteral("1"))
         return NotShutDown;
     return ValueOf(results, QStringLiteral("OccurErr")) == QStringLiteral("1") ? ErrorReported
-                                                                              : Normal;
+                                                                               : Normal;
 }

@@ -33,4 +33,3 @@ MsgResult MsgBox(const QString& text, MsgButtons buttons, MsgIcon icon, const QS
     qWarning().noquote() << title << ":" << text;
     return DefaultAnswer(r);
 }
-

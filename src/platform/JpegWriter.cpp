@@ -68,8 +68,7 @@ QByteArray Jpeg32::EncodePicture(const QImage& image, const QString& jpgPath) co
 }
 
 std::unique_ptr<StagedFile> Jpeg32::Stage(const QImage& image, const QString& jpgPath,
-                                          const QString& stagedName,
-                                          QByteArray* written) const {
+                                          const QString& stagedName, QByteArray* written) const {
     const QByteArray bytes = EncodePicture(image, jpgPath);
     auto staged = std::make_unique<StagedFile>(jpgPath, bytes, stagedName);
     if (written) *written = bytes;

@@ -3,11 +3,11 @@
 #include "Fonts.h"
 
 #include "ErrorConvention.h"
+#include "Pictures.h"
 #include "PlandraError.h"
 #include "SSPanel.h"
 #include "ScreenPointer.h"
 #include "Settings.h"
-#include "Pictures.h"
 #include "Yield.h"
 
 #include <QLabel>

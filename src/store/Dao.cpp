@@ -2,8 +2,8 @@
 
 #include <QFileInfo>
 
-#include <algorithm>
 #include <QUrl>
+#include <algorithm>
 
 #include <cstdio>
 
@@ -86,7 +86,6 @@ struct ResetOnExit {
     sqlite3_stmt* st;
     ~ResetOnExit() { sqlite3_reset(st); }
 };
-
 
 // Runs setup statements on a connection that is not yet wrapped; closes it on failure.
 void SetupExec(sqlite3* db, const char* sql, const QString& path) {
@@ -300,9 +299,9 @@ std::unique_ptr<Recordset> Database::OpenRecordset(const QString& sql, const Par
             case SQLITE_TEXT:
                 c.kind = Kind::Text;
                 c.at = rs->m_texts.size();
-                rs->m_texts.push_back(QString::fromUtf8(
-                    reinterpret_cast<const char*>(sqlite3_column_text(st, i)),
-                    sqlite3_column_bytes(st, i)));
+                rs->m_texts.push_back(
+                    QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, i)),
+                                      sqlite3_column_bytes(st, i)));
                 break;
             case SQLITE_BLOB:
                 c.kind = Kind::Blob;

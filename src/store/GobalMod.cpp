@@ -17,7 +17,8 @@ void CreateDB(const QString& dbFolder, const QString& code) {
 
 bool OpenDB(const QString& DbPath, bool bExclusive) {
     try {
-        MapDb = Workspace::Default().OpenDatabase(DbPath, bExclusive, MapInfo_ProbeSql(), OwnTables_Faults());
+        MapDb = Workspace::Default().OpenDatabase(DbPath, bExclusive, MapInfo_ProbeSql(),
+                                                  OwnTables_Faults());
         return true;
     } catch (const PlandraError& e) {
         MsgBox(QStringLiteral(

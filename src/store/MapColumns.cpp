@@ -74,9 +74,9 @@ QString UpdateSql(const QStringList& names) {
 
 // The members a corrected text writes.
 bool TextWritten(const MapColumn& c) {
-    for (MapMember m : {MapMember(&MapPlace::MString), MapMember(&MapPlace::MLeft),
-                        MapMember(&MapPlace::MTop), MapMember(&MapPlace::MRight),
-                        MapMember(&MapPlace::MBottom)})
+    for (MapMember m :
+         {MapMember(&MapPlace::MString), MapMember(&MapPlace::MLeft), MapMember(&MapPlace::MTop),
+          MapMember(&MapPlace::MRight), MapMember(&MapPlace::MBottom)})
         if (c.member == m) return true;
     return false;
 }
@@ -188,7 +188,8 @@ void Read(Target& target, const Recordset& rs, Keep keep, const std::vector<int>
         if (!keep(c)) continue;
         const int position = at ? (*at)[std::size_t(i)] : i;
         ++i;
-        const QVariant v = position < 0 ? rs.Fields(QString::fromLatin1(c.name)) : rs.Fields(position);
+        const QVariant v =
+            position < 0 ? rs.Fields(QString::fromLatin1(c.name)) : rs.Fields(position);
         std::visit(
             [&](auto member) {
                 // Only the target's own members apply.
@@ -220,7 +221,8 @@ std::vector<int> PlacePositions(const Recordset& rs) {
 
 MapPlace PlaceOf(const Recordset& rs, const std::vector<int>& at) {
     MapPlace place;
-    Read(place, rs, [](const MapColumn& c) { return c.InPlace(); }, &at);
+    Read(
+        place, rs, [](const MapColumn& c) { return c.InPlace(); }, &at);
     return place;
 }
 

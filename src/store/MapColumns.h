@@ -16,8 +16,9 @@
 
 // The record member a column is held in. A member of MapPlace is what a move, a mark, a
 // corrected text or an undo writes back; the others only the insertion writes.
-using MapMember = std::variant<std::int16_t MapPlace::*, std::int32_t MapPlace::*, bool MapPlace::*,
-                               QString MapPlace::*, std::int16_t MapRecord::*, QString MapRecord::*>;
+using MapMember =
+    std::variant<std::int16_t MapPlace::*, std::int32_t MapPlace::*, bool MapPlace::*,
+                 QString MapPlace::*, std::int16_t MapRecord::*, QString MapRecord::*>;
 
 struct MapColumn {
     const char* name;

@@ -267,7 +267,8 @@ const QString kOwnKeys = QStringLiteral("MSeq BETWEEN -32768 AND 32767");
 std::vector<RowsSnapshot::Row> ReadSnapshotRows(Database& db, const QString& where = QString(),
                                                 const Params& params = {}) {
     auto rs = db.OpenRecordset(
-        QStringLiteral("SELECT %1 FROM MapInfo WHERE ").arg(PlaceColumnList()) + kOwnKeys + (where.isEmpty() ? QString() : QStringLiteral(" AND (%1)").arg(where)) +
+        QStringLiteral("SELECT %1 FROM MapInfo WHERE ").arg(PlaceColumnList()) + kOwnKeys +
+            (where.isEmpty() ? QString() : QStringLiteral(" AND (%1)").arg(where)) +
             QStringLiteral(" ORDER BY MSeq"),
         params);
     std::vector<RowsSnapshot::Row> rows;
@@ -297,7 +298,8 @@ OpenedRows clsMapInfo::Rows_Open() {
     // Every row with every column, and per row the two conditions the separate reads would
     // select it by, evaluated by the engine as they would be.
     std::unique_ptr<Recordset> rs = Shared().OpenRecordset(
-        QStringLiteral("SELECT *, IsDelete = ?, %1 FROM MapInfo ORDER BY MSeq").arg(kOwnKeys), {false});
+        QStringLiteral("SELECT *, IsDelete = ?, %1 FROM MapInfo ORDER BY MSeq").arg(kOwnKeys),
+        {false});
     const int live = int(rs->Columns().size()) - 2, own = live + 1;
     const std::vector<int> at = PlacePositions(*rs);
     OpenedRows opened;

@@ -88,9 +88,9 @@ public:
     // run was killed or its shut-down failed); true when it did.
     bool Clear_Recover();
     // Copies the source file's rows into this store's own file as one transaction on MDb: every
-    // row is deleted first when bGubun, the source's rows are appended, then BeforeCommit runs. Any error, its own or
-    // BeforeCommit's, rolls it all back. A missing source file or one of another kind fails
-    // before anything is written; so does a copied MSeq that is already stored. Without
+    // row is deleted first when bGubun, the source's rows are appended, then BeforeCommit runs. Any
+    // error, its own or BeforeCommit's, rolls it all back. A missing source file or one of another
+    // kind fails before anything is written; so does a copied MSeq that is already stored. Without
     // bGubun the appended rows get box numbers (picIndex) after the highest one stored.
     void Data_Paste(const QString& SourcePath, bool bGubun,
                     const std::function<void()>& BeforeCommit);

@@ -25,7 +25,8 @@ void DropList::paintEvent(QPaintEvent* e) {
     // the field less the pixel the label keeps on either side.
     const QRect field =
         style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, this);
-    opt.currentText = opt.fontMetrics.elidedText(opt.currentText, Qt::ElideRight, field.width() - 2);
+    opt.currentText =
+        opt.fontMetrics.elidedText(opt.currentText, Qt::ElideRight, field.width() - 2);
     painter.drawControl(QStyle::CE_ComboBoxLabel, opt);
 }
 
