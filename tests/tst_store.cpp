@@ -516,12 +516,11 @@ private slots:
             Mark(8);
         }
         const auto source = AllRows(*MapDb);
-        const QString sourcePath = MapDb->Name();
         CloseAll();
 
         NewMap("00001");
         PutSeqs(1, 3);
-        store->Data_Paste(sourcePath, true, nullptr);
+        store->Data_Paste(QStringLiteral("00002"), true, nullptr);
         QVERIFY(dialogs.shown.empty());
         QCOMPARE(AllRows(*MapDb), source);
         const QList<int> marks = rows ? QList<int>{3, 8} : QList<int>{};
@@ -531,12 +530,11 @@ private slots:
     void pasteStopsAtDuplicate() {
         NewMap("00002");
         PutSeqs(1, 6);
-        const QString sourcePath = MapDb->Name();
         CloseAll();
         NewMap("00001");
         Put({4, 9, 40});
         try {
-            store->Data_Paste(sourcePath, false, nullptr);
+            store->Data_Paste(QStringLiteral("00002"), false, nullptr);
             QFAIL("copy over an existing MSeq succeeded");
         } catch (const PlandraError& e) {
             QCOMPARE(e.Number(), 1555L);

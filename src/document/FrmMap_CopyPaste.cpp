@@ -78,7 +78,7 @@ void FrmMap::btnPaste_Click() {
         try {
             // The rows and the paste's number change in one transaction; the screen follows
             // just before it commits, so a failure anywhere leaves the destination as it was.
-            Document().MapData->Data_Paste(DbPathOf(m_state->DbFolder, source), !IsNewMap, [&] {
+            Document().MapData->Data_Paste(source, !IsNewMap, [&] {
                 Document().MapData->Pictures_SetMark(stage.Id());
                 Screen_Clear();
                 screenCleared = true;

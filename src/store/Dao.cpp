@@ -1,17 +1,11 @@
 #include "Dao.h"
 
-#include <QFileInfo>
-
-#include <QUrl>
 #include <algorithm>
-
 #include <cstdio>
 
 #include <sqlite3.h>
 
 namespace {
-constexpr int kBusyTimeoutMs = 2000;
-
 constexpr long kNoCurrentRecord = 3021;
 constexpr long kUpdateWithoutAddNew = 3020;
 constexpr long kItemNotFound = 3265;
@@ -23,11 +17,6 @@ constexpr long kItemNotFound = 3265;
 [[noreturn]] void RaiseItemNotFound(const QString& name) {
     throw PlandraError(kItemNotFound,
                        QStringLiteral("이 컬렉션에서 항목을 찾을 수 없습니다. (%1)").arg(name));
-}
-
-PlandraError EngineError(sqlite3* db, const QString& file) {
-    const int code = sqlite3_extended_errcode(db);
-    return PlandraError(code, EngineErrorText(code, file, QString::fromUtf8(sqlite3_errmsg(db))));
 }
 
 // Every failure of the engine in Korean: by extended result code where it tells more, else by
@@ -81,97 +70,6 @@ QString QuoteName(QString name) {
     return '"' + name.replace('"', QStringLiteral("\"\"")) + '"';
 }
 
-// Resets a cached statement whatever happens, so no read snapshot or lock outlives the call.
-struct ResetOnExit {
-    sqlite3_stmt* st;
-    ~ResetOnExit() { sqlite3_reset(st); }
-};
-
-// Runs setup statements on a connection that is not yet wrapped; closes it on failure.
-void SetupExec(sqlite3* db, const char* sql, const QString& path) {
-    if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK) {
-        PlandraError e = EngineError(db, path);
-        sqlite3_close(db);
-        throw e;
-    }
-}
-
-// The file's journal mode as the engine reads it. Never ask the file itself: on Linux, closing
-// any descriptor of the file drops every POSIX lock this process holds on it, SQLite's
-// included, and another program's close would then remove the WAL still in use here.
-bool JournalIsWal(sqlite3* db) {
-    sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(db, "PRAGMA journal_mode", -1, &st, nullptr) != SQLITE_OK) return false;
-    bool wal = false;
-    if (sqlite3_step(st) == SQLITE_ROW) {
-        const auto* mode = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
-        wal = mode && sqlite3_stricmp(mode, "wal") == 0;
-    }
-    sqlite3_finalize(st);
-    return wal;
-}
-
-QString OtherKindText(const QString& path) {
-    return QStringLiteral("데이터베이스 파일의 형식이 맞지 않습니다. (%1)").arg(path);
-}
-
-// The result of the first step of a query: SQLITE_ROW when it has a row, SQLITE_DONE when
-// none, an error code otherwise (the connection's error says which).
-int FirstStep(sqlite3* db, const QString& sql) {
-    sqlite3_stmt* st = nullptr;
-    const QByteArray text = sql.toUtf8();
-    int rc = sqlite3_prepare_v2(db, text.constData(), int(text.size()), &st, nullptr);
-    if (rc == SQLITE_OK) rc = st ? sqlite3_step(st) : SQLITE_DONE;
-    // The connection keeps a failed step's error after the finalize.
-    sqlite3_finalize(st);
-    return rc;
-}
-
-// `uri`, when given, is what the engine opens (with SQLITE_OPEN_URI); messages name `path`.
-sqlite3* OpenHandle(const QString& path, int flags, bool exclusive, const QString& probe,
-                    const QString& faults, const QString& uri = {}) {
-    sqlite3* db = nullptr;
-    // A connection is used by one thread at a time: without its own mutex every value read from
-    // a result costs no lock, and a result of thousands of rows is read value by value.
-    flags |= SQLITE_OPEN_NOMUTEX;
-    if (!uri.isEmpty()) flags |= SQLITE_OPEN_URI;
-    const QString name = uri.isEmpty() ? path : uri;
-    if (sqlite3_open_v2(name.toUtf8().constData(), &db, flags, nullptr) != SQLITE_OK) {
-        PlandraError e = db ? EngineError(db, path) : PlandraError(SQLITE_NOMEM, EngineErrorText(SQLITE_NOMEM, path, {}));
-        sqlite3_close(db);
-        throw e;
-    }
-    sqlite3_extended_result_codes(db, 1);
-    sqlite3_busy_timeout(db, kBusyTimeoutMs);
-    if (exclusive) SetupExec(db, "PRAGMA locking_mode=EXCLUSIVE", path);
-    if (!probe.isEmpty() &&
-        sqlite3_exec(db, probe.toUtf8().constData(), nullptr, nullptr, nullptr) != SQLITE_OK) {
-        // A database that lacks the probed table or columns is a file of another kind.
-        const int code = sqlite3_extended_errcode(db);
-        const QString text =
-            code == SQLITE_ERROR
-                ? OtherKindText(path)
-                : EngineErrorText(code, path, QString::fromUtf8(sqlite3_errmsg(db)));
-        sqlite3_close(db);
-        throw PlandraError(code, text);
-    }
-    if (!faults.isEmpty()) {
-        const int rc = FirstStep(db, faults);
-        if (rc != SQLITE_DONE) {
-            const bool found = rc == SQLITE_ROW;
-            PlandraError e =
-                found ? PlandraError(SQLITE_ERROR, OtherKindText(path)) : EngineError(db, path);
-            sqlite3_close(db);
-            throw e;
-        }
-    }
-    if (flags & SQLITE_OPEN_READONLY) return db;
-    // WAL with NORMAL sync keeps the single-row update of every drag move cheap; the mode is
-    // stored in the file, and the last close checkpoints and removes the -wal file.
-    if (!JournalIsWal(db)) SetupExec(db, "PRAGMA journal_mode=WAL", path);
-    SetupExec(db, "PRAGMA synchronous=NORMAL", path);
-    return db;
-}
 } // namespace
 
 QString EngineErrorText(int code, const QString& file, const QString& engineMessage) {
@@ -184,149 +82,51 @@ QString EngineErrorText(int code, const QString& file, const QString& engineMess
 
 // ---- Database
 
-Database::Database(sqlite3* db, QString name) : m_db(db), m_name(std::move(name)) {}
-
-Database::~Database() {
-    Close();
-}
-
-void Database::Close() {
-    if (!m_db) return;
-    // Every statement must be finalized first, or sqlite3_close refuses and the WAL stays.
-    for (auto& [sql, st] : m_statements)
-        sqlite3_finalize(st);
-    m_statements.clear();
-    if (sqlite3_close(m_db) != SQLITE_OK) sqlite3_close_v2(m_db);
-    m_db = nullptr;
-}
-
-void Database::Raise() const {
-    throw EngineError(m_db, m_name);
-}
-
-// Measured: preparing and finalizing at every call instead makes one drag move (its row update
-// and repaint, 500 items) take 1.52x as long (interleaved A/B, 20 rounds, rounds' ratios
-// 1.49-1.56 between quartiles); the save, the open and the start-up do not change.
-sqlite3_stmt* Database::Prepare(const QString& sql) {
-    if (!m_db) RaiseError(ErrNo::DatabaseNotOpen);
-    std::string key = sql.toStdString();
-    if (auto it = m_statements.find(key); it != m_statements.end()) {
-        sqlite3_reset(it->second);
-        sqlite3_clear_bindings(it->second);
-        return it->second;
-    }
-    sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v3(m_db, key.data(), int(key.size()), SQLITE_PREPARE_PERSISTENT, &st,
-                           nullptr) != SQLITE_OK)
-        Raise();
-    if (!st) RaiseError(ErrNo::InvalidCall, sql);
-    m_statements.emplace(std::move(key), st);
-    return st;
-}
-
-void Database::Bind(sqlite3_stmt* st, const Params& params) {
-    for (std::size_t i = 0; i < params.size(); ++i) {
-        const QVariant& v = params[i];
-        const int n = int(i) + 1;
-        int rc;
-        if (v.isNull()) {
-            rc = sqlite3_bind_null(st, n);
-        } else {
-            switch (v.typeId()) {
-            case QMetaType::Bool: rc = sqlite3_bind_int(st, n, v.toBool() ? 1 : 0); break;
-            case QMetaType::Char:
-            case QMetaType::SChar:
-            case QMetaType::UChar:
-            case QMetaType::Short:
-            case QMetaType::UShort:
-            case QMetaType::Int:
-            case QMetaType::UInt:
-            case QMetaType::Long:
-            case QMetaType::ULong:
-            case QMetaType::LongLong:
-            case QMetaType::ULongLong: rc = sqlite3_bind_int64(st, n, v.toLongLong()); break;
-            case QMetaType::Float:
-            case QMetaType::Double: rc = sqlite3_bind_double(st, n, v.toDouble()); break;
-            case QMetaType::QByteArray: {
-                const QByteArray b = v.toByteArray();
-                rc = sqlite3_bind_blob(st, n, b.constData(), int(b.size()), SQLITE_TRANSIENT);
-                break;
-            }
-            default: {
-                const QByteArray t = v.toString().toUtf8();
-                rc = sqlite3_bind_text(st, n, t.constData(), int(t.size()), SQLITE_TRANSIENT);
-                break;
-            }
-            }
-        }
-        if (rc != SQLITE_OK) Raise();
-    }
-}
-
-void Database::Execute(const QString& sql, const Params& params) {
-    sqlite3_stmt* st = Prepare(sql);
-    ResetOnExit reset{st};
-    Bind(st, params);
-    int rc;
-    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
-    }
-    if (rc != SQLITE_DONE) Raise();
-    m_recordsAffected = sqlite3_changes(m_db);
-}
-
-std::unique_ptr<Recordset> Database::OpenRecordset(const QString& sql, const Params& params) {
-    sqlite3_stmt* st = Prepare(sql);
-    ResetOnExit reset{st};
-    Bind(st, params);
-    auto rs = std::make_unique<Recordset>();
-    const int n = sqlite3_column_count(st);
-    for (int i = 0; i < n; ++i)
-        rs->m_columns << QString::fromUtf8(sqlite3_column_name(st, i));
-    int rc;
-    using Kind = Recordset::Cell::Kind;
-    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
-        for (int i = 0; i < n; ++i) {
-            Recordset::Cell& c = rs->m_cells.emplace_back();
-            switch (sqlite3_column_type(st, i)) {
-            case SQLITE_INTEGER:
-                c.kind = Kind::Integer;
-                c.integer = sqlite3_column_int64(st, i);
-                break;
-            case SQLITE_FLOAT:
-                c.kind = Kind::Real;
-                c.real = sqlite3_column_double(st, i);
-                break;
-            case SQLITE_TEXT:
-                c.kind = Kind::Text;
-                c.at = rs->m_texts.size();
-                rs->m_texts.push_back(
-                    QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, i)),
-                                      sqlite3_column_bytes(st, i)));
-                break;
-            case SQLITE_BLOB:
-                c.kind = Kind::Blob;
-                c.at = rs->m_blobs.size();
-                rs->m_blobs.emplace_back(static_cast<const char*>(sqlite3_column_blob(st, i)),
-                                         sqlite3_column_bytes(st, i));
-                break;
-            default: break;
-            }
-        }
-        ++rs->m_count;
-    }
-    if (rc != SQLITE_DONE) Raise();
-    return rs;
-}
+Database::~Database() = default;
 
 std::unique_ptr<UpdatableRecordset> Database::OpenTable(const QString& table) {
-    auto info = OpenRecordset(QStringLiteral("SELECT name FROM pragma_table_info(?) ORDER BY cid"),
-                              {table});
-    if (info->RecordCount() == 0)
-        throw PlandraError(SQLITE_ERROR, QStringLiteral("%1 테이블이 없습니다. (%2)").arg(table, m_name));
-    QStringList columns;
-    for (; !info->EOF_(); info->MoveNext())
-        columns << info->Fields(0).toString();
-    return std::unique_ptr<UpdatableRecordset>(new UpdatableRecordset(this, table, columns));
+    return std::unique_ptr<UpdatableRecordset>(
+        new UpdatableRecordset(this, table, TableColumns(table)));
+}
+
+// ---- RecordsetWriter
+
+void RecordsetWriter::Column(const QString& name) {
+    m_rs.m_columns << name;
+}
+
+void RecordsetWriter::Null() {
+    m_rs.m_cells.emplace_back();
+}
+
+void RecordsetWriter::Integer(qint64 v) {
+    Recordset::Cell& c = m_rs.m_cells.emplace_back();
+    c.kind = Recordset::Cell::Kind::Integer;
+    c.integer = v;
+}
+
+void RecordsetWriter::Real(double v) {
+    Recordset::Cell& c = m_rs.m_cells.emplace_back();
+    c.kind = Recordset::Cell::Kind::Real;
+    c.real = v;
+}
+
+void RecordsetWriter::Text(QString v) {
+    Recordset::Cell& c = m_rs.m_cells.emplace_back();
+    c.kind = Recordset::Cell::Kind::Text;
+    c.at = m_rs.m_texts.size();
+    m_rs.m_texts.push_back(std::move(v));
+}
+
+void RecordsetWriter::Blob(QByteArray v) {
+    Recordset::Cell& c = m_rs.m_cells.emplace_back();
+    c.kind = Recordset::Cell::Kind::Blob;
+    c.at = m_rs.m_blobs.size();
+    m_rs.m_blobs.push_back(std::move(v));
+}
+
+void RecordsetWriter::EndRow() {
+    ++m_rs.m_count;
 }
 
 // ---- Recordset
@@ -421,37 +221,3 @@ void UpdatableRecordset::Update() {
     m_editing = false;
 }
 
-// ---- Workspace
-
-Workspace& Workspace::Default() {
-    static Workspace ws;
-    return ws;
-}
-
-std::unique_ptr<Database> Workspace::OpenDatabase(const QString& path, bool exclusive,
-                                                  const QString& probe, const QString& faults) {
-    const QString full = QFileInfo(path).absoluteFilePath();
-    sqlite3* db = OpenHandle(full, SQLITE_OPEN_READWRITE, exclusive, probe, faults);
-    return std::unique_ptr<Database>(new Database(db, full));
-}
-
-std::unique_ptr<Database> Workspace::OpenReadOnly(const QString& path, const QString& probe) {
-    const QString full = QFileInfo(path).absoluteFilePath();
-    // A read-only connection to a WAL file makes its -wal and -shm files and cannot remove
-    // them. Without them no connection is open and the whole database is in the file itself,
-    // which is then read as it stands, without them and without locks.
-    const bool closed = !QFileInfo::exists(full + QStringLiteral("-wal")) &&
-                        !QFileInfo::exists(full + QStringLiteral("-shm"));
-    const QString uri = closed ? QString::fromLatin1(QUrl::fromLocalFile(full).toEncoded()) +
-                                     QStringLiteral("?immutable=1")
-                               : QString();
-    sqlite3* db = OpenHandle(full, SQLITE_OPEN_READONLY, false, probe, {}, uri);
-    return std::unique_ptr<Database>(new Database(db, full));
-}
-
-std::unique_ptr<Database> Workspace::CreateDatabase(const QString& path) {
-    const QString full = QFileInfo(path).absoluteFilePath();
-    if (QFileInfo::exists(full)) RaiseError(ErrNo::FileExists, full);
-    sqlite3* db = OpenHandle(full, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, false, {}, {});
-    return std::unique_ptr<Database>(new Database(db, full));
-}

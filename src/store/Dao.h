@@ -1,7 +1,7 @@
 #pragma once
-// A thin engine adapter over SQLite: a workspace opens connections; a connection executes
-// statements with bound parameters and opens read-only or updatable results. Every failure is
-// raised as PlandraError carrying SQLite's extended result code and message.
+// The engine adapter: a connection executes statements with bound parameters and opens
+// read-only or updatable results. Every failure is raised as PlandraError carrying the
+// engine's code (SQLite's extended result code; the server's errors mapped onto them).
 #include "PlandraError.h"
 
 #include <QString>
@@ -13,9 +13,6 @@
 #include <unordered_map>
 #include <vector>
 
-struct sqlite3;
-struct sqlite3_stmt;
-
 class Recordset;
 class UpdatableRecordset;
 
@@ -25,37 +22,73 @@ QString EngineErrorText(int code, const QString& file, const QString& engineMess
 
 using Params = std::vector<QVariant>;
 
+// One connection to a store engine: the file engine (SQLite) or the office's server. The
+// store writes its statements once, with "?" for each parameter, in the SQL both engines take.
 class Database {
 public:
-    ~Database();
+    virtual ~Database();
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;
 
-    // Full path of the file.
+    // What the connection is to, for messages: the file's full path, or the server and the
+    // customer (never a password).
     const QString& Name() const { return m_name; }
     // Runs a statement; prepared once per text and reused.
-    void Execute(const QString& sql, const Params& params = {});
+    virtual void Execute(const QString& sql, const Params& params = {}) = 0;
     // Rows changed by the last statement of this connection.
     int RecordsAffected() const { return m_recordsAffected; }
     // A read-only result: a copy of the rows, so changes made while walking it do not disturb it.
-    std::unique_ptr<Recordset> OpenRecordset(const QString& sql, const Params& params = {});
+    virtual std::unique_ptr<Recordset> OpenRecordset(const QString& sql,
+                                                     const Params& params = {}) = 0;
     // An updatable result on a table: new rows are inserted on Update().
     std::unique_ptr<UpdatableRecordset> OpenTable(const QString& table);
-    void Close();
-    bool IsOpen() const { return m_db != nullptr; }
+    virtual void Close() = 0;
+    virtual bool IsOpen() const = 0;
 
-private:
-    friend class Workspace;
-    friend class UpdatableRecordset;
-    Database(sqlite3* db, QString name);
-    sqlite3_stmt* Prepare(const QString& sql);
-    void Bind(sqlite3_stmt* st, const Params& params);
-    [[noreturn]] void Raise() const;
+    // A second connection to the same map, as the store keeps for its writes.
+    virtual std::unique_ptr<Database> OpenAgain() = 0;
+    // Another customer's map in the same store, opened for reading it (a paste's source).
+    // Raises when it cannot be read as a map; a missing one raises FileNotFound.
+    virtual std::unique_ptr<Database> OpenCustomer(const QString& code) = 0;
 
-    sqlite3* m_db = nullptr;
+    // One transaction: durable asks that its commit be on disk when Commit returns.
+    virtual void Begin(bool durable) = 0;
+    virtual void Commit() = 0;
+    virtual void Rollback() = 0;
+
+    // What the store keeps of the map beside its rows, written inside the caller's transaction:
+    // whether a clear is pending (not yet saved), and the number of the pictures the last
+    // committed paste or save staged (0: none wait for their renames), with the signature of
+    // those pictures where the engine keeps one.
+    virtual bool Own_ClearPending() = 0;
+    virtual void Own_SetClearPending(bool pending) = 0;
+    virtual std::int64_t Own_PicturesMark() = 0;
+    virtual void Own_SetPicturesMark(std::int64_t id, const QByteArray& signature) = 0;
+    virtual void Own_ClearPicturesMark() = 0;
+
+protected:
+    explicit Database(QString name) : m_name(std::move(name)) {}
+    // The table's column names in their order; raises when there is no such table.
+    virtual QStringList TableColumns(const QString& table) = 0;
+
     QString m_name;
     int m_recordsAffected = 0;
-    std::unordered_map<std::string, sqlite3_stmt*> m_statements;
+};
+
+// Fills a result as an engine reads it: the columns, then row after row of values.
+class RecordsetWriter {
+public:
+    explicit RecordsetWriter(Recordset& rs) : m_rs(rs) {}
+    void Column(const QString& name);
+    void Null();
+    void Integer(qint64 v);
+    void Real(double v);
+    void Text(QString v);
+    void Blob(QByteArray v);
+    void EndRow();
+
+private:
+    Recordset& m_rs;
 };
 
 class Recordset {
@@ -78,7 +111,7 @@ public:
     void KeepRowsWhere(int flag);
 
 private:
-    friend class Database;
+    friend class RecordsetWriter;
     // One value as the engine gave it: a number in place, a text or bytes by its place in
     // m_texts or m_blobs. Half the size of a QVariant, and nothing to build for a number.
     struct Cell {
@@ -118,7 +151,7 @@ private:
     bool m_editing = false;
 };
 
-// The engine's default workspace: every connection is opened through it.
+// The file engine's default workspace: every connection to a map file is opened through it.
 class Workspace {
 public:
     static Workspace& Default();

@@ -2,6 +2,7 @@
 
 #include "Dialogs.h"
 #include "MapColumns.h"
+#include "OwnTables.h"
 #include "clsMapInfo.h"
 
 QString DbPathOf(const QString& dbFolder, const QString& code) {

@@ -4,8 +4,8 @@
 #include "FileSystem.h"
 #include "GobalMod.h"
 #include "MapColumns.h"
+#include "Transaction.h"
 
-#include <QScopeGuard>
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -38,83 +38,10 @@ void AppendRows(Recordset& rows, Database& dest, long picOffset = 0) {
     }
 }
 
-// Runs the statements of body as one transaction: all of them or, on any error, none.
-template <class F> void Transaction(Database& db, F&& body) {
-    db.Execute(QStringLiteral("BEGIN IMMEDIATE"));
-    try {
-        body();
-        db.Execute(QStringLiteral("COMMIT"));
-    } catch (...) {
-        try {
-            db.Execute(QStringLiteral("ROLLBACK"));
-        } catch (const PlandraError&) {
-            // The engine may have rolled back on its own already.
-        }
-        throw;
-    }
-}
-
-// Transaction, synced to disk at its commit. The file runs with synchronous=NORMAL, where a
-// commit reaches the disk only with a later checkpoint: a power cut could lose the record of
-// pictures that are already renamed (the folder is flushed after each rename).
-template <class F> void DurableTransaction(Database& db, F&& body) {
-    db.Execute(QStringLiteral("PRAGMA synchronous=FULL"));
-    const auto normal = qScopeGuard([&] {
-        try {
-            db.Execute(QStringLiteral("PRAGMA synchronous=NORMAL"));
-        } catch (const PlandraError&) {
-            // FULL stays: only slower.
-        }
-    });
-    Transaction(db, std::forward<F>(body));
-}
-
-// The store's own tables beside MapInfo, of one INTEGER column each.
-struct OwnTable {
-    const char* name;
-    const char* column;
-};
-// A clear that is not yet saved is recorded in the file by this table's presence, beside its
-// marks and in the same transaction: a run that ends without its shut-down (killed, crashed, a
-// shut-down that failed) leaves it to be undone by the next start-up instead of purged.
-constexpr OwnTable kClearPending{"ClearPending", "Cleared"};
-// The number of the pictures the last committed paste or save staged.
-constexpr OwnTable kPasteState{"PasteState", "Id"};
-constexpr std::array<OwnTable, 2> kOwnTables{kClearPending, kPasteState};
-
-QString CreateOwn(const OwnTable& t) {
-    return QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (%2 INTEGER)")
-        .arg(QLatin1String(t.name), QLatin1String(t.column));
-}
-
-QString DropOwn(const OwnTable& t) {
-    return QStringLiteral("DROP TABLE IF EXISTS %1").arg(QLatin1String(t.name));
-}
-
-const QString kCreateClear = CreateOwn(kClearPending);
-const QString kDropClear = DropOwn(kClearPending);
 } // namespace
 
-QString OwnTables_Faults() {
-    // CREATE TABLE IF NOT EXISTS does nothing when a view of the name stands there, and an
-    // index of the name makes it fail: whatever holds one of the names, or hangs on such a
-    // table, is not the store's unless it is the table itself, of the exact name and shape.
-    QStringList names, shapes;
-    for (const OwnTable& t : kOwnTables) {
-        names << QStringLiteral("'%1'").arg(QLatin1String(t.name));
-        shapes << QStringLiteral("(o.name = '%1' AND (SELECT group_concat(c.name || ' ' || "
-                                 "upper(c.type), ',') FROM pragma_table_info(o.name) AS c) = "
-                                 "'%2 INTEGER')")
-                      .arg(QLatin1String(t.name), QLatin1String(t.column));
-    }
-    return QStringLiteral("SELECT o.name FROM sqlite_master AS o WHERE (o.name COLLATE NOCASE IN "
-                          "(%1) OR o.tbl_name COLLATE NOCASE IN (%1)) AND NOT (o.type = 'table' "
-                          "AND (%2))")
-        .arg(names.join(QStringLiteral(", ")), shapes.join(QStringLiteral(" OR ")));
-}
-
 clsMapInfo::clsMapInfo() {
-    m_MDb = Workspace::Default().OpenDatabase(Shared().Name());
+    m_MDb = Shared().OpenAgain();
 }
 
 clsMapInfo::~clsMapInfo() = default;
@@ -235,7 +162,7 @@ namespace {
 // Once the marked rows are gone, a pending clear is permanent.
 void PurgeMarked(Database& db) {
     db.Execute(QStringLiteral("DELETE FROM MapInfo WHERE IsDelete = ?"), {true});
-    db.Execute(kDropClear);
+    db.Own_SetClearPending(false);
 }
 } // namespace
 
@@ -249,7 +176,7 @@ void clsMapInfo::Delete_Check(bool bAll, bool bReDraw) {
         // All rows marked for a clear, or unmarked again when the clear is not kept.
         Transaction(*m_MDb, [&] {
             m_MDb->Execute(QStringLiteral("UPDATE MapInfo SET IsDelete = ?"), {bReDraw});
-            m_MDb->Execute(bReDraw ? kCreateClear : kDropClear);
+            m_MDb->Own_SetClearPending(bReDraw);
         });
     } else {
         Record_Rows(QStringLiteral("picIndex = ?"), {MpicIndex});
@@ -324,7 +251,7 @@ void clsMapInfo::Rows_Restore(const RowsSnapshot& saved) {
             if (i < now.size() && now[i] == r) continue;
             WriteRow(*m_MDb, r);
         }
-        m_MDb->Execute(kDropClear);
+        m_MDb->Own_SetClearPending(false);
     });
 }
 
@@ -367,30 +294,23 @@ void clsMapInfo::Rows_Write(const std::vector<RowsSnapshot::Row>& rows, bool cle
                                    QStringLiteral("자료를 갱신하는 중 오류가 발생했습니다. (MSeq %1)")
                                        .arg(r.MSeq));
         }
-        m_MDb->Execute(clearPending ? kCreateClear : kDropClear);
+        m_MDb->Own_SetClearPending(clearPending);
     });
 }
 
 bool clsMapInfo::Clear_Recover() {
-    auto rs = Shared().OpenRecordset(
-        QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?"),
-        {QLatin1String(kClearPending.name)});
-    if (rs->RecordCount() == 0) return false;
+    if (!Shared().Own_ClearPending()) return false;
     Delete_Check(true, false);
     return true;
 }
 
-void clsMapInfo::Data_Paste(const QString& SourcePath, bool bGubun,
+void clsMapInfo::Data_Paste(const QString& SourceCode, bool bGubun,
                             const std::function<void()>& BeforeCommit) {
-    if (!FileExists(SourcePath)) RaiseError(ErrNo::FileNotFound, SourcePath);
-    const QString select = MapInfo_SelectSql();
     std::unique_ptr<Recordset> rows;
     {
-        // The probe keeps a file of another kind untouched; the rows are a copy, so the source
-        // is closed before the destination is locked.
-        std::unique_ptr<Database> source = Workspace::Default().OpenDatabase(
-            SourcePath, false, select + QStringLiteral(" LIMIT 1"));
-        rows = source->OpenRecordset(select + QStringLiteral(" ORDER BY MSeq"));
+        // The rows are a copy, so the source is closed before the destination is locked.
+        std::unique_ptr<Database> source = Shared().OpenCustomer(SourceCode);
+        rows = source->OpenRecordset(MapInfo_SelectSql() + QStringLiteral(" ORDER BY MSeq"));
         CloseDB(source);
     }
     DurableTransaction(*m_MDb, [&] {
@@ -417,29 +337,20 @@ void clsMapInfo::Data_Paste(const QString& SourcePath, bool bGubun,
 }
 
 void clsMapInfo::Pictures_ClearMark() {
-    m_MDb->Execute(DropOwn(kPasteState));
+    m_MDb->Own_ClearPicturesMark();
 }
 
 std::int64_t clsMapInfo::PicturesMark() {
-    // No table before the first paste or save; any other failure is raised, so a database that
-    // cannot be read never passes for one without a record.
-    auto table = Shared().OpenRecordset(
-        QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = ?"),
-        {QLatin1String(kPasteState.name)});
-    if (table->Fields(0).toLongLong() == 0) return 0;
-    auto rs = Shared().OpenRecordset(QStringLiteral("SELECT Id FROM PasteState"));
-    return rs->RecordCount() > 0 ? rs->Fields(0).toLongLong() : 0;
+    return Shared().Own_PicturesMark();
 }
 
-void clsMapInfo::Save_SetMark(std::int64_t id, bool purge) {
+void clsMapInfo::Save_SetMark(std::int64_t id, bool purge, const QByteArray& signature) {
     DurableTransaction(*m_MDb, [&] {
         if (purge) PurgeMarked(*m_MDb);
-        Pictures_SetMark(id);
+        Pictures_SetMark(id, signature);
     });
 }
 
-void clsMapInfo::Pictures_SetMark(std::int64_t id) {
-    m_MDb->Execute(CreateOwn(kPasteState));
-    m_MDb->Execute(QStringLiteral("DELETE FROM PasteState"));
-    m_MDb->Execute(QStringLiteral("INSERT INTO PasteState (Id) VALUES (?)"), {qint64(id)});
+void clsMapInfo::Pictures_SetMark(std::int64_t id, const QByteArray& signature) {
+    m_MDb->Own_SetPicturesMark(id, signature);
 }

@@ -12,11 +12,6 @@
 #include <optional>
 #include <vector>
 
-// A query naming what in a file stands in the place of the store's own tables (ClearPending,
-// PasteState): any other object of such a name, or hanging on such a table, and a table of
-// another shape. No row for a file that this editor wrote.
-QString OwnTables_Faults();
-
 // The rows as they stood at a moment (the opening, a save): what an update, a mark or an
 // insertion can change of them. Only rows of 16-bit keys, the only ones the editor writes.
 struct RowsSnapshot {
@@ -87,12 +82,12 @@ public:
     // Un-marks every row when the file records a clear that no save or shut-down finished (the
     // run was killed or its shut-down failed); true when it did.
     bool Clear_Recover();
-    // Copies the source file's rows into this store's own file as one transaction on MDb: every
+    // Copies the source customer's rows into this store's own map as one transaction on MDb: every
     // row is deleted first when bGubun, the source's rows are appended, then BeforeCommit runs. Any
     // error, its own or BeforeCommit's, rolls it all back. A missing source file or one of another
-    // kind fails before anything is written; so does a copied MSeq that is already stored. Without
+    // kind fails before anything is written (a missing one with FileNotFound); so does a copied MSeq that is already stored. Without
     // bGubun the appended rows get box numbers (picIndex) after the highest one stored.
-    void Data_Paste(const QString& SourcePath, bool bGubun,
+    void Data_Paste(const QString& SourceCode, bool bGubun,
                     const std::function<void()>& BeforeCommit);
 
     // The number the last committed paste or save stored with its rows (0 when no pictures
@@ -100,10 +95,12 @@ public:
     // BeforeCommit): the pictures staged carry the same number, so a paste or a save cut off
     // by a crash can be told finished or not (StagedPictures).
     std::int64_t PicturesMark();
-    void Pictures_SetMark(std::int64_t id);
+    // The signature names the staged pictures' contents, so that another machine can tell the
+    // pictures of this commit from others.
+    void Pictures_SetMark(std::int64_t id, const QByteArray& signature = {});
     // A save's commit: the number of its staged pictures stored and, when purge, the rows
     // marked deleted removed (a clear made permanent), in one transaction.
-    void Save_SetMark(std::int64_t id, bool purge);
+    void Save_SetMark(std::int64_t id, bool purge, const QByteArray& signature = {});
     // The pictures are in place: nothing is left to finish.
     void Pictures_ClearMark();
 
