@@ -13,6 +13,8 @@
 #include <optional>
 
 // The tool armed from the toolbar is its base (CurTool, CurButton, IsArmed).
+class ServerCustomer;
+
 struct FrmMap::State : ToolChoice {
     Gesture Stroke;
 
@@ -47,6 +49,8 @@ struct FrmMap::State : ToolChoice {
     bool painted = false;
     bool refused = false;
     std::unique_ptr<FileLock> customerLock;
+    // On the office's server, the customer's lock across machines (none with map files).
+    std::shared_ptr<ServerCustomer> serverLock;
 
     // ---- An edit in progress, the preview, the help ---------------------------------
     struct PendingEdit {

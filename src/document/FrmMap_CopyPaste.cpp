@@ -52,6 +52,8 @@ void FrmMap::btnPaste_Click() {
         // clear or moves not yet saved, whose rows would arrive here without their pictures.
         std::unique_ptr<FileLock> sourceLock = FileLock::TryLock(LockPathOf(source));
         if (!sourceLock) RaiseError(ErrNo::SourceInUse, source);
+        std::shared_ptr<ServerCustomer> sourceServerLock =
+            LockCustomerOnServer(source, ErrNo::SourceInUse);
 
         // The source pictures must be there and readable before anything changes.
         const QString sourceBack = MapFolder + BackPictureName(source);
@@ -67,8 +69,12 @@ void FrmMap::btnPaste_Click() {
         const QString& newMap = stage.MapFile();
         CheckReplaceable(newBack);
         CheckReplaceable(newMap);
-        StagedFile stagedBack(newBack, ReadWholeFile(sourceBack), stage.StagedName(newBack));
-        StagedFile stagedMap(newMap, ReadWholeFile(sourceMap), stage.StagedName(newMap));
+        const QByteArray backBytes = ReadWholeFile(sourceBack), mapBytes = ReadWholeFile(sourceMap);
+        StagedFile stagedBack(newBack, backBytes, stage.StagedName(newBack));
+        StagedFile stagedMap(newMap, mapBytes, stage.StagedName(newMap));
+        const QByteArray signature = Document().MapData->KeepsPicturesSignature()
+                                         ? StagedPictures::Signature(backBytes, mapBytes)
+                                         : QByteArray();
 
         // What the screen showed, strokes not yet saved included, for a paste that fails.
         const QImage shown = Picture1->Image();
@@ -79,7 +85,7 @@ void FrmMap::btnPaste_Click() {
             // The rows and the paste's number change in one transaction; the screen follows
             // just before it commits, so a failure anywhere leaves the destination as it was.
             Document().MapData->Data_Paste(source, !IsNewMap, [&] {
-                Document().MapData->Pictures_SetMark(stage.Id());
+                Document().MapData->Pictures_SetMark(stage.Id(), signature);
                 Screen_Clear();
                 screenCleared = true;
             });
@@ -94,6 +100,7 @@ void FrmMap::btnPaste_Click() {
             }
             throw;
         }
+        sourceServerLock.reset();
         sourceLock.reset();
         // The rows are in: the pictures follow. Should that fail, the map is still shown as
         // pasted and the error reported; the next start puts the pictures in place.
@@ -105,7 +112,7 @@ void FrmMap::btnPaste_Click() {
             moveError = std::current_exception();
         }
 
-        OpenDB(DbPathOf(m_state->DbFolder, CustCode), false);
+        OpenCustomerDB(m_state->DbFolder, CustCode);
         Document().BackFile = newBack;
         Document().MapFile = newMap;
         // The copied background is the picture checked above, byte for byte.

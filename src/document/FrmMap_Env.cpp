@@ -103,6 +103,7 @@ void FrmMap::Env_Load() {
 
     MapFolder = store.Get(QStringLiteral("경로설정"), QStringLiteral("Map경로"));
     if (MapFolder.isEmpty()) MapFolder = m_state->DefMapFolder;
+    DbServer = store.Get(QStringLiteral("경로설정"), QStringLiteral("DB서버"));
     User_Load(store);
 }
 
@@ -152,14 +153,20 @@ void FrmMap::Customer_Lock() {
         m_state->refused = true;
         RaiseError(ErrNo::CustomerInUse, CustCode);
     }
+    // On a server, editors of other machines too: a server that cannot be reached opens nothing.
+    try {
+        m_state->serverLock = LockCustomerOnServer(CustCode, ErrNo::CustomerInUse);
+    } catch (...) {
+        m_state->refused = true;
+        throw;
+    }
 }
 
 void FrmMap::DB_Check(const QString& code) {
-    const QString path = DbPathOf(m_state->DbFolder, code);
-    if (!FileExists(path))
+    if (!CustomerDbExists(m_state->DbFolder, code))
         CreateDB(m_state->DbFolder, code);
     else
-        OpenDB(path, false);
+        OpenCustomerDB(m_state->DbFolder, code);
 }
 
 void FrmMap::Env_Save() {

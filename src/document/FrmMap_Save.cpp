@@ -65,13 +65,17 @@ void FrmMap::Map_Save() {
     struct StagedBackground {
         std::unique_ptr<StagedFile> file;
         std::optional<QImage> shown;
+        QByteArray bytes;
     };
+    // Only a store that other machines share keeps what the pictures are.
+    const bool signed_ = Document().MapData->KeepsPicturesSignature();
     std::future<StagedBackground> background = std::async(
         std::launch::async | std::launch::deferred,
         [writer = Jpeg321, image = Picture1->Image(), backFile, name = stage.StagedName(backFile)] {
             QByteArray bytes;
-            StagedBackground staged{writer.Stage(image, backFile, name, &bytes), {}};
+            StagedBackground staged{writer.Stage(image, backFile, name, &bytes), {}, {}};
             staged.shown = DecodeJpeg(bytes);
+            staged.bytes = std::move(bytes);
             return staged;
         });
     DoEvents();
@@ -83,10 +87,11 @@ void FrmMap::Map_Save() {
     std::unique_ptr<Recordset> live;
     std::exception_ptr flattenFailed, mapFailed;
     std::unique_ptr<StagedFile> mapStaged;
+    QByteArray mapBytes;
     try {
         live = Map_Flatten(map, flattenFailed);
         // Flushed beside the map picture while the background may still be flushing.
-        mapStaged = Jpeg321.Stage(map, mapFile, stage.StagedName(mapFile));
+        mapStaged = Jpeg321.Stage(map, mapFile, stage.StagedName(mapFile), signed_ ? &mapBytes : nullptr);
     } catch (...) {
         mapFailed = std::current_exception();
     }
@@ -99,7 +104,9 @@ void FrmMap::Map_Save() {
         if (mapFailed) std::rethrow_exception(mapFailed);
         // The save's commit. A clear is made permanent in it: the rows it purges are the ones
         // the old pictures show.
-        Document().MapData->Save_SetMark(stage.Id(), Document().IsCleared());
+        Document().MapData->Save_SetMark(
+            stage.Id(), Document().IsCleared(),
+            signed_ ? StagedPictures::Signature(back.bytes, mapBytes) : QByteArray());
     } catch (...) {
         // The map stays on screen as it was drawn, its boxes as the rows build them.
         Map_Resync(std::move(live));

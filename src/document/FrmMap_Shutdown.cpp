@@ -38,6 +38,7 @@ void FrmMap::Form_Unload() {
     MapRs.reset();
     Document().MapData.reset();
     CloseDB(MapDb);
+    m_state->serverLock.reset();
     m_state->customerLock.reset();
 }
 

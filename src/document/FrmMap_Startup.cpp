@@ -42,8 +42,8 @@ void FrmMap::Form_Load(MapBuild build) {
         Caption_Set(Document().MapFile);
         // The shared connection of step 5 is on this file already: it serves, instead of a
         // third connection to the same file.
-        const QString db = DbPathOf(m_state->DbFolder, CustCode);
-        if (!MapDb || MapDb->Name() != QFileInfo(db).absoluteFilePath()) OpenDB(db, false);
+        if (!MapDb || MapDb->Name() != CustomerDbName(m_state->DbFolder, CustCode))
+            OpenCustomerDB(m_state->DbFolder, CustCode);
         Pictures_Recover();
         Picture1->Draw().SetPicture(LoadPictureFile(Document().BackFile));
         Picture1->Refresh();
@@ -72,6 +72,15 @@ void FrmMap::Pictures_Recover() {
     const qint64 committed = Document().MapData->PicturesMark();
     StagedPictures::Recover(MapFolder, CustCode, committed);
     if (committed != 0) Document().MapData->Pictures_ClearMark();
+    // Where other machines share the rows, this folder's pictures must be the ones the rows were
+    // saved with: rows of one save on pictures of another would show a mixed map.
+    if (!Document().MapData->KeepsPicturesSignature()) return;
+    const QByteArray stored = Document().MapData->PicturesSignature();
+    if (stored.isEmpty()) return;
+    if (StagedPictures::SignatureOf(MapFolder, CustCode) != stored) {
+        m_state->refused = true;
+        RaiseError(ErrNo::PicturesElsewhere, MapFolder);
+    }
 }
 
 void FrmMap::Map_Build() {

@@ -2,6 +2,7 @@
 
 #include "PictureNames.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -77,4 +78,16 @@ void StagedPictures::Recover(const QString& folder, const QString& code, std::in
         else
             QFile::remove(s.path);
     }
+}
+
+QByteArray StagedPictures::Signature(const QByteArray& back, const QByteArray& map) {
+    return QCryptographicHash::hash(back, QCryptographicHash::Sha256).toHex() + ':' +
+           QCryptographicHash::hash(map, QCryptographicHash::Sha256).toHex();
+}
+
+QByteArray StagedPictures::SignatureOf(const QString& folder, const QString& code) {
+    const auto bytes = [](const QString& path) {
+        return FileExists(path) ? ReadWholeFile(path) : QByteArray();
+    };
+    return Signature(bytes(folder + BackPictureName(code)), bytes(folder + MapPictureName(code)));
 }

@@ -31,6 +31,10 @@ public:
     // are put in place, any other staged picture of the customer is dropped. Only plain files
     // become pictures; names of other customers, and any other name, are left alone.
     static void Recover(const QString& folder, const QString& code, std::int64_t committed);
+    // What names a pair of pictures by their contents, and the pair of the customer's pictures
+    // in the folder now (a missing one counts as empty).
+    static QByteArray Signature(const QByteArray& back, const QByteArray& map);
+    static QByteArray SignatureOf(const QString& folder, const QString& code);
 
 private:
     QString m_back, m_map;

@@ -92,6 +92,17 @@ QString ErrDescription(ErrNo number) {
         return QStringLiteral(
             "다른 약도 편집기가 시작하는 동안 기다렸지만 끝나지 않아 설정 파일을 사용할 수 "
             "없습니다. 잠시 뒤 다시 하십시오.");
+    case ErrNo::ServerUnreachable:
+        return QStringLiteral("데이터베이스 서버에 연결할 수 없습니다.");
+    case ErrNo::ChangedElsewhere:
+        return QStringLiteral("연결이 끊긴 동안 다른 편집기에서 이 고객의 약도를 바꾸었습니다. "
+                              "화면의 약도는 저장되지 않습니다. 약도를 닫고 다시 여십시오.");
+    case ErrNo::ServerSetting:
+        return QStringLiteral("데이터베이스 서버 설정(경로설정/DB서버)을 사용할 수 없습니다.");
+    case ErrNo::PicturesElsewhere:
+        return QStringLiteral("이 약도 폴더의 그림이 서버에 저장된 약도의 그림과 다릅니다. 다른 "
+                              "컴퓨터에서 저장한 그림이 이 폴더에 없습니다. 모든 컴퓨터가 같은 "
+                              "약도 폴더(경로설정/Map경로)를 쓰는지 확인하십시오.");
     case ErrNo::DatabaseNotOpen: return QStringLiteral("데이터베이스가 열려 있지 않습니다.");
     }
     return QStringLiteral("알 수 없는 오류입니다.");

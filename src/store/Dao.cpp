@@ -84,6 +84,11 @@ QString EngineErrorText(int code, const QString& file, const QString& engineMess
 
 Database::~Database() = default;
 
+std::optional<qint64> Database::CopyRowsOf(const QString&, long) {
+    // Only an engine that copies inside is asked to.
+    RaiseError(ErrNo::InvalidCall);
+}
+
 std::unique_ptr<UpdatableRecordset> Database::OpenTable(const QString& table) {
     return std::unique_ptr<UpdatableRecordset>(
         new UpdatableRecordset(this, table, TableColumns(table)));

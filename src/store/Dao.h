@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -65,6 +66,19 @@ public:
     virtual std::int64_t Own_PicturesMark() = 0;
     virtual void Own_SetPicturesMark(std::int64_t id, const QByteArray& signature) = 0;
     virtual void Own_ClearPicturesMark() = 0;
+    // The signature stored with the last mark (empty where the engine keeps none).
+    virtual QByteArray Own_PicturesSignature() { return {}; }
+    // Whether a signature is kept: where other machines share the rows, and may see pictures
+    // of another save in their picture folder.
+    virtual bool KeepsPicturesSignature() const { return false; }
+
+    // Whether a paste's rows are copied by the engine itself, from one customer to the other
+    // (CopyRowsOf), rather than read out and written in again.
+    virtual bool CopiesInside() const { return false; }
+    // Appends the source customer's rows inside the caller's transaction, box numbers above 0
+    // moved up by picOffset. Returns the first source MSeq that is already stored (then nothing
+    // is copied). A missing source raises FileNotFound; a box number past 32767 Overflow.
+    virtual std::optional<qint64> CopyRowsOf(const QString& sourceCode, long picOffset);
 
 protected:
     explicit Database(QString name) : m_name(std::move(name)) {}

@@ -304,10 +304,18 @@ bool clsMapInfo::Clear_Recover() {
     return true;
 }
 
+namespace {
+[[noreturn]] void RaiseDuplicate(long number, qint64 seq) {
+    // The walk stops on the row that failed: name its number.
+    throw PlandraError(number,
+                       QStringLiteral("일련번호가 같은 자료가 이미 있습니다. (MSeq %1)").arg(seq));
+}
+} // namespace
+
 void clsMapInfo::Data_Paste(const QString& SourceCode, bool bGubun,
                             const std::function<void()>& BeforeCommit) {
     std::unique_ptr<Recordset> rows;
-    {
+    if (!m_MDb->CopiesInside()) {
         // The rows are a copy, so the source is closed before the destination is locked.
         std::unique_ptr<Database> source = Shared().OpenCustomer(SourceCode);
         rows = source->OpenRecordset(MapInfo_SelectSql() + QStringLiteral(" ORDER BY MSeq"));
@@ -323,14 +331,16 @@ void clsMapInfo::Data_Paste(const QString& SourceCode, bool bGubun,
             auto top = m_MDb->OpenRecordset(QStringLiteral("SELECT max(picIndex) FROM MapInfo"));
             picOffset = std::max(0LL, top->Fields(0).toLongLong());
         }
-        try {
-            AppendRows(*rows, *m_MDb, picOffset);
-        } catch (const PlandraError& e) {
-            // The walk stops on the row that failed: name its number.
-            if (e.Number() != SQLITE_CONSTRAINT_PRIMARYKEY) throw;
-            throw PlandraError(e.Number(),
-                               QStringLiteral("일련번호가 같은 자료가 이미 있습니다. (MSeq %1)")
-                                   .arg(rows->Fields(ColumnName(&MapPlace::MSeq)).toLongLong()));
+        if (!rows) {
+            if (const auto clash = m_MDb->CopyRowsOf(SourceCode, picOffset))
+                RaiseDuplicate(SQLITE_CONSTRAINT_PRIMARYKEY, *clash);
+        } else {
+            try {
+                AppendRows(*rows, *m_MDb, picOffset);
+            } catch (const PlandraError& e) {
+                if (e.Number() != SQLITE_CONSTRAINT_PRIMARYKEY) throw;
+                RaiseDuplicate(e.Number(), rows->Fields(ColumnName(&MapPlace::MSeq)).toLongLong());
+            }
         }
         if (BeforeCommit) BeforeCommit();
     });
@@ -338,6 +348,10 @@ void clsMapInfo::Data_Paste(const QString& SourceCode, bool bGubun,
 
 void clsMapInfo::Pictures_ClearMark() {
     m_MDb->Own_ClearPicturesMark();
+}
+
+QByteArray clsMapInfo::PicturesSignature() {
+    return Shared().Own_PicturesSignature();
 }
 
 std::int64_t clsMapInfo::PicturesMark() {

@@ -103,6 +103,10 @@ public:
     void Save_SetMark(std::int64_t id, bool purge, const QByteArray& signature = {});
     // The pictures are in place: nothing is left to finish.
     void Pictures_ClearMark();
+    // The signature the last committed paste or save stored (empty when the store keeps none),
+    // and whether the store keeps one.
+    QByteArray PicturesSignature();
+    bool KeepsPicturesSignature() const { return m_MDb->KeepsPicturesSignature(); }
 
     Database& MDb() { return *m_MDb; }
 

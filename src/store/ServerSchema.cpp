@@ -1,0 +1,111 @@
+#include "ServerSchema.h"
+
+#include "MapColumns.h"
+#include "ServerConnection.h"
+
+#include <QStringList>
+
+namespace {
+// MapInfo as its columns are declared, in the server's types.
+QString RowColumns() {
+    QStringList defs;
+    for (const MapColumn& c : kMapColumns) {
+        const QString type = std::visit(
+            [&](auto member) -> QString {
+                using T = std::remove_reference_t<decltype(MapRecord().*member)>;
+                if constexpr (std::is_same_v<T, std::int16_t>) return QStringLiteral("smallint");
+                else if constexpr (std::is_same_v<T, std::int32_t>) return QStringLiteral("integer");
+                else if constexpr (std::is_same_v<T, bool>) return QStringLiteral("boolean");
+                else return QStringLiteral("varchar(%1)").arg(c.maxLength);
+            },
+            c.member);
+        defs << QStringLiteral("%1 %2%3")
+                    .arg(QLatin1String(c.name), type,
+                         c.IsKey() ? QStringLiteral(" NOT NULL") : QString());
+    }
+    return defs.join(QStringLiteral(", "));
+}
+
+// One statement each: the extended protocol takes one at a time.
+QStringList CreateStatements() {
+    return {
+        QStringLiteral("CREATE SCHEMA IF NOT EXISTS plandra"),
+        QStringLiteral("CREATE TABLE IF NOT EXISTS plandra.customers ("
+                       "code text PRIMARY KEY, revision bigint NOT NULL DEFAULT 0, "
+                       "writer text NOT NULL DEFAULT '', "
+                       "clear_pending boolean NOT NULL DEFAULT false, "
+                       "pictures_mark bigint NOT NULL DEFAULT 0, "
+                       "pictures_sig text NOT NULL DEFAULT '')"),
+        // A row inserted through the view takes its customer from the session.
+        QStringLiteral("CREATE TABLE IF NOT EXISTS plandra.map_rows ("
+                       "custcode text NOT NULL DEFAULT current_setting('plandra.customer') "
+                       "REFERENCES plandra.customers (code) ON DELETE CASCADE, %1, "
+                       "CONSTRAINT map_rows_pk PRIMARY KEY (custcode, MSeq))")
+            .arg(RowColumns()),
+        QStringLiteral("CREATE OR REPLACE VIEW plandra.mapinfo AS SELECT %1 FROM plandra.map_rows "
+                       "WHERE custcode = current_setting('plandra.customer') "
+                       "WITH CASCADED CHECK OPTION")
+            .arg(ColumnList()),
+        // Every statement that changes a customer's rows counts one revision, and names its
+        // writer: an editor that lost its connection tells from them whether another changed
+        // the map meanwhile.
+        QStringLiteral("CREATE OR REPLACE FUNCTION plandra.touch_customer() RETURNS trigger "
+                       "LANGUAGE plpgsql AS $$ BEGIN "
+                       "UPDATE plandra.customers SET revision = revision + 1, "
+                       "writer = coalesce(current_setting('plandra.writer', true), '') "
+                       "WHERE code = current_setting('plandra.customer', true); "
+                       "RETURN NULL; END $$"),
+        QStringLiteral("DROP TRIGGER IF EXISTS map_rows_touch ON plandra.map_rows"),
+        QStringLiteral("CREATE TRIGGER map_rows_touch AFTER INSERT OR UPDATE OR DELETE ON "
+                       "plandra.map_rows FOR EACH STATEMENT EXECUTE FUNCTION "
+                       "plandra.touch_customer()"),
+    };
+}
+} // namespace
+
+namespace ServerSchema {
+void Ensure(ServerConnection& conn) {
+    auto present = conn.Run(QStringLiteral(
+        "SELECT to_regclass('plandra.mapinfo') IS NOT NULL AND "
+        "to_regclass('plandra.customers') IS NOT NULL AND to_regclass('plandra.map_rows') IS NOT NULL"));
+    if (conn.Rows(present)->Fields(0).toLongLong() != 0) return;
+    conn.Run(QStringLiteral("BEGIN"));
+    try {
+        conn.Run(QStringLiteral("SELECT pg_advisory_xact_lock(?, 0)"), {kLockClass});
+        for (const QString& statement : CreateStatements())
+            conn.Run(statement);
+        conn.Run(QStringLiteral("COMMIT"));
+    } catch (...) {
+        try {
+            conn.Run(QStringLiteral("ROLLBACK"));
+        } catch (const PlandraError&) {
+        }
+        throw;
+    }
+}
+
+void Enter(ServerConnection& conn, const QString& code, const QString& writer) {
+    conn.Run(QStringLiteral("SELECT set_config('search_path', 'plandra', false), "
+                            "set_config('plandra.customer', ?, false), "
+                            "set_config('plandra.writer', ?, false)"),
+             {code, writer});
+}
+
+void AddCustomer(ServerConnection& conn, const QString& code) {
+    conn.Run(QStringLiteral("INSERT INTO plandra.customers (code) VALUES (?) ON CONFLICT DO NOTHING"),
+             {code});
+}
+
+int LockKey(const QString& code) {
+    // Codes are five digits: the number itself, so no two customers share a lock. Any other
+    // text (a file of another program) by a hash of it.
+    bool digits = false;
+    const int n = code.toInt(&digits);
+    if (digits && n >= 0) return n;
+    // FNV-1a: the same number in every process.
+    std::uint32_t h = 2166136261u;
+    for (const char c : code.toUtf8())
+        h = (h ^ std::uint8_t(c)) * 16777619u;
+    return int(h & 0x3fffffff) | 0x40000000;
+}
+} // namespace ServerSchema
