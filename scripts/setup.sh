@@ -3,25 +3,27 @@
 set -euo pipefail
 
 # What building and running the editor needs: the toolchain, Qt with its X11 plugins and Korean
-# translation, SQLite, TurboJPEG and the Korean fonts.
+# translation, SQLite, PostgreSQL's client library, TurboJPEG and the Korean fonts.
 PLANDRA_RUN_PACKAGES=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins qt6-translations-l10n libgl-dev
-  libsqlite3-dev libturbojpeg0-dev
+  libsqlite3-dev libpq-dev libturbojpeg0-dev
   fonts-nanum fonts-dejavu-core
 )
 # What the tests, the benchmarks and the fuzzer need besides: the sqlite3 shell (the real-desktop
 # tests read the database as another program), Google Benchmark, the PDF rasteriser, the desktop
 # entry validator, an X server with a window manager and XTest tools, a real input method (ibus
 # with its Hangul engine, on a session bus of the test's own; Qt's ibus plugin comes with Qt),
-# clang's fuzzer, and what makes and checks the Debian package (dpkg-shlibdeps, lintian, the
-# AppStream validator).
+# clang's fuzzer, what makes and checks the Debian package (dpkg-shlibdeps, lintian, the
+# AppStream validator), and the PostgreSQL server (with psql) that scripts/pg-cluster starts
+# for the run.
 PLANDRA_TEST_PACKAGES=(
   sqlite3 libbenchmark-dev
   poppler-utils desktop-file-utils xvfb xauth openbox xdotool x11-utils imagemagick
   ibus ibus-hangul dbus-daemon
   clang libclang-rt-14-dev
   dpkg-dev lintian appstream
+  postgresql
 )
 # The packages plandra_install_packages installs when missing; scripts/run narrows it to the
 # run set.

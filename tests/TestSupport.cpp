@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QSettings>
 #include <QtTest>
 
@@ -78,4 +79,93 @@ bool RerunRowUnprivileged() {
         QVERIFY2(ran && !output.contains("SKIP   : "), output.constData());
     }();
     return true;
+}
+
+namespace {
+
+QString TestServerDir() {
+    const QString fromEnv = qEnvironmentVariable("PLANDRA_TEST_PG_DIR");
+    return fromEnv.isEmpty() ? QStringLiteral(PLANDRA_PG_RUN_DIR) : fromEnv;
+}
+
+bool RunPgCluster(const char* command) {
+    const QString dir = TestServerDir();
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start("bash", {QStringLiteral(PLANDRA_PG_CLUSTER), QString::fromUtf8(command), dir});
+    p.closeWriteChannel();
+    const bool finished = p.waitForFinished(120000);
+    if (finished && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0) return true;
+    if (!finished) p.kill();
+    qWarning("scripts/pg-cluster %s %s failed: %s", command, qPrintable(dir),
+             p.readAll().constData());
+    return false;
+}
+
+} // namespace
+
+std::optional<TestServer> TestServerInfo() {
+    const QString dir = TestServerDir();
+    QFile f(dir + "/conninfo");
+    if (!f.open(QIODevice::ReadOnly | QIODevice::Text)) return std::nullopt;
+    QHash<QString, QString> values;
+    for (const QByteArray& line : f.readAll().split('\n')) {
+        const qsizetype eq = line.indexOf('=');
+        if (eq > 0) values.insert(QString::fromUtf8(line.left(eq)), QString::fromUtf8(line.mid(eq + 1)));
+    }
+    TestServer server{values.value("PLANDRA_TEST_PG_SOCKET"), values.value("PLANDRA_TEST_PG_TCP"),
+                      values.value("PGPASSFILE"), values.value("PLANDRA_TEST_PG_DIR")};
+    if (server.socketConninfo.isEmpty() || server.tcpConninfo.isEmpty() ||
+        server.passFile.isEmpty() || server.dir.isEmpty())
+        return std::nullopt;
+    return server;
+}
+
+std::optional<TestServer> RequireTestServer(std::source_location where) {
+    std::optional<TestServer> server = TestServerInfo();
+    if (!server) {
+        const QByteArray message =
+            QStringLiteral("the throwaway PostgreSQL server of this run is missing (no %1/conninfo): "
+                           "bash scripts/test, or ctest through the fixture plandra_pg "
+                           "(plandra_needs_server), starts it with scripts/pg-cluster start")
+                .arg(TestServerDir())
+                .toUtf8();
+        QTest::qFail(message.constData(), where.file_name(), int(where.line()));
+    }
+    return server;
+}
+
+bool TestServer_Kill() {
+    return RunPgCluster("kill");
+}
+
+bool TestServer_Restart() {
+    return RunPgCluster("restart");
+}
+
+std::optional<QString> TestServer_Sql(const QString& conninfo, const QString& statement,
+                                      QString* error) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    // Only the connection string and the run's password file decide where psql goes and how.
+    for (const QString& key : env.keys())
+        if (key.startsWith("PG")) env.remove(key);
+    if (const std::optional<TestServer> server = TestServerInfo())
+        env.insert("PGPASSFILE", server->passFile);
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.start("psql", {"-X", "-q", "-A", "-t", "-w", "-v", "ON_ERROR_STOP=1", "-d", conninfo,
+                     "-c", statement});
+    if (!p.waitForStarted()) {
+        if (error) *error = QStringLiteral("psql could not be started: ") + p.errorString();
+        return std::nullopt;
+    }
+    p.closeWriteChannel();
+    const bool finished = p.waitForFinished(60000);
+    if (!finished) p.kill();
+    if (finished && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0)
+        return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+    if (error)
+        *error = finished ? QString::fromUtf8(p.readAllStandardError()).trimmed()
+                          : QStringLiteral("psql did not finish within 60 s");
+    return std::nullopt;
 }

@@ -5,6 +5,8 @@
 #include <QTemporaryDir>
 
 #include <memory>
+#include <optional>
+#include <source_location>
 
 class TestEnv {
 public:
@@ -28,3 +30,31 @@ QByteArray ReadBytes(const QString& path);
 // fails the row unless that run passed; it then returns true and the caller returns. Returns
 // false when this process is not root: the caller runs the row itself.
 bool RerunRowUnprivileged();
+
+// The run's throwaway PostgreSQL server (scripts/pg-cluster), started by the ctest fixture
+// plandra_pg (plandra_needs_server in tests/CMakeLists.txt) or by scripts/test. The connection
+// strings are libpq keyword/value strings for the role plandra and its database plandra; the TCP
+// one holds no password: libpq takes it from passFile (PGPASSFILE).
+struct TestServer {
+    QString socketConninfo; // over the Unix socket, trusted
+    QString tcpConninfo;    // over 127.0.0.1, with the password of passFile
+    QString passFile;
+    QString dir; // the run folder given to scripts/pg-cluster
+};
+
+// The server of this run, from DIR/conninfo, DIR being $PLANDRA_TEST_PG_DIR or else this build's
+// pg-run folder; nullopt when none was started.
+std::optional<TestServer> TestServerInfo();
+// The same, but a missing server fails the current test (the caller returns): a test that needs
+// the server never skips.
+std::optional<TestServer> RequireTestServer(
+    std::source_location where = std::source_location::current());
+// The server stopped at once, as a crash stops it (pg_ctl stop -m immediate), keeping its data;
+// and started again on the same socket and port. False, with a warning, when that failed.
+bool TestServer_Kill();
+bool TestServer_Restart();
+// Runs one SQL statement with psql -X -q -A -t (rows one a line, fields split by '|') over the
+// given connection string, with the run's password file; its output, trimmed, or nullopt when
+// psql failed (its message in *error).
+std::optional<QString> TestServer_Sql(const QString& conninfo, const QString& statement,
+                                      QString* error = nullptr);
