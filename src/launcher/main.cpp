@@ -7,6 +7,7 @@
 #include "Numbers.h"
 #include "PictureNames.h"
 #include "PlandraError.h"
+#include "ServerAddress.h"
 #include "Settings.h"
 #include "TermSignals.h"
 
@@ -54,10 +55,14 @@ write of the file:
                      and can be written; else ~/.local/share/Plandra/약도)
   경로설정/Map경로    the --map-folder path made absolute, with a trailing "/"; empty (the
                      editor's own Maps folder) without --map-folder
+  경로설정/DB서버     the --db-server connection string; empty (the map files of the editor's
+                     MapDb folder) without it. One with a password is refused (status 64):
+                     the password belongs in ~/.pgpass
   인쇄/Cust, Phone, Addr   the --name, --phone and --addr texts; empty when not given
 --new is refused (status 64) for a customer who has a map: a picture <code>.jpg or
 <code>_Back.jpg in the map folder, or live rows in MapDb/<code>.mdb of the editor's
-application folder (read only; a file that cannot be read as a map database counts as one).
+application folder, or on the --db-server (read only; a file that cannot be read as a map
+database, or a server that cannot be reached, counts as one).
 When the editor has ended, the launcher prints what it left, one key=value line each (or one
 JSON object with --json): Plandra, MapChange, OccurErr, MapVal (사용자), CopyVal and User
 (복사). These are the editor's own values, which it hands back through the pipe named by
@@ -81,7 +86,7 @@ closes through its normal shut-down; the launcher still reports. While the launc
 the lock, they end it with status 2 and nothing written.)";
 
 struct Options {
-    QString code, map, mapFolder, name, phone, addr, editor;
+    QString code, map, mapFolder, dbServer, name, phone, addr, editor;
     bool json = false;
     bool untitled = false; // --new
 };
@@ -113,6 +118,11 @@ std::optional<int> Parse(const QStringList& args, Options& o) {
     const QCommandLineOption folder(
         QStringLiteral("map-folder"),
         QStringLiteral("Folder of the map pictures (경로설정/Map경로)."), QStringLiteral("dir"));
+    const QCommandLineOption server(
+        QStringLiteral("db-server"),
+        QStringLiteral("The office's PostgreSQL server, a libpq connection string without a "
+                       "password (경로설정/DB서버)."),
+        QStringLiteral("conninfo"));
     const QCommandLineOption name(QStringLiteral("name"),
                                   QStringLiteral("Customer name printed with the map (인쇄/Cust)."),
                                   QStringLiteral("text"));
@@ -128,7 +138,7 @@ std::optional<int> Parse(const QStringList& args, Options& o) {
         QStringLiteral("editor"),
         QStringLiteral("The editor program (default: plandra beside this program)."),
         QStringLiteral("path"));
-    p.addOptions({help, code, map, untitled, folder, name, phone, addr, json, editor});
+    p.addOptions({help, code, map, untitled, folder, server, name, phone, addr, json, editor});
 
     if (!p.parse(args)) {
         PrintErr(p.errorText() + QStringLiteral("\nTry --help."));
@@ -142,7 +152,8 @@ std::optional<int> Parse(const QStringList& args, Options& o) {
         PrintErr(QStringLiteral("unexpected argument: ") + p.positionalArguments().constFirst());
         return Usage;
     }
-    for (const QCommandLineOption* opt : {&code, &map, &folder, &name, &phone, &addr, &editor}) {
+    for (const QCommandLineOption* opt :
+         {&code, &map, &folder, &server, &name, &phone, &addr, &editor}) {
         if (p.values(*opt).size() > 1) {
             PrintErr(QStringLiteral("--%1 given more than once").arg(opt->names().constFirst()));
             return Usage;
@@ -168,6 +179,16 @@ std::optional<int> Parse(const QStringList& args, Options& o) {
     if (p.isSet(map) && !p.value(map).isEmpty()) o.map = QFileInfo(p.value(map)).absoluteFilePath();
     if (p.isSet(folder) && !p.value(folder).isEmpty())
         o.mapFolder = WithTrailingSlash(QDir(p.value(folder)).absolutePath());
+    o.dbServer = p.value(server).trimmed();
+    if (!o.dbServer.isEmpty()) {
+        // Refused here, before the settings file could keep a password in the clear.
+        try {
+            ServerAddress::Parse(o.dbServer);
+        } catch (const PlandraError& e) {
+            PrintErr(QStringLiteral("--db-server refused: ") + e.Description());
+            return Usage;
+        }
+    }
     o.name = p.value(name);
     o.phone = p.value(phone);
     o.addr = p.value(addr);
@@ -210,10 +231,12 @@ QString StoredMap(const Options& o) {
         const QString picture = MapFolder(o) + name;
         if (PathExists(picture)) found << QStringLiteral("the picture ") + picture;
     }
-    const QString db = DbPathOf(EditorAppFolder(o) + QStringLiteral("/MapDb/"), code);
-    if (PathExists(db)) {
+    const QString folder = EditorAppFolder(o) + QStringLiteral("/MapDb/");
+    DbServer = o.dbServer;
+    const QString db = CustomerDbName(folder, code);
+    if (!o.dbServer.isEmpty() || PathExists(db)) {
         try {
-            if (const std::int32_t rows = LiveRowCountOf(db); rows > 0)
+            if (const std::int32_t rows = LiveRowCountOfCustomer(folder, code); rows > 0)
                 found << QStringLiteral("%1 item(s) in %2").arg(rows).arg(db);
         } catch (const PlandraError& e) {
             // It may hold the items all the same.
@@ -234,6 +257,7 @@ std::vector<SettingValue> LaunchValues(const Options& o) {
             {kUser, QStringLiteral("Code"), o.code},
             {kUser, QStringLiteral("MapVal"), MapValue(o)},
             {kPath, QStringLiteral("Map경로"), o.mapFolder},
+            {kPath, QStringLiteral("DB서버"), o.dbServer},
             {kPrint, QStringLiteral("Cust"), o.name},
             {kPrint, QStringLiteral("Phone"), o.phone},
             {kPrint, QStringLiteral("Addr"), o.addr}};
