@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QtTest>
 
@@ -168,4 +169,25 @@ std::optional<QString> TestServer_Sql(const QString& conninfo, const QString& st
         *error = finished ? QString::fromUtf8(p.readAllStandardError()).trimmed()
                           : QStringLiteral("psql did not finish within 60 s");
     return std::nullopt;
+}
+
+std::optional<QString> TestServer_Database(const QString& name, std::source_location where) {
+    const std::optional<TestServer> server = RequireTestServer(where);
+    if (!server) return std::nullopt;
+    // The run's superuser over the trusted socket, on the maintenance database.
+    QString admin = server->socketConninfo;
+    admin.replace(QRegularExpression(QStringLiteral("\\bdbname=\\S+")), QStringLiteral("dbname=postgres"));
+    admin.replace(QRegularExpression(QStringLiteral("\\buser=\\S+")), QStringLiteral("user=postgres"));
+    QString error;
+    for (const QString& sql : {QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(name),
+                               QStringLiteral("CREATE DATABASE %1 OWNER plandra").arg(name)}) {
+        if (!TestServer_Sql(admin, sql, &error)) {
+            QTest::qFail(qPrintable(QStringLiteral("%1: %2").arg(sql, error)), where.file_name(),
+                         int(where.line()));
+            return std::nullopt;
+        }
+    }
+    QString conninfo = server->socketConninfo;
+    conninfo.replace(QRegularExpression(QStringLiteral("\\bdbname=\\S+")), QStringLiteral("dbname=") + name);
+    return conninfo;
 }

@@ -58,3 +58,8 @@ bool TestServer_Restart();
 // psql failed (its message in *error).
 std::optional<QString> TestServer_Sql(const QString& conninfo, const QString& statement,
                                       QString* error = nullptr);
+// A database of the test's own on the run's server, new and empty (made again when it exists),
+// owned by the role plandra: test programs run side by side on the one server. The socket
+// connection string to it; nullopt (the current test failed) when there is no server.
+std::optional<QString> TestServer_Database(
+    const QString& name, std::source_location where = std::source_location::current());

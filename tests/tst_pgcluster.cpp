@@ -38,6 +38,7 @@ private slots:
     void passwordOnlyInThePasswordFile();
     void killAndRestartKeepData();
     void serverNeverRunsAsRoot();
+    void ownDatabaseIsNewEachTime();
 };
 
 void TstPgCluster::socketConnectsAsPlandra() {
@@ -138,6 +139,21 @@ void TstPgCluster::killAndRestartKeepData() {
         QCOMPARE(*count, QStringLiteral("1"));
     }
     QVERIFY(TestServer_Sql(server->socketConninfo, "drop table pgcluster_kept"));
+}
+
+void TstPgCluster::ownDatabaseIsNewEachTime() {
+    for (int round = 0; round < 2; ++round) {
+        const std::optional<QString> db = TestServer_Database("tst_pgcluster_own");
+        QVERIFY(db);
+        QVERIFY(db->contains("dbname=tst_pgcluster_own"));
+        QString error;
+        // Empty each time, and writable by plandra.
+        QCOMPARE(TestServer_Sql(*db, "SELECT count(*) FROM pg_tables WHERE tablename = 't'", &error),
+                 std::optional<QString>("0"));
+        QVERIFY2(TestServer_Sql(*db, "CREATE TABLE t (x int)", &error), qPrintable(error));
+        QCOMPARE(TestServer_Sql(*db, "SELECT current_user", &error),
+                 std::optional<QString>("plandra"));
+    }
 }
 
 void TstPgCluster::serverNeverRunsAsRoot() {
