@@ -90,6 +90,7 @@ void FrmMap::btnPaste_Click() {
                 screenCleared = true;
             });
         } catch (...) {
+            StagedPictures::KeepIfCommitUnknown(stagedBack, stagedMap);
             if (screenCleared) {
                 Document().CurSeq = 0;
                 Map_Redraw();

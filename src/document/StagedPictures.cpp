@@ -1,6 +1,7 @@
 #include "StagedPictures.h"
 
 #include "PictureNames.h"
+#include "PlandraError.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -90,4 +91,15 @@ QByteArray StagedPictures::SignatureOf(const QString& folder, const QString& cod
         return FileExists(path) ? ReadWholeFile(path) : QByteArray();
     };
     return Signature(bytes(folder + BackPictureName(code)), bytes(folder + MapPictureName(code)));
+}
+
+void StagedPictures::KeepIfCommitUnknown(StagedFile& back, StagedFile& map) {
+    try {
+        throw;
+    } catch (const PlandraError& e) {
+        if (e.Number() != long(ErrNo::ServerUnreachable)) return;
+        back.Keep();
+        map.Keep();
+    } catch (...) {
+    }
 }

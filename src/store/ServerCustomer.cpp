@@ -7,9 +7,11 @@
 #include <map>
 
 namespace {
+// Never destroyed: a connection still open when the program ends (MapDb is a global) leaves it
+// last.
 std::map<QString, std::weak_ptr<ServerCustomer>>& Held() {
-    static std::map<QString, std::weak_ptr<ServerCustomer>> held;
-    return held;
+    static auto* held = new std::map<QString, std::weak_ptr<ServerCustomer>>;
+    return *held;
 }
 
 QString KeyOf(const ServerAddress& address, const QString& code) {

@@ -58,8 +58,15 @@ std::unique_ptr<Database> ServerDatabase::OpenAgain() {
     return std::make_unique<ServerDatabase>(m_address, m_code);
 }
 
+void ServerDatabase::RequireCustomer(const QString& code) {
+    // On this session: a new one would cost a connection.
+    auto rs = OpenRecordset(QStringLiteral("SELECT count(*) FROM plandra.customers WHERE code = ?"),
+                            {code});
+    if (rs->Fields(0).toLongLong() == 0) RaiseError(ErrNo::FileNotFound, NameOf(m_address, code));
+}
+
 std::unique_ptr<Database> ServerDatabase::OpenCustomer(const QString& code) {
-    if (!HasCustomer(m_address, code)) RaiseError(ErrNo::FileNotFound, NameOf(m_address, code));
+    RequireCustomer(code);
     return std::make_unique<ServerDatabase>(m_address, code);
 }
 
@@ -139,8 +146,7 @@ QByteArray ServerDatabase::Own_PicturesSignature() {
 }
 
 std::optional<qint64> ServerDatabase::CopyRowsOf(const QString& sourceCode, long picOffset) {
-    if (!HasCustomer(m_address, sourceCode))
-        RaiseError(ErrNo::FileNotFound, NameOf(m_address, sourceCode));
+    RequireCustomer(sourceCode);
     const QString picIndex = ColumnName(&MapPlace::MpicIndex);
     if (picOffset != 0) {
         auto top = OpenRecordset(

@@ -44,6 +44,8 @@ private:
     // Before a statement: a lost session is made again (never inside a transaction, whose
     // statements the server has dropped with it), and the customer's lock checked.
     void Ready();
+    // Raises FileNotFound when the server holds no such customer.
+    void RequireCustomer(const QString& code);
     // A value of the customer's own row.
     QVariant OwnValue(const char* column);
     void OwnUpdate(const QString& set, Params params);
