@@ -1,5 +1,6 @@
 #include "ServerAddress.h"
 #include "ServerConnection.h"
+#include "ServerDatabase.h"
 #include "ServerSchema.h"
 #include "StoreFixture.h"
 
@@ -345,6 +346,15 @@ private slots:
 
     // Two editors' locks on one customer, the other in another process: refused while it holds
     // it, taken once its session ends, also when its process is killed.
+    void lockMakesNoCustomer() {
+        // A paste's source is locked before it is looked up: the lock must not make it exist.
+        const std::shared_ptr<ServerCustomer> lock =
+            LockCustomerOnServer("00078", ErrNo::SourceInUse);
+        QVERIFY(lock);
+        QVERIFY(!ServerDatabase::HasCustomer(ServerAddress::Parse(DbServer), "00078"));
+        QCOMPARE(LiveRowCountOfCustomer(QString(), "00078"), 0);
+    }
+
     void lockAcrossProcesses_data() {
         QTest::addColumn<bool>("killed");
         QTest::newRow("the other quits") << false;

@@ -31,7 +31,6 @@ ServerCustomer::ServerCustomer(const ServerAddress& address, QString code)
     : m_code(std::move(code)), m_writer(NewWriter()),
       m_conn(std::make_unique<ServerConnection>(address)) {
     ServerSchema::Ensure(*m_conn);
-    ServerSchema::AddCustomer(*m_conn, m_code);
 }
 
 ServerCustomer::~ServerCustomer() {

@@ -12,6 +12,7 @@ ServerDatabase::ServerDatabase(const ServerAddress& address, const QString& code
       m_customer(ServerCustomer::Of(address, code)),
       m_conn(std::make_unique<ServerConnection>(address)) {
     ServerSchema::Enter(*m_conn, m_code, m_customer->Writer());
+    ServerSchema::AddCustomer(*m_conn, m_code);
 }
 
 ServerDatabase::~ServerDatabase() = default;
