@@ -776,7 +776,7 @@ private slots:
             QVERIFY(QFileInfo(folder + "/Maps").isDir());
             QVERIFY(QFileInfo(folder + "/MapDb/0000" + code + ".mdb").isFile());
             QCOMPARE(QDir(bin).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
-                     QStringList({"plandra", "plandra-launch"}));
+                     QStringList({"plandra", "plandra-launch", "plandra-store"}));
         }
 
         // The customer has pictures now: the launcher finds them where the installed editor

@@ -40,10 +40,10 @@ others="$(dpkg-deb -c "$deb" | awk '$2 != "root/root"')"
 
 root="$tmp/root"
 dpkg-deb -x "$deb" "$root"
-for f in usr/bin/plandra usr/bin/plandra-launch usr/share/applications/plandra.desktop \
+for f in usr/bin/plandra usr/bin/plandra-launch usr/bin/plandra-store usr/share/applications/plandra.desktop \
   usr/share/metainfo/org.plandra.Plandra.metainfo.xml usr/share/doc/plandra/copyright \
   usr/share/doc/plandra/changelog.Debian.gz usr/share/man/man1/plandra.1.gz \
-  usr/share/man/man1/plandra-launch.1.gz; do
+  usr/share/man/man1/plandra-launch.1.gz usr/share/man/man1/plandra-store.1.gz; do
   [ -f "$root/$f" ] || fail "the package lacks /$f"
 done
 for f in "$root"/usr/bin/*; do
@@ -150,6 +150,12 @@ grep -qx 'OccurErr=0' "$tmp/launch.out" || fail "launcher printed: $(cat "$tmp/l
 grep -qxF "MapVal=$data/Maps/Utitle.jpg" "$tmp/launch.out" ||
   fail "launcher printed: $(cat "$tmp/launch.out")"
 [ -f "$data/MapDb/00007.mdb" ] || fail "no $data/MapDb/00007.mdb"
+
+# The store tool runs from the unpacked tree and describes both of its commands.
+"$root/usr/bin/plandra-store" --help >"$tmp/store.out" 2>&1 ||
+  { cat "$tmp/store.out" >&2; fail "plandra-store --help"; }
+grep -q "plandra-store export CONNINFO CODE FILE.mdb" "$tmp/store.out" ||
+  fail "plandra-store --help: $(cat "$tmp/store.out")"
 
 # Nothing was written beside the programs, nor anywhere else in the unpacked tree.
 [ "$(tree)" = "$before" ] || fail "the unpacked tree changed: $(diff <(echo "$before") <(tree))"

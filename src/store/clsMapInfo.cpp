@@ -4,6 +4,7 @@
 #include "FileSystem.h"
 #include "GobalMod.h"
 #include "MapColumns.h"
+#include "MapCopy.h"
 #include "Transaction.h"
 
 #include <sqlite3.h>
@@ -16,28 +17,6 @@ Database& Shared() {
     if (!MapDb || !MapDb->IsOpen()) RaiseError(ErrNo::DatabaseNotOpen);
     return *MapDb;
 }
-
-// Appends the rows to the destination's MapInfo, column by column in the table's order; box
-// numbers above 0 are moved up by picOffset.
-void AppendRows(Recordset& rows, Database& dest, long picOffset = 0) {
-    if (rows.RecordCount() == 0) return;
-    std::unique_ptr<UpdatableRecordset> out = dest.OpenTable(QStringLiteral("MapInfo"));
-    const QString picIndex = ColumnName(&MapPlace::MpicIndex);
-    for (rows.MoveFirst(); !rows.EOF_(); rows.MoveNext()) {
-        out->AddNew();
-        for (const MapColumn& c : kMapColumns)
-            out->SetField(QString::fromLatin1(c.name), rows.Fields(QString::fromLatin1(c.name)));
-        if (picOffset != 0) {
-            const long n = rows.Fields(picIndex).toLongLong();
-            if (n > 0) {
-                if (n + picOffset > 32767) RaiseError(ErrNo::Overflow);
-                out->SetField(picIndex, QVariant::fromValue(int(n + picOffset)));
-            }
-        }
-        out->Update();
-    }
-}
-
 } // namespace
 
 clsMapInfo::clsMapInfo() {
@@ -318,7 +297,7 @@ void clsMapInfo::Data_Paste(const QString& SourceCode, bool bGubun,
     if (!m_MDb->CopiesInside()) {
         // The rows are a copy, so the source is closed before the destination is locked.
         std::unique_ptr<Database> source = Shared().OpenCustomer(SourceCode);
-        rows = source->OpenRecordset(MapInfo_SelectSql() + QStringLiteral(" ORDER BY MSeq"));
+        rows = MapRows_All(*source);
         CloseDB(source);
     }
     DurableTransaction(*m_MDb, [&] {
@@ -336,7 +315,7 @@ void clsMapInfo::Data_Paste(const QString& SourceCode, bool bGubun,
                 RaiseDuplicate(SQLITE_CONSTRAINT_PRIMARYKEY, *clash);
         } else {
             try {
-                AppendRows(*rows, *m_MDb, picOffset);
+                MapRows_Append(*rows, *m_MDb, picOffset);
             } catch (const PlandraError& e) {
                 if (e.Number() != SQLITE_CONSTRAINT_PRIMARYKEY) throw;
                 RaiseDuplicate(e.Number(), rows->Fields(ColumnName(&MapPlace::MSeq)).toLongLong());
