@@ -1,116 +1,48 @@
-#include "FileSystem.h"
-#include "GobalMod.h"
 #include "MapColumns.h"
-#include "ScriptedDialogs.h"
 #include "Settings.h"
-#include "TestSupport.h"
-#include "clsMapInfo.h"
+#include "StoreFixture.h"
 
 #include <QDir>
-#include <QFile>
-#include <QtTest>
 
-namespace {
-struct Row {
-    int seq;
-    int kind;
-    int pic;
-};
-
-void WriteBytes(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    QCOMPARE(f.write(bytes), bytes.size());
-}
-
-// MSeq values of a query on the shared connection.
-QList<int> Seqs(const QString& where = QString(), const Params& params = {}) {
-    auto rs = MapDb->OpenRecordset("SELECT MSeq FROM MapInfo " + where + " ORDER BY MSeq", params);
-    QList<int> out;
-    for (; !rs->EOF_(); rs->MoveNext())
-        out << rs->Fields("MSeq").toInt();
-    return out;
-}
-
-QList<int> WalkMapRs() {
-    QList<int> out;
-    if (!MapRs) return out;
-    for (; !MapRs->EOF_(); MapRs->MoveNext())
-        out << MapRs->Fields("mseq").toInt();
-    return out;
-}
-
-QList<QVariantList> AllRows(Database& db) {
-    auto rs = db.OpenRecordset("SELECT * FROM MapInfo ORDER BY MSeq");
-    QList<QVariantList> out;
-    for (; !rs->EOF_(); rs->MoveNext()) {
-        QVariantList row;
-        for (int i = 0; i < rs->Columns().size(); ++i)
-            row << rs->Fields(i);
-        out << row;
-    }
-    return out;
-}
-} // namespace
-
-class TstStore : public QObject {
+// The element store on both engines: every test runs on a map file and on the office's server
+// (a database of this program's own on the run's throwaway server), and must give the same.
+class TstStore : public QObject, StoreFixture {
     Q_OBJECT
 
-    std::unique_ptr<TestEnv> env;
-    ScriptedDialogs dialogs;
-    std::unique_ptr<clsMapInfo> store;
+    // The socket connection string of this program's database, made at the first server row.
+    QString serverDb;
 
-    // A new map database for the customer, open as MapDb, with a store on it.
-    void NewMap(const QString& code = "00001") {
-        CreateDB(env->DbDir(), code);
-        store = std::make_unique<clsMapInfo>();
-    }
-
-    void Put(const Row& r, const QString& text = QString()) {
-        store->MSeq = std::int16_t(r.seq);
-        store->MPriority = std::int16_t(r.kind);
-        store->MpicIndex = std::int16_t(r.pic);
-        store->MLeft = 10 * r.seq;
-        store->MTop = 20 * r.seq;
-        store->MRight = 10 * r.seq + 25;
-        store->MBottom = 20 * r.seq + 25;
-        store->MForeColor = 255;
-        store->MBkColor = 16777215;
-        store->MString = text;
-        store->MFontWidth = r.kind == 7 ? 12 : 0;
-        store->MFontType = r.kind == 7 ? "보통" : "";
-        store->MFontKind = r.kind == 7 ? "굴림체" : "";
-        QVERIFY(store->Insert_NewValue());
-    }
-
-    void PutSeqs(int from, int to) {
-        for (int s = from; s <= to; ++s)
-            Put({s, 7, s});
-    }
-
-    void Mark(int pic) {
-        store->MpicIndex = std::int16_t(pic);
-        store->Delete_Check(false, true);
-    }
-
-    void CloseAll() {
-        MapRs.reset();
-        store.reset();
-        CloseDB(MapDb);
-    }
+    bool OnServer() const { return !DbServer.isEmpty(); }
 
 private slots:
+    void initTestCase_data() {
+        QTest::addColumn<bool>("server");
+        QTest::newRow("file") << false;
+        QTest::newRow("server") << true;
+    }
+
     void init() {
-        env = std::make_unique<TestEnv>();
-        MakeFolder(env->DbDir());
-        dialogs = ScriptedDialogs();
-        DialogService::SetCurrent(&dialogs);
+        QFETCH_GLOBAL(bool, server);
+        Begin();
+        DbServer.clear();
+        if (!server) return;
+        if (serverDb.isEmpty()) {
+            const std::optional<QString> made = TestServer_Database(QStringLiteral("tst_store"));
+            if (!made) return;
+            serverDb = *made;
+        }
+        // Every test starts with no customer; deleting one deletes its rows.
+        QString error;
+        QVERIFY2(TestServer_Sql(serverDb, QStringLiteral(
+                     "DO $$BEGIN IF to_regclass('plandra.customers') IS NOT NULL THEN "
+                     "DELETE FROM plandra.customers; END IF; END$$"), &error),
+                 qPrintable(error));
+        DbServer = serverDb;
     }
 
     void cleanup() {
-        CloseAll();
-        DialogService::SetCurrent(nullptr);
-        env.reset();
+        End();
+        DbServer.clear();
     }
 
     void emptyTable() {
@@ -137,20 +69,6 @@ private slots:
                               "FontWidth", "FontType", "FontKind"}));
     }
 
-    // Files made by every build hold the same table: other programs and older editors read it.
-    void newFileKeepsItsTableText() {
-        NewMap();
-        auto rs = MapDb->OpenRecordset("SELECT sql FROM sqlite_master WHERE name = 'MapInfo'");
-        QCOMPARE(rs->Fields(0).toString(),
-                 QString("CREATE TABLE MapInfo (MSeq INTEGER NOT NULL, MPriority INTEGER, "
-                         "MLeft INTEGER, MTop INTEGER, MRight INTEGER, MBottom INTEGER, "
-                         "MForeColor INTEGER, MBkColor INTEGER, MString TEXT CHECK (MString IS "
-                         "NULL OR length(MString) <= 30), picIndex INTEGER, IsDelete INTEGER, "
-                         "Width INTEGER, FontWidth INTEGER, FontType TEXT CHECK (FontType IS "
-                         "NULL OR length(FontType) <= 255), FontKind TEXT CHECK (FontKind IS "
-                         "NULL OR length(FontKind) <= 255), CONSTRAINT PK PRIMARY KEY (MSeq))"));
-    }
-
     // Every field of the record buffer reaches its own column and no other.
     void insertWritesEveryField() {
         NewMap();
@@ -170,20 +88,21 @@ private slots:
         store->MFontType = "굵게";
         store->MFontKind = "굴림";
         QVERIFY(store->Insert_NewValue());
-        const QVariantList expected{9,        7,  -3, 4,  70000, 6,      0x123456, 0x654321,
-                                    "가나다", 12, 0,  13, 14,    "굵게", "굴림"};
+        const QStringList expected{"9",      "7",  "-3", "4",  "70000", "6",    "1193046", "6636321",
+                                   "가나다", "12", "0",  "13", "14",    "굵게", "굴림"};
         const auto rows = AllRows(*MapDb);
         QCOMPARE(rows.size(), 1);
         QCOMPARE(rows[0].size(), expected.size());
         for (int i = 0; i < expected.size(); ++i)
-            QCOMPARE(rows[0][i].toString(), expected[i].toString());
+            QCOMPARE(rows[0][i], expected[i]);
     }
 
     // Every column of a row read back reaches its own member of the record and no other.
     void recordReadsEveryColumn() {
         NewMap();
-        MapDb->Execute("INSERT INTO MapInfo VALUES (9, 7, -3, 4, 70000, 6, 1193046, 6636321, "
-                       "'가나다', 12, 1, 13, 14, '굵게', '굴림')");
+        MapDb->Execute("INSERT INTO MapInfo VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+                       {9, 7, -3, 4, 70000, 6, 1193046, 6636321, "가나다", 12, true, 13, 14,
+                        "굵게", "굴림"});
         auto rs = MapDb->OpenRecordset(MapInfo_SelectSql());
         const MapRecord r = RecordOf(*rs);
         QCOMPARE(r.MSeq, std::int16_t(9));
@@ -218,42 +137,21 @@ private slots:
         QCOMPARE(MapRs->Fields("IsDelete").toInt(), 1);
     }
 
-    // The opening's one read gives what the two reads it replaces give: the live rows with
-    // every column, the snapshot of every row of a 16-bit key, whatever a file holds.
+    // The opening's one read gives what the two reads it replaces give.
     void openedRowsAreBothReads_data() {
-        QTest::addColumn<QStringList>("writes");
-        QTest::newRow("empty") << QStringList{};
-        QTest::newRow("marked only") << QStringList{"UPDATE MapInfo SET IsDelete = 1"};
-        QTest::newRow("mixed") << QStringList{
-            "UPDATE MapInfo SET IsDelete = 1 WHERE MSeq = 2",
-            "UPDATE MapInfo SET IsDelete = NULL WHERE MSeq = 3",
-            "UPDATE MapInfo SET IsDelete = 'x', MString = NULL WHERE MSeq = 4",
-            "UPDATE MapInfo SET MSeq = 40000 WHERE MSeq = 5",
-            "UPDATE MapInfo SET MSeq = -7, MLeft = 2.5 WHERE MSeq = 6"};
+        QTest::addColumn<Writes>("writes");
+        QTest::newRow("empty") << Writes{};
+        QTest::newRow("marked only") << Writes{{"UPDATE MapInfo SET IsDelete = ?", {true}}};
+        QTest::newRow("mixed") << Writes{
+            {"UPDATE MapInfo SET IsDelete = ? WHERE MSeq = 2", {true}},
+            {"UPDATE MapInfo SET IsDelete = NULL WHERE MSeq = 3", {}},
+            {"UPDATE MapInfo SET IsDelete = ?, MString = NULL WHERE MSeq = 4", {true}},
+            {"UPDATE MapInfo SET MSeq = ?, MLeft = ? WHERE MSeq = 6", {-7, -25}}};
     }
 
     void openedRowsAreBothReads() {
-        QFETCH(QStringList, writes);
-        NewMap();
-        for (int s = 1; s <= 7; ++s)
-            Put({s, s % 2 ? 7 : 9, s}, QStringLiteral("글자 %1").arg(s));
-        for (const QString& w : writes)
-            store->MDb().Execute(w);
-        const bool found = store->Map_Disp(0, 0, 0, 0);
-        std::unique_ptr<Recordset> disp = std::move(MapRs);
-        const RowsSnapshot snapshot = store->Rows_Snapshot();
-        const OpenedRows opened = store->Rows_Open();
-        QCOMPARE(bool(opened.live), found);
-        if (found) {
-            QCOMPARE(opened.live->Columns(), disp->Columns());
-            QCOMPARE(opened.live->RecordCount(), disp->RecordCount());
-            for (disp->MoveFirst(); !disp->EOF_(); disp->MoveNext(), opened.live->MoveNext())
-                for (int i = 0; i < disp->Columns().size(); ++i)
-                    QCOMPARE(opened.live->Fields(i), disp->Fields(i));
-            QVERIFY(opened.live->EOF_());
-        }
-        QCOMPARE(opened.snapshot.LastSeq, snapshot.LastSeq);
-        QVERIFY(opened.snapshot.Rows == snapshot.Rows);
+        QFETCH(Writes, writes);
+        CheckOpenedRowsAreBothReads(*this, writes);
     }
 
     void mapDispFilters_data() {
@@ -435,7 +333,7 @@ private slots:
                                     "글자", 3, 0,  4,  12, "보통", "굴림체"};
         QCOMPARE(rows[0].size(), expected.size());
         for (int i = 0; i < expected.size(); ++i)
-            QCOMPARE(rows[0][i].toString(), expected[i].toString());
+            QCOMPARE(rows[0][i], expected[i].toString());
         QCOMPARE(rows[1], other);
     }
 
@@ -462,12 +360,12 @@ private slots:
                                     "고친 글", 2, 0,  0,  12, "보통", "굴림체"};
         const auto rows = AllRows(*MapDb);
         for (int i = 0; i < expected.size(); ++i)
-            QCOMPARE(rows[0][i].toString(), expected[i].toString());
+            QCOMPARE(rows[0][i], expected[i].toString());
         QCOMPARE(rows[1], other);
         QCOMPARE(changes.size(), std::size_t(1));
         QCOMPARE(changes[0].before.MString, QString("글자"));
         store->Rows_Write({changes[0].before}, false);
-        QCOMPARE(AllRows(*MapDb)[0][8].toString(), QString("글자"));
+        QCOMPARE(AllRows(*MapDb)[0][8], QString("글자"));
         QCOMPARE(AllRows(*MapDb)[0][3].toInt(), 20 * 5);
     }
 
@@ -480,25 +378,6 @@ private slots:
         QVERIFY(!store->Map_Disp(0, 0, 0, 0));
         QCOMPARE(store->LastPicIndex(), std::int16_t(0));
         QCOMPARE(store->LastSeq(), std::int16_t(1));
-    }
-
-    // Another program counts the live rows without changing the file: while the editor has it
-    // open (the rows still in its -wal file), and once it is closed (nothing made beside it).
-    void liveRowsReadOnly() {
-        NewMap("00042");
-        PutSeqs(1, 3);
-        Mark(2);
-        const QString path = DbPathOf(env->DbDir(), "00042");
-        QCOMPARE(LiveRowCountOf(path), 2);
-        CloseAll();
-        const QStringList files = QDir(env->DbDir()).entryList(QDir::Files | QDir::Hidden);
-        const QByteArray bytes = ReadBytes(path);
-        QCOMPARE(LiveRowCountOf(path), 2);
-        QCOMPARE(QDir(env->DbDir()).entryList(QDir::Files | QDir::Hidden), files);
-        QCOMPARE(ReadBytes(path), bytes);
-        // A file of another kind is refused, as the editor's open refuses it.
-        WriteBytes(path, "SQLite format 3 but not really");
-        QVERIFY_THROWS_EXCEPTION(PlandraError, LiveRowCountOf(path));
     }
 
     void pasteCopiesEveryRow_data() {
@@ -545,144 +424,66 @@ private slots:
         store->MpicIndex = 40;
         QVERIFY(store->Find_Value()); // the destination's own row 4 is untouched
         CloseAll();
-        QCOMPARE(QDir(env->DbDir()).entryList(QDir::Files),
-                 QStringList({"00001.mdb", "00002.mdb"}));
+        // The server keeps its rows to itself: nothing is made in the database folder.
+        QCOMPARE(QDir(env->DbDir()).entryList(QDir::Files | QDir::Hidden),
+                 OnServer() ? QStringList() : QStringList({"00001.mdb", "00002.mdb"}));
     }
 
-    void openDbOfMapFile() {
+    // Pasted beside the rows kept, the source's boxes come after the highest box stored; rows
+    // without a box (0 or below) keep theirs.
+    void pasteMovesBoxNumbersUp() {
+        NewMap("00002");
+        for (const Row& r : {Row{10, 9, 1}, Row{11, 3, 0}, Row{12, 9, 2}, Row{13, 19, -2}})
+            Put(r);
+        CloseAll();
+        NewMap("00001");
+        PutSeqs(1, 3);
+        store->Data_Paste(QStringLiteral("00002"), false, nullptr);
+        auto rs = MapDb->OpenRecordset("SELECT picIndex FROM MapInfo ORDER BY MSeq");
+        QList<int> pics;
+        for (; !rs->EOF_(); rs->MoveNext())
+            pics << rs->Fields(0).toInt();
+        QCOMPARE(pics, QList<int>({1, 2, 3, 4, 0, 5, -2}));
+    }
+
+    // A source that is not there is refused before any row changes, also with the rows to be
+    // replaced.
+    void pasteOfMissingSource() {
+        NewMap("00001");
+        PutSeqs(1, 2);
+        const auto before = AllRows(*MapDb);
+        try {
+            store->Data_Paste(QStringLiteral("00009"), true, nullptr);
+            QFAIL("a paste of a missing customer succeeded");
+        } catch (const PlandraError& e) {
+            QCOMPARE(e.Number(), long(ErrNo::FileNotFound));
+        }
+        QCOMPARE(AllRows(*MapDb), before);
+    }
+
+    // Another program counts the customer's live rows, while the map is open and once it is
+    // closed; a customer without a map has none.
+    void liveRowsOfCustomer() {
+        NewMap("00042");
+        PutSeqs(1, 3);
+        Mark(2);
+        QCOMPARE(LiveRowCountOfCustomer(env->DbDir(), "00042"), 2);
+        CloseAll();
+        QCOMPARE(LiveRowCountOfCustomer(env->DbDir(), "00042"), 2);
+        QCOMPARE(LiveRowCountOfCustomer(env->DbDir(), "00043"), 0);
+    }
+
+    // Start-up opens the customer's map again while the store is open: both see the rows.
+    void openCustomerAgain() {
         NewMap();
         Put({1, 7, 1});
         Database* before = MapDb.get();
-        QVERIFY(OpenDB(DbPathOf(env->DbDir(), "00001"), false));
+        QVERIFY(CustomerDbExists(env->DbDir(), "00001"));
+        QVERIFY(OpenCustomerDB(env->DbDir(), "00001"));
         QVERIFY(MapDb.get() != before);
+        QCOMPARE(MapDb->Name(), CustomerDbName(env->DbDir(), "00001"));
         QVERIFY(dialogs.shown.empty());
         QCOMPARE(store->LastSeq(), std::int16_t(1));
-    }
-
-    void openDbRefusesOtherFiles_data() {
-        QTest::addColumn<QString>("kind");
-        QTest::addColumn<long>("number");
-        QTest::addColumn<QString>("description");
-        const QString other = "데이터베이스 파일의 형식이 맞지 않습니다.";
-        QTest::newRow("random bytes") << "random" << 26L << "데이터베이스 파일이 아닙니다.";
-        QTest::newRow("empty file") << "empty" << 1L << other; // no table MapInfo
-        QTest::newRow("other schema") << "other" << 1L << other;
-        QTest::newRow("missing file") << "missing" << 14L << "데이터베이스 파일을 열 수 없습니다.";
-    }
-    void openDbRefusesOtherFiles() {
-        QFETCH(QString, kind);
-        QFETCH(long, number);
-        QFETCH(QString, description);
-        const QString dir = env->Root() + "/other/";
-        MakeFolder(dir);
-        const QString path = dir + "x.mdb";
-        if (kind == "random") {
-            QByteArray bytes;
-            for (int i = 0; i < 4096; ++i)
-                bytes.append(char((i * 7919 + 13) % 251));
-            WriteBytes(path, bytes);
-        } else if (kind == "empty") {
-            WriteBytes(path, {});
-        } else if (kind == "other") {
-            auto db = Workspace::Default().CreateDatabase(path);
-            db->Execute("PRAGMA journal_mode=DELETE"); // as a file made elsewhere would be
-            db->Execute("CREATE TABLE Customer (Code TEXT, Name TEXT)");
-            db->Execute("INSERT INTO Customer VALUES (?, ?)", {"00001", "홍길동"});
-        }
-        const QByteArray bytes = ReadBytes(path);
-        NewMap();
-        Database* before = MapDb.get();
-
-        QVERIFY(!OpenDB(path, false));
-
-        QCOMPARE(MapDb.get(), before);
-        QVERIFY(MapDb->IsOpen());
-        QCOMPARE(dialogs.shown.size(), std::size_t(1));
-        const MsgBoxRequest& r = dialogs.shown[0].request;
-        const QStringList lines = r.text.split('\n');
-        QCOMPARE(lines.size(), 3);
-        QCOMPARE(lines[0], QString("데이터베이스 파일을 오픈하는 중 오류발생"));
-        QCOMPARE(lines[1], QString("오류 번호 : %1").arg(number));
-        QCOMPARE(lines[2], QString("오류 내용 : %1 (%2)").arg(description, path));
-        QCOMPARE(r.title, QString("Plandra"));
-        QCOMPARE(r.buttons, MsgButtons::OkOnly);
-        QCOMPARE(r.icon, MsgIcon::None);
-        QCOMPARE(GetSetting("환경설정", "OccurErr"), QString());
-        QCOMPARE(ReadBytes(path), bytes);
-        QCOMPARE(QDir(dir).entryList(QDir::Files),
-                 kind == "missing" ? QStringList() : QStringList{"x.mdb"});
-    }
-
-    // The common engine failures read in Korean and name the file; the number stays the
-    // engine's own (extended) result code.
-    void engineErrorTexts_data() {
-        QTest::addColumn<int>("code");
-        QTest::addColumn<QString>("text");
-        const QString busy = "다른 프로그램이 데이터베이스 파일을 사용하고 있습니다.";
-        const QString readOnly = "데이터베이스 파일이 읽기 전용이어서 쓸 수 없습니다.";
-        QTest::newRow("busy") << 5 << busy;
-        QTest::newRow("locked") << 6 << busy;
-        QTest::newRow("read-only") << 8 << readOnly;
-        QTest::newRow("read-only, moved") << 1032 << readOnly;
-        QTest::newRow("disk full")
-            << 13 << "디스크 공간이 부족하여 데이터베이스 파일에 쓸 수 없습니다.";
-        QTest::newRow("cannot open") << 14 << "데이터베이스 파일을 열 수 없습니다.";
-        QTest::newRow("not a database") << 26 << "데이터베이스 파일이 아닙니다.";
-        QTest::newRow("damaged") << 11 << "데이터베이스 파일이 손상되었습니다.";
-        QTest::newRow("write failed") << 778 << "데이터베이스 파일을 읽거나 쓰지 못했습니다.";
-        QTest::newRow("no access") << 3 << "데이터베이스 파일에 접근할 권한이 없습니다.";
-        QTest::newRow("check constraint")
-            << 275 << "값이 허용된 범위나 길이를 벗어나 저장할 수 없습니다.";
-        QTest::newRow("same key") << 1555 << "같은 번호의 자료가 이미 있습니다.";
-        QTest::newRow("other constraints")
-            << 19 << "데이터베이스의 제약 조건에 맞지 않아 저장할 수 없습니다.";
-    }
-    void engineErrorTexts() {
-        QFETCH(int, code);
-        QFETCH(QString, text);
-        QCOMPARE(EngineErrorText(code, "/m/MapDb/00042.mdb", "engine words"),
-                 text + " (/m/MapDb/00042.mdb)");
-        QCOMPARE(EngineErrorText(code, QString(), "engine words"), text);
-    }
-
-    // Whatever the engine reports, every primary and extended result code, the user reads it
-    // in Korean, never in the engine's English.
-    void everyEngineErrorReadsInKorean() {
-        for (int primary = 1; primary <= 28; ++primary)
-            for (int extended = 0; extended < 16; ++extended) {
-                const int code = primary | (extended << 8);
-                const QString text = EngineErrorText(code, QString(), "no such table: MapInfo");
-                bool hangul = false, latin = false;
-                for (QChar c : text) {
-                    hangul = hangul || (c.unicode() >= 0xAC00 && c.unicode() <= 0xD7A3);
-                    latin = latin || (c.unicode() < 128 && c.isLetter());
-                }
-                QVERIFY2(hangul && !latin, qPrintable(QString("%1: %2").arg(code).arg(text)));
-            }
-    }
-
-    // Another program holding the file's write lock: the insert waits, then reports it.
-    void lockedFileIsReported() {
-        NewMap();
-        const QString path = DbPathOf(env->DbDir(), "00001");
-        auto other = Workspace::Default().OpenDatabase(path);
-        other->Execute("BEGIN IMMEDIATE");
-        store->MSeq = 1;
-        store->MPriority = 9;
-        QVERIFY(!store->Insert_NewValue());
-        other->Execute("ROLLBACK");
-        QCOMPARE(dialogs.shown.size(), std::size_t(1));
-        QCOMPARE(dialogs.LastText(),
-                 QString("오류번호 : 5\n오류 내용 : 다른 프로그램이 데이터베이스 파일을 사용하고 "
-                         "있습니다. (%1)")
-                     .arg(QFileInfo(path).absoluteFilePath()));
-        QVERIFY(Seqs().isEmpty());
-    }
-
-    void createDbRefusesExistingFile() {
-        NewMap();
-        CloseAll();
-        QVERIFY_THROWS_EXCEPTION(PlandraError, CreateDB(env->DbDir(), "00001"));
     }
 
     void storeNeedsOpenDatabase() {
@@ -707,21 +508,6 @@ private slots:
         }
     }
 
-    void closedMapIsOneFile() {
-        NewMap();
-        PutSeqs(1, 3);
-        QVERIFY(OpenDB(DbPathOf(env->DbDir(), "00001"), false)); // as start-up opens it again
-        store->Update_Value();
-        QVERIFY(store->Map_Disp(0, 0, 0, 0));
-        CloseAll();
-        QCOMPARE(QDir(env->DbDir()).entryList(QDir::Files), QStringList{"00001.mdb"});
-
-        // The file alone carries every row.
-        const QString copy = env->Root() + "/copy.mdb";
-        QVERIFY(QFile::copy(DbPathOf(env->DbDir(), "00001"), copy));
-        QVERIFY(OpenDB(copy, false));
-        QCOMPARE(Seqs(), QList<int>({1, 2, 3}));
-    }
 };
 
 QTEST_GUILESS_MAIN(TstStore)

@@ -41,7 +41,8 @@ ServerAddress ServerAddress::Parse(const QString& conninfo) {
     for (const PQconninfoOption* o = parsed.get(); o->keyword; ++o) {
         if (!o->val || !*o->val) continue;
         const std::string key = o->keyword;
-        if (key == "password") {
+        // sslpassword unlocks the client key: a secret as well.
+        if (key == "password" || key == "sslpassword") {
             throw PlandraError(
                 long(ErrNo::ServerSetting),
                 ErrDescription(ErrNo::ServerSetting) +

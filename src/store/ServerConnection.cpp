@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <poll.h>
+
 void ServerResultFree::operator()(pg_result* r) const {
     PQclear(r);
 }
@@ -146,8 +148,15 @@ void ServerConnection::Reconnect() {
 
 bool ServerConnection::Alive() {
     if (!m_conn || PQstatus(m_conn) != CONNECTION_OK) return false;
-    // Nothing is waiting in a healthy idle session; a notice is read and dropped.
-    if (!PQconsumeInput(m_conn)) return false;
+    // Nothing is waiting in a healthy idle session; a notice is read and dropped. A session the
+    // server ended sends its reason first and then closes: one read takes the reason only, the
+    // next finds the end. Read as long as something waits, without ever blocking.
+    for (int reads = 0; reads < 16; ++reads) {
+        pollfd waiting{PQsocket(m_conn), POLLIN, 0};
+        if (waiting.fd < 0) return false;
+        if (::poll(&waiting, 1, 0) <= 0) break;
+        if (!PQconsumeInput(m_conn) || PQstatus(m_conn) != CONNECTION_OK) return false;
+    }
     while (PGnotify* n = PQnotifies(m_conn))
         PQfreemem(n);
     return PQstatus(m_conn) == CONNECTION_OK;
