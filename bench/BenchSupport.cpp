@@ -5,11 +5,16 @@
 #include "Fonts.h"
 #include "GobalMod.h"
 #include "MapColumns.h"
+#include "ServerAddress.h"
+#include "ServerConnection.h"
+#include "ServerSchema.h"
 #include "Settings.h"
+#include "Transaction.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFontMetrics>
+#include <QImage>
 #include <QSettings>
 #include <QStringList>
 #include <QTest>
@@ -47,35 +52,95 @@ QString BenchLabel(int i) {
     return label.left(syllables);
 }
 
-BenchMap::BenchMap(int items, const QString& code) : m_code(code) {
+std::optional<QString> BenchConninfo(BenchEngine engine) {
+    if (engine == BenchEngine::File) return QString();
+    const QString conninfo = qEnvironmentVariable(engine == BenchEngine::Socket ? "PLANDRA_TEST_PG_SOCKET"
+                                                                                : "PLANDRA_TEST_PG_TCP");
+    if (conninfo.isEmpty()) return std::nullopt;
+    return conninfo;
+}
+
+const char* BenchEngineName(BenchEngine engine) {
+    switch (engine) {
+    case BenchEngine::File: return "File";
+    case BenchEngine::Socket: return "Socket";
+    case BenchEngine::Tcp: return "Tcp";
+    }
+    return "";
+}
+
+void SeedBenchRows(const QString& dbFolder, const QString& code, int items) {
+    if (!DbServer.isEmpty()) {
+        // A customer of an earlier figure goes first, with its rows and marks.
+        ServerConnection conn(ServerAddress::Parse(DbServer));
+        ServerSchema::Ensure(conn);
+        conn.Run(QStringLiteral("DELETE FROM plandra.customers WHERE code = ?"), {code});
+    }
+    CreateDB(dbFolder, code);
+    const QString insert = MapInfo_InsertSql();
+    // Each label's box is as large as the text tool makes it: the text's width and height.
+    const QFontMetrics metrics(QFont(SubstituteFamily(QStringLiteral("NanumGothic")), 9));
+    Transaction(*MapDb, [&] {
+        for (int i = 1; i <= items; ++i) {
+            const bool text = i % 2 == 1;
+            const int x = (i * 37) % 460, y = (i * 53) % 300;
+            const QString label = text ? BenchLabel(i) : QString();
+            const int w = text ? metrics.horizontalAdvance(label) : 25;
+            const int h = text ? metrics.height() : 25;
+            const auto seq = std::int16_t(i);
+            const MapRecord r =
+                text ? TextRecord(seq, x, y, x + w, y + h, 0, 16777215, label, seq, 9, "보통",
+                                  "NanumGothic")
+                     : StampRecord(seq, std::int16_t(9 + i % 11), x, y, x + w, y + h, 0, 16777215, seq);
+            MapDb->Execute(insert, InsertParams(r));
+        }
+    });
+    CloseDB(MapDb);
+}
+
+BenchMap::BenchMap(int items, const QString& code, BenchEngine engine) : m_code(code) {
     QDir().mkpath(AppDir() + "/MapDb");
     QDir().mkpath(AppDir() + "/Maps");
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_dir.path() + "/config");
     SetAppFolderOverride(AppDir());
     SaveSetting("사용자", "Code", code);
     SaveSetting("사용자", "MapVal", QString());
-    CreateDB(AppDir() + "/MapDb/", code);
-    CloseDB(MapDb);
-    auto db = Workspace::Default().OpenDatabase(DbPathOf(AppDir() + "/MapDb/", code));
-    db->Execute("BEGIN");
-    const QString insert = MapInfo_InsertSql();
-    // Each label's box is as large as the text tool makes it: the text's width and height.
-    const QFontMetrics metrics(QFont(SubstituteFamily(QStringLiteral("NanumGothic")), 9));
-    for (int i = 1; i <= items; ++i) {
-        const bool text = i % 2 == 1;
-        const int x = (i * 37) % 460, y = (i * 53) % 300;
-        const QString label = text ? BenchLabel(i) : QString();
-        const int w = text ? metrics.horizontalAdvance(label) : 25;
-        const int h = text ? metrics.height() : 25;
-        const auto seq = std::int16_t(i);
-        const MapRecord r =
-            text ? TextRecord(seq, x, y, x + w, y + h, 0, 16777215, label, seq, 9, "보통",
-                              "NanumGothic")
-                 : StampRecord(seq, std::int16_t(9 + i % 11), x, y, x + w, y + h, 0, 16777215, seq);
-        db->Execute(insert, InsertParams(r));
+    const std::optional<QString> conninfo = BenchConninfo(engine);
+    if (!conninfo) {
+        m_error = QStringLiteral("no server: scripts/bench starts one (PLANDRA_TEST_PG_SOCKET, "
+                                 "PLANDRA_TEST_PG_TCP)");
+        return;
     }
-    db->Execute("COMMIT");
-    db->Close();
+    m_conninfo = *conninfo;
+    SaveSetting("경로설정", "DB서버", m_conninfo);
+    DbServer = m_conninfo;
+    try {
+        Seed(code, items);
+    } catch (const PlandraError& e) {
+        m_error = e.Description();
+    }
+}
+
+void BenchMap::Seed(const QString& code, int items) {
+    m_codes << code;
+    SeedBenchRows(AppDir() + "/MapDb/", code, items);
+}
+
+void BenchMap::AddCustomer(const QString& code, int items) {
+    if (!m_error.isEmpty()) return;
+    Seed(code, items);
+    WritePictures(code);
+}
+
+void BenchMap::WritePictures(const QString& code) {
+    QImage picture(490, 325, QImage::Format_RGB32);
+    picture.fill(Qt::white);
+    for (const QString& name : {code + "_Back.jpg", code + ".jpg"})
+        picture.save(AppDir() + "/Maps/" + name, "JPG", 100);
+}
+
+void BenchMap::OpenAsSaved() {
+    SaveSetting("사용자", "MapVal", AppDir() + "/Maps/" + m_code + ".jpg");
 }
 
 QString BenchMap::DbPath() const {
@@ -84,6 +149,16 @@ QString BenchMap::DbPath() const {
 
 BenchMap::~BenchMap() {
     Close();
+    if (!m_conninfo.isEmpty()) {
+        try {
+            ServerConnection conn(ServerAddress::Parse(m_conninfo));
+            conn.Run(QStringLiteral("DELETE FROM plandra.customers WHERE code = ANY (?::text[])"),
+                     {QStringLiteral("{%1}").arg(m_codes.join(','))});
+        } catch (const PlandraError&) {
+            // A server gone by now keeps its rows; the run's server is thrown away.
+        }
+    }
+    DbServer.clear();
     SetAppFolderOverride(QString());
 }
 

@@ -46,6 +46,7 @@ double StartAndWait(QProcess& p, const QString& program, const QStringList& args
                       {"사용자", "Code", "00001"},
                       {"사용자", "MapVal", QString()},
                       {"경로설정", "Map경로", QString()},
+                      {"경로설정", "DB서버", map->Conninfo()},
                       {"인쇄", "Cust", QString()},
                       {"인쇄", "Phone", QString()},
                       {"인쇄", "Addr", QString()}});
@@ -155,6 +156,20 @@ void RegisterEditor(const char* name, const QString& path) {
         benchmark::RegisterBenchmark(("BM_Startup_Complete_" + n + std::to_string(items)).c_str(),
                                      startup("complete", items))
             ->Apply(StartupRuns);
+    // The same on the office's server, over its socket and over TCP loopback.
+    for (BenchEngine engine : {BenchEngine::Socket, BenchEngine::Tcp})
+        for (int items : {1000, 10000})
+            benchmark::RegisterBenchmark(("BM_Startup" + std::string(BenchEngineName(engine)) +
+                                          "_Complete_" + n + std::to_string(items))
+                                             .c_str(),
+                                         [path, engine, items](benchmark::State& state) {
+                                             BenchMap map(items, QStringLiteral("00001"), engine);
+                                             if (!map.Error().isEmpty())
+                                                 state.SkipWithError(map.Error().toUtf8().constData());
+                                             else
+                                                 Run(state, Editor(map, path), "complete");
+                                         })
+                ->Apply(StartupRuns);
     for (int items : {1000, 10000})
         benchmark::RegisterBenchmark(("BM_Memory_" + n + std::to_string(items)).c_str(),
                                      [path, items](benchmark::State& state) {

@@ -49,4 +49,18 @@ plandra_setup() {
   cmake --build "$build_dir" -j "$(nproc)"
 }
 
+# A throwaway PostgreSQL server for a benchmark run in DIR, stopped when the script ends however
+# it ends; exports its connection strings (PLANDRA_TEST_PG_SOCKET, PLANDRA_TEST_PG_TCP) and
+# PGPASSFILE for the benchmark programs.
+plandra_bench_server() {
+  local dir="$1"
+  # shellcheck disable=SC2064
+  trap "\"$PLANDRA_ROOT/scripts/pg-cluster\" stop \"$dir\" >/dev/null 2>&1 || true" EXIT
+  trap 'exit 130' INT
+  trap 'exit 143' TERM
+  "$PLANDRA_ROOT/scripts/pg-cluster" start "$dir" >&2 || { echo "the benchmarks' server did not start" >&2; exit 1; }
+  # shellcheck disable=SC1091
+  source "$dir/env"
+}
+
 PLANDRA_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
