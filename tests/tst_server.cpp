@@ -295,17 +295,27 @@ private slots:
     void cutTransaction_data() {
         QTest::addColumn<QString>("operation");
         QTest::addColumn<QString>("blocker");
-        QTest::newRow("Rows_Write, at its third row")
-            << "write" << "SELECT 1 FROM plandra.map_rows WHERE custcode = '00001' AND mseq = 3 FOR UPDATE";
-        QTest::newRow("Delete_Check(all), at its own state")
-            << "clear" << "SELECT 1 FROM plandra.customers WHERE code = '00001' FOR UPDATE";
+        // The store's writes run on the lock's session when the lock is taken before the store
+        // is made, as the editor takes it.
+        QTest::addColumn<bool>("onLockSession");
+        const QString row3 =
+            "SELECT 1 FROM plandra.map_rows WHERE custcode = '00001' AND mseq = 3 FOR UPDATE";
+        const QString state = "SELECT 1 FROM plandra.customers WHERE code = '00001' FOR UPDATE";
+        for (const bool lent : {false, true}) {
+            const char* where = lent ? ", on the lock's session" : "";
+            QTest::addRow("Rows_Write, at its third row%s", where) << "write" << row3 << lent;
+            QTest::addRow("Delete_Check(all), at its own state%s", where) << "clear" << state << lent;
+        }
     }
     void cutTransaction() {
         QFETCH(QString, operation);
         QFETCH(QString, blocker);
+        QFETCH(bool, onLockSession);
+        std::shared_ptr<ServerCustomer> lock;
+        if (onLockSession) lock = LockCustomerOnServer("00001", ErrNo::CustomerInUse);
         NewMap();
         PutSeqs(1, 5);
-        const auto lock = LockCustomerOnServer("00001", ErrNo::CustomerInUse);
+        if (!onLockSession) lock = LockCustomerOnServer("00001", ErrNo::CustomerInUse);
         const QString before = ServerRows();
         std::vector<RowsSnapshot::Row> moved = store->Rows_Snapshot().Rows;
         for (auto& r : moved)

@@ -128,6 +128,7 @@ void ServerConnection::Connect() {
     values.push_back(nullptr);
     PQfinish(m_conn);
     m_statements.clear();
+    m_prepared = 0;
     m_conn = PQconnectdbParams(keys.data(), values.data(), 0);
     if (!m_conn || PQstatus(m_conn) != CONNECTION_OK) {
         const QString reason = ConnectReason(m_conn);
@@ -182,12 +183,14 @@ ServerResult ServerConnection::Run(const QString& sql, const Params& params) {
     if (!m_conn || PQstatus(m_conn) != CONNECTION_OK)
         throw PlandraError(long(ErrNo::ServerUnreachable), ServerLostText(m_address));
     std::string text = Numbered(sql);
+    // A text's first use is sent with its values in one round trip; a text used again is
+    // prepared then, once, and from there on only its values travel.
     auto it = m_statements.find(text);
-    if (it == m_statements.end()) {
-        const std::string name = "s" + std::to_string(m_statements.size() + 1);
+    if (it != m_statements.end() && it->second.empty()) {
+        const std::string name = "s" + std::to_string(++m_prepared);
         ServerResult prepared(PQprepare(m_conn, name.c_str(), text.c_str(), 0, nullptr));
         if (!prepared || PQresultStatus(prepared.get()) != PGRES_COMMAND_OK) Raise(prepared.get());
-        it = m_statements.emplace(std::move(text), name).first;
+        it->second = name;
     }
     std::vector<QByteArray> texts;
     texts.reserve(params.size());
@@ -197,8 +200,12 @@ ServerResult ServerConnection::Run(const QString& sql, const Params& params) {
         texts.push_back(v.isNull() ? QByteArray() : TextOf(v));
         values.push_back(v.isNull() ? nullptr : texts.back().constData());
     }
-    ServerResult r(PQexecPrepared(m_conn, it->second.c_str(), int(values.size()), values.data(),
-                                  nullptr, nullptr, 0));
+    ServerResult r(it != m_statements.end()
+                       ? PQexecPrepared(m_conn, it->second.c_str(), int(values.size()),
+                                        values.data(), nullptr, nullptr, 0)
+                       : PQexecParams(m_conn, text.c_str(), int(values.size()), nullptr,
+                                      values.data(), nullptr, nullptr, 0));
+    if (it == m_statements.end()) m_statements.emplace(std::move(text), std::string());
     const ExecStatusType status = r ? PQresultStatus(r.get()) : PGRES_FATAL_ERROR;
     if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) Raise(r.get());
     return r;

@@ -45,7 +45,9 @@ private:
 
     ServerAddress m_address;
     pg_conn* m_conn = nullptr;
+    // Each text sent on this session, with the name it was prepared under (empty: used once).
     std::unordered_map<std::string, std::string> m_statements;
+    int m_prepared = 0;
 };
 
 // The Korean text of a lost or refused connection to the server.

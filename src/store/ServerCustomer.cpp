@@ -75,7 +75,12 @@ void ServerCustomer::Check() {
     if (m_held && m_conn->Alive()) return;
     // The lock went with its session.
     m_held = false;
-    if (!m_conn->Alive()) m_conn->Reconnect();
+    if (!m_conn->Alive()) {
+        if (m_lentInTransaction)
+            throw PlandraError(long(ErrNo::ServerUnreachable), ServerLostText(m_conn->Address()));
+        m_conn->Reconnect();
+        if (m_lent) ServerSchema::Enter(*m_conn, m_code, m_writer);
+    }
     if (!TryLock()) RaiseError(ErrNo::CustomerInUse, m_code);
     m_held = true;
     // The map is as this editor left it when nobody wrote since the lock was first taken, or
@@ -84,4 +89,15 @@ void ServerCustomer::Check() {
     if (writer == m_writer || (revision == m_revision && writer == m_lastWriter)) return;
     m_changed = true;
     RaiseError(ErrNo::ChangedElsewhere, m_code);
+}
+
+ServerConnection* ServerCustomer::Lend() {
+    if (!m_locked || m_lent) return nullptr;
+    m_lent = true;
+    return m_conn.get();
+}
+
+void ServerCustomer::GiveBack() {
+    m_lent = false;
+    m_lentInTransaction = false;
 }

@@ -31,6 +31,14 @@ public:
     // and ServerUnreachable while the server is away.
     void Check();
 
+    // The lock's session, lent to one connection of the customer's map (the store's own writes),
+    // so that an editor holds two sessions on the server, not three; null when the lock is not
+    // taken or the session is lent already. The borrower says when it runs a transaction: a
+    // session lost then is not made again under it (its transaction went with it).
+    ServerConnection* Lend();
+    void GiveBack();
+    void SetLentInTransaction(bool running) { m_lentInTransaction = running; }
+
 private:
     ServerCustomer(const ServerAddress& address, QString code);
     bool TryLock();
@@ -43,6 +51,8 @@ private:
     bool m_locked = false;
     bool m_held = false;
     bool m_changed = false;
+    bool m_lent = false;
+    bool m_lentInTransaction = false;
     std::int64_t m_revision = 0;
     QString m_lastWriter;
 };

@@ -8,14 +8,34 @@
 #include <QStringList>
 
 ServerDatabase::ServerDatabase(const ServerAddress& address, const QString& code)
+    : ServerDatabase(address, code, Session::Own) {}
+
+ServerDatabase::ServerDatabase(const ServerAddress& address, const QString& code, Session session)
     : Database(NameOf(address, code)), m_address(address), m_code(code),
-      m_customer(ServerCustomer::Of(address, code)),
-      m_conn(std::make_unique<ServerConnection>(address)) {
-    ServerSchema::Enter(*m_conn, m_code, m_customer->Writer());
-    ServerSchema::AddCustomer(*m_conn, m_code);
+      m_customer(ServerCustomer::Of(address, code)) {
+    if (session == Session::LockSession) m_conn = m_customer->Lend();
+    m_borrowed = m_conn != nullptr;
+    if (!m_borrowed) {
+        m_own = std::make_unique<ServerConnection>(address);
+        m_conn = m_own.get();
+    }
+    try {
+        ServerSchema::Enter(*m_conn, m_code, m_customer->Writer());
+        ServerSchema::AddCustomer(*m_conn, m_code);
+    } catch (...) {
+        if (m_borrowed) m_customer->GiveBack();
+        throw;
+    }
 }
 
-ServerDatabase::~ServerDatabase() = default;
+ServerDatabase::~ServerDatabase() {
+    ServerDatabase::Close();
+}
+
+void ServerDatabase::SetInTransaction(bool running) {
+    m_inTransaction = running;
+    if (m_borrowed) m_customer->SetLentInTransaction(running);
+}
 
 QString ServerDatabase::NameOf(const ServerAddress& address, const QString& code) {
     return QStringLiteral("DB 서버 %1, 고객 %2").arg(address.Display(), code);
@@ -31,7 +51,8 @@ bool ServerDatabase::HasCustomer(const ServerAddress& address, const QString& co
 
 void ServerDatabase::Ready() {
     if (!m_conn) RaiseError(ErrNo::DatabaseNotOpen);
-    if (!m_conn->Alive()) {
+    // The lock's session is made again by its holder, with the lock.
+    if (!m_borrowed && !m_conn->Alive()) {
         if (m_inTransaction)
             throw PlandraError(long(ErrNo::ServerUnreachable), ServerLostText(m_address));
         m_conn->Reconnect();
@@ -51,12 +72,16 @@ std::unique_ptr<Recordset> ServerDatabase::OpenRecordset(const QString& sql, con
 }
 
 void ServerDatabase::Close() {
-    m_conn.reset();
+    if (m_borrowed && m_customer) m_customer->GiveBack();
+    m_borrowed = false;
+    m_conn = nullptr;
+    m_own.reset();
     m_customer.reset();
 }
 
 std::unique_ptr<Database> ServerDatabase::OpenAgain() {
-    return std::make_unique<ServerDatabase>(m_address, m_code);
+    // The store's own connection, which writes: on the lock's session when it is free.
+    return std::make_unique<ServerDatabase>(m_address, m_code, Session::LockSession);
 }
 
 void ServerDatabase::RequireCustomer(const QString& code) {
@@ -75,16 +100,16 @@ void ServerDatabase::Begin(bool) {
     // Every commit of the server is durable (synchronous_commit as the server is set up).
     Ready();
     m_conn->Run(QStringLiteral("BEGIN"));
-    m_inTransaction = true;
+    SetInTransaction(true);
 }
 
 void ServerDatabase::Commit() {
     m_conn->Run(QStringLiteral("COMMIT"));
-    m_inTransaction = false;
+    SetInTransaction(false);
 }
 
 void ServerDatabase::Rollback() {
-    m_inTransaction = false;
+    SetInTransaction(false);
     try {
         if (m_conn && m_conn->Alive()) m_conn->Run(QStringLiteral("ROLLBACK"));
     } catch (const PlandraError&) {

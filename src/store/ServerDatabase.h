@@ -13,6 +13,10 @@ public:
     // A connection to the customer's map on the server; the customer is made there when it has
     // none. Raises ServerUnreachable when the server cannot be reached.
     ServerDatabase(const ServerAddress& address, const QString& code);
+    // The same, on the session that holds the customer's lock when this process holds it and
+    // has not lent it already (one session fewer per editor).
+    enum class Session { Own, LockSession };
+    ServerDatabase(const ServerAddress& address, const QString& code, Session session);
     ~ServerDatabase() override;
 
     // What a connection to the customer is named in messages.
@@ -53,6 +57,10 @@ private:
     ServerAddress m_address;
     QString m_code;
     std::shared_ptr<ServerCustomer> m_customer;
-    std::unique_ptr<ServerConnection> m_conn;
+    std::unique_ptr<ServerConnection> m_own;
+    // The session statements go to: its own, or the lock's, lent.
+    ServerConnection* m_conn = nullptr;
+    bool m_borrowed = false;
     bool m_inTransaction = false;
+    void SetInTransaction(bool running);
 };
