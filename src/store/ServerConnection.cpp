@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <poll.h>
+
 void ServerResultFree::operator()(pg_result* r) const {
     PQclear(r);
 }
@@ -146,10 +148,18 @@ void ServerConnection::Reconnect() {
 
 bool ServerConnection::Alive() {
     if (!m_conn || PQstatus(m_conn) != CONNECTION_OK) return false;
-    // Nothing is waiting in a healthy idle session; a notice is read and dropped.
-    if (!PQconsumeInput(m_conn)) return false;
-    while (PGnotify* n = PQnotifies(m_conn))
-        PQfreemem(n);
+    // Nothing is waiting in a healthy idle session; a notice is read and dropped. A session the
+    // server ended sends its last message and closes: one read takes the message, and the close
+    // shows only to the next one, so the socket is read for as long as it has something.
+    for (int reads = 0; reads < 8; ++reads) {
+        pollfd fd{PQsocket(m_conn), POLLIN, 0};
+        if (fd.fd < 0) return false;
+        if (::poll(&fd, 1, 0) <= 0) break;
+        if (!PQconsumeInput(m_conn)) return false;
+        while (PGnotify* n = PQnotifies(m_conn))
+            PQfreemem(n);
+        if (PQstatus(m_conn) != CONNECTION_OK) return false;
+    }
     return PQstatus(m_conn) == CONNECTION_OK;
 }
 
