@@ -12,9 +12,11 @@
 //   save             저 장
 //   items            the item boxes, "index:left,top,width,height" each
 //   grab PATH        the canvas with its items, as shown, to PATH (PNG)
-//   close yes|no     closes the window, the exit prompt answered so; the helper then ends
+//   close yes|no     closes the window, the exit prompt answered so (" the store is still
+//                    open" when the shut-down left it open); the helper then ends
 #include "EditorFixture.h"
 #include "Fonts.h"
+#include "GobalMod.h"
 #include "FrmMap.h"
 #include "ItemBox.h"
 #include "ScriptedDialogs.h"
@@ -90,7 +92,8 @@ int main(int argc, char** argv) {
             dialogs.answers = {words.value(1) == QLatin1String("yes") ? MsgResult::Yes
                                                                       : MsgResult::No};
             w.close();
-            Answer(dialogs);
+            // What the shut-down left open would only be closed by the program's exit.
+            Answer(dialogs, MapDb ? QStringLiteral(" the store is still open") : QString());
             return 0;
         } else {
             extra = QStringLiteral(" unknown command");

@@ -97,9 +97,17 @@ public:
         Send(command);
         return Next();
     }
-    bool Close(bool yes = false) {
+    // Closes the window; what went wrong, or empty.
+    QString Close(bool yes = false) {
         last = Do(yes ? "close yes" : "close no");
-        return p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit;
+        if (!p.waitForFinished(60000)) return "the editor does not end: " + last.text;
+        if (last.text.contains("still open")) return last.text;
+        if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+            return QString("the editor ended with status %1 (%2): %3")
+                .arg(p.exitCode())
+                .arg(p.exitStatus() == QProcess::CrashExit ? "crashed" : "normal")
+                .arg(last.text);
+        return {};
     }
     QProcess p;
     Reply opened, last;
@@ -192,7 +200,7 @@ class TstOffice : public QObject {
         QVERIFY(a->Do("paint " + LabelColour(label).name()).Clean());
         const Reply saved = a->Do("save");
         QVERIFY2(saved.Clean(), qPrintable(saved.text));
-        QVERIFY(a->Close());
+        QCOMPARE(a->Close(), QString());
     }
     // The pair in the shared folder is of one save; its label.
     std::optional<int> PairLabel() {
@@ -239,7 +247,7 @@ private slots:
             QVERIFY2(b.opened.text.contains("오류 번호 : 1006"), qPrintable(b.opened.text));
             QVERIFY2(b.opened.text.contains("다른 약도 편집기에서 편집하고 있습니다"),
                      qPrintable(b.opened.text));
-            QVERIFY(b.Close(true));
+            QCOMPARE(b.Close(true), QString());
         }
         QCOMPARE(ServerRows(server), rows);
         QCOMPARE(Files(shared), pictures);
@@ -249,7 +257,7 @@ private slots:
         QCOMPARE(B.Setting("사용자", "MapVal"), shared + kCode + ".jpg");
         QVERIFY(!QFile::exists(B.App() + "/MapDb/00042.mdb"));
 
-        QVERIFY(a->Close());
+        QCOMPARE(a->Close(), QString());
         auto b = Start(B);
         QVERIFY2(b->opened.Clean(), qPrintable(b->opened.text));
         QCOMPARE(b->Do("items").text, aItems);
@@ -257,7 +265,7 @@ private slots:
         const double off = Differing(QImage(A.root + "/a.png"), QImage(B.root + "/b.png"));
         QVERIFY2(off < 0.005, qPrintable(QString("%1 of the pixels differ").arg(off)));
         QCOMPARE(*PairLabel(), 2);
-        QVERIFY(b->Close());
+        QCOMPARE(b->Close(), QString());
         QCOMPARE(ServerRows(server), rows);
     }
 
@@ -314,7 +322,7 @@ private slots:
 
             auto b = Start(B);
             QVERIFY2(b->opened.Clean(), qPrintable(QString("round %1: %2").arg(round).arg(b->opened.text)));
-            QVERIFY(b->Close());
+            QCOMPARE(b->Close(), QString());
             // No staged picture is left once the start-up has run.
             QCOMPARE(Files(shared).keys().filter(QRegularExpression("^\\.")), QStringList());
             const std::optional<int> now = PairLabel();
@@ -396,14 +404,14 @@ private slots:
         const Reply saved = a->Do("save");
         QVERIFY2(saved.Clean(), qPrintable(saved.text));
         QVERIFY(a->Do("grab " + A.root + "/saved.png").Clean());
-        QVERIFY(a->Close());
+        QCOMPARE(a->Close(), QString());
         auto b = Start(B);
         QVERIFY2(b->opened.Clean(), qPrintable(b->opened.text));
         QVERIFY(b->Do("grab " + B.root + "/b.png").Clean());
         QCOMPARE(*PairLabel(), 2);
         const double off = Differing(QImage(A.root + "/saved.png"), QImage(B.root + "/b.png"));
         QVERIFY2(off < 0.005, qPrintable(QString("%1 of the pixels differ").arg(off)));
-        QVERIFY(b->Close());
+        QCOMPARE(b->Close(), QString());
         QCOMPARE(ServerRows(server), rows);
     }
 
@@ -448,16 +456,16 @@ private slots:
             if (other == "looks") {
                 auto b = Start(B);
                 QVERIFY2(b->opened.Clean(), qPrintable(b->opened.text));
-                QVERIFY(b->Close());
+                QCOMPARE(b->Close(), QString());
             }
             const Reply r = a->Do(action);
             QVERIFY2(r.Clean(), qPrintable(r.text));
-            QVERIFY(a->Close(true));
+            QCOMPARE(a->Close(true), QString());
             QVERIFY2(!a->last.error && !a->last.text.contains("오류"), qPrintable(a->last.text));
             auto b = Start(B);
             QVERIFY2(b->opened.Clean(), qPrintable(b->opened.text));
             QCOMPARE(*PairLabel(), 2);
-            QVERIFY(b->Close());
+            QCOMPARE(b->Close(), QString());
             return;
         }
         {
@@ -466,7 +474,7 @@ private slots:
             QVERIFY(b->Do("stamp").Clean());
             QVERIFY(b->Do("paint " + LabelColour(3).name()).Clean());
             QVERIFY(b->Do("save").Clean());
-            QVERIFY(b->Close());
+            QCOMPARE(b->Close(), QString());
         }
         const QStringList rows = ServerRows(server);
         const auto pictures = Files(shared);
@@ -485,13 +493,13 @@ private slots:
         QCOMPARE(ServerRows(server), rows);
         QCOMPARE(Files(shared), pictures);
         // Every later write is refused as well, the exit prompt's save among them.
-        QVERIFY(a->Close(true));
+        QCOMPARE(a->Close(true), QString());
         QVERIFY2(a->last.text.contains("오류 번호 : 1010"), qPrintable(a->last.text));
         QCOMPARE(ServerRows(server), rows);
         QCOMPARE(Files(shared), pictures);
         auto b = Start(B);
         QVERIFY2(b->opened.Clean(), qPrintable(b->opened.text));
-        QVERIFY(b->Close());
+        QCOMPARE(b->Close(), QString());
     }
 
     // A start-up on a machine whose picture folder holds pictures of another save than the
@@ -524,7 +532,7 @@ private slots:
                 QVERIFY(aim.Fired());
             } else {
                 QVERIFY(a->Do("save").Clean());
-                QVERIFY(a->Close());
+                QCOMPARE(a->Close(), QString());
             }
         }
         const QStringList rows = ServerRows(server);
@@ -537,7 +545,7 @@ private slots:
             QVERIFY2(b.opened.text.contains("오류 번호 : 1012"), qPrintable(b.opened.text));
             QVERIFY2(b.opened.text.contains("다른 컴퓨터에서 저장한 그림이 이 폴더에 없습니다"),
                      qPrintable(b.opened.text));
-            QVERIFY(b.Close(true));
+            QCOMPARE(b.Close(true), QString());
         }
         QCOMPARE(ServerRows(server), rows);
         QCOMPARE(CustomerState(server), state);
@@ -549,7 +557,7 @@ private slots:
         auto a = Start(A);
         QVERIFY2(a->opened.Clean(), qPrintable(a->opened.text));
         QCOMPARE(*PairLabel(), 2);
-        QVERIFY(a->Close());
+        QCOMPARE(a->Close(), QString());
     }
 
     // What the launcher reports for a start the editor refuses.
@@ -586,7 +594,7 @@ private slots:
         QVERIFY2(r.err.contains(error.toUtf8()), r.err.constData());
         QCOMPARE(ServerRows(server), rows);
         QCOMPARE(Files(shared), pictures);
-        if (a) QVERIFY(a->Close());
+        if (a) QCOMPARE(a->Close(), QString());
     }
 };
 
