@@ -113,6 +113,16 @@ public:
     Reply opened, last;
 };
 
+// A start-up of the machine that must be refused with these texts; it is closed, its exit
+// prompt (if any) answered 예. What went wrong, or empty.
+QString RefusedStart(const Machine& m, const QStringList& texts) {
+    Editor e(m);
+    if (!e.opened.error) return "not refused: " + e.opened.text;
+    for (const QString& t : texts)
+        if (!e.opened.text.contains(t)) return "no \"" + t + "\" in: " + e.opened.text;
+    return e.Close(true);
+}
+
 // The customer's rows on the server, one text a row, and its state row.
 QStringList ServerRows(const QString& conninfo, const QString& code = kCode) {
     const auto out = TestServer_Sql(
@@ -241,14 +251,8 @@ private slots:
         const auto pictures = Files(shared);
 
         B.Launch(shared, server);
-        {
-            Editor b(B);
-            QVERIFY(b.opened.error);
-            QVERIFY2(b.opened.text.contains("오류 번호 : 1006"), qPrintable(b.opened.text));
-            QVERIFY2(b.opened.text.contains("다른 약도 편집기에서 편집하고 있습니다"),
-                     qPrintable(b.opened.text));
-            QCOMPARE(b.Close(true), QString());
-        }
+        QCOMPARE(RefusedStart(B, {"오류 번호 : 1006", "다른 약도 편집기에서 편집하고 있습니다"}),
+                 QString());
         QCOMPARE(ServerRows(server), rows);
         QCOMPARE(Files(shared), pictures);
         // The refused start leaves the store's preferences and the normal end unwritten.
@@ -539,14 +543,8 @@ private slots:
         const QString state = CustomerState(server);
         const auto pictures = Files(shared), own = Files(local);
         B.Launch(local, server);
-        {
-            Editor b(B);
-            QVERIFY(b.opened.error);
-            QVERIFY2(b.opened.text.contains("오류 번호 : 1012"), qPrintable(b.opened.text));
-            QVERIFY2(b.opened.text.contains("다른 컴퓨터에서 저장한 그림이 이 폴더에 없습니다"),
-                     qPrintable(b.opened.text));
-            QCOMPARE(b.Close(true), QString());
-        }
+        QCOMPARE(RefusedStart(B, {"오류 번호 : 1012", "다른 컴퓨터에서 저장한 그림이 이 폴더에 없습니다"}),
+                 QString());
         QCOMPARE(ServerRows(server), rows);
         QCOMPARE(CustomerState(server), state);
         QCOMPARE(Files(shared), pictures);
