@@ -110,7 +110,7 @@ void EditorRun::Close() {
     if (w) w->close();
 }
 
-void EditorRun::Drag(QWidget* widget, QPoint from, QPoint to, int steps) {
+void DragOn(QWidget* widget, QPoint from, QPoint to, int steps) {
     QTest::mousePress(widget, Qt::LeftButton, Qt::NoModifier, from);
     for (int i = 1; i <= steps; ++i) {
         const QPoint p = from + (to - from) * i / steps;
@@ -128,4 +128,8 @@ void EditorRun::Drag(QWidget* widget, QPoint from, QPoint to, int steps) {
                         Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(widget, &release);
     QTest::mouseRelease(widget->window(), Qt::LeftButton, Qt::NoModifier, QPoint(-1, -1));
+}
+
+void EditorRun::Drag(QWidget* widget, QPoint from, QPoint to, int steps) {
+    DragOn(widget, from, to, steps);
 }

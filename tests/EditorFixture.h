@@ -44,6 +44,9 @@ std::vector<StoredRow> ReadRows(const TestEnv& env, const QString& code);
 // A picture file of the given size and colour (JPEG or BMP by the extension).
 void MakePicture(const QString& path, QSize size, QColor color);
 
+// Widget-relative press/move/release with the button held, as EditorRun::Drag.
+void DragOn(QWidget* widget, QPoint from, QPoint to, int steps = 4);
+
 class EditorRun {
 public:
     explicit EditorRun(const TestEnv& env) : m_env(env) {}

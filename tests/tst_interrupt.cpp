@@ -5,6 +5,7 @@
 #include "Dao.h"
 #include "EditorFixture.h"
 #include "JpegWriter.h"
+#include "KillAim.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -15,15 +16,9 @@
 #include <QSet>
 #include <QtTest>
 
-#include <atomic>
 #include <optional>
-#include <thread>
 
-#include <poll.h>
 #include <signal.h>
-#include <sys/eventfd.h>
-#include <sys/inotify.h>
-#include <unistd.h>
 
 namespace {
 constexpr int kMaxKills = 300;
@@ -94,78 +89,6 @@ std::vector<SeedRow> Stamps(int kind, int count) {
                         .picIndex = std::int16_t(i)});
     return rows;
 }
-
-// The steps of a save as the folders show them, each the moment a kill is aimed at.
-enum class Step {
-    Staging,      // the first hidden file created beside the pictures
-    Staged,       // both hidden files written and closed
-    Record,       // the first write to the database after that
-    FirstRename,  // the background renamed into place
-    SecondRename, // the map picture renamed into place
-};
-
-// Watches the customer's two folders from a thread of its own and sends SIGKILL to the process
-// at the first sight of the step: a few microseconds after it, wherever the process then is.
-class KillAim {
-public:
-    KillAim(const TestEnv& env, Step step, qint64 pid)
-        : m_step(step), m_pid(pid), m_inotify(inotify_init1(IN_CLOEXEC)),
-          m_stop(eventfd(0, EFD_CLOEXEC)) {
-        m_maps = inotify_add_watch(m_inotify, QFile::encodeName(env.MapsDir()).constData(),
-                                   IN_CREATE | IN_CLOSE_WRITE | IN_MOVED_TO);
-        m_db = inotify_add_watch(m_inotify, QFile::encodeName(env.DbDir()).constData(), IN_MODIFY);
-        m_thread = std::thread([this] { Watch(); });
-    }
-    ~KillAim() {
-        const quint64 one = 1;
-        if (::write(m_stop, &one, sizeof one) != sizeof one) std::abort();
-        m_thread.join();
-        ::close(m_inotify);
-        ::close(m_stop);
-    }
-    bool Ready() const { return m_maps >= 0 && m_db >= 0; }
-    bool Fired() const { return m_fired; }
-
-private:
-    void Watch() {
-        int closes = 0;
-        alignas(inotify_event) char buffer[16 * 1024];
-        for (;;) {
-            pollfd fds[2] = {{m_inotify, POLLIN, 0}, {m_stop, POLLIN, 0}};
-            if (::poll(fds, 2, -1) < 0 || (fds[1].revents & POLLIN)) return;
-            const ssize_t n = ::read(m_inotify, buffer, sizeof buffer);
-            for (ssize_t at = 0; at < n;) {
-                const auto* e = reinterpret_cast<const inotify_event*>(buffer + at);
-                at += ssize_t(sizeof(inotify_event) + e->len);
-                const QString name = e->len ? QFile::decodeName(e->name) : QString();
-                const bool hidden = e->wd == m_maps && name.startsWith('.');
-                if (hidden && (e->mask & IN_CLOSE_WRITE)) ++closes;
-                bool hit = false;
-                switch (m_step) {
-                case Step::Staging: hit = hidden && (e->mask & IN_CREATE); break;
-                case Step::Staged: hit = closes == 2; break;
-                case Step::Record: hit = closes >= 2 && e->wd == m_db; break;
-                case Step::FirstRename:
-                    hit = (e->mask & IN_MOVED_TO) && name == "00042_Back.jpg";
-                    break;
-                case Step::SecondRename:
-                    hit = (e->mask & IN_MOVED_TO) && name == "00042.jpg";
-                    break;
-                }
-                if (hit) {
-                    ::kill(pid_t(m_pid), SIGKILL);
-                    m_fired = true;
-                    return;
-                }
-            }
-        }
-    }
-    Step m_step;
-    qint64 m_pid;
-    int m_inotify, m_stop, m_maps = -1, m_db = -1;
-    std::atomic<bool> m_fired{false};
-    std::thread m_thread;
-};
 
 // Which save a picture is: each fills a box with a colour of its own.
 QColor LabelColour(int label) {
@@ -375,7 +298,7 @@ private slots:
 
             std::optional<KillAim> aim;
             if (round > 0) {
-                aim.emplace(env, step, p.processId());
+                aim.emplace(env.MapsDir(), env.DbDir(), "00042", step, p.processId());
                 QVERIFY(aim->Ready());
             }
             p.write("go\n");

@@ -2,6 +2,7 @@
 // reports, its exit status, and the installed tree.
 #include "Dao.h"
 #include "EditorFixture.h"
+#include "LauncherRun.h"
 #include "FileLock.h"
 #include "GobalMod.h"
 #include "LaunchLock.h"
@@ -24,7 +25,6 @@
 #include <unistd.h>
 
 namespace {
-using Values = QMap<QString, QString>;
 
 QProcessEnvironment ChildEnv(const TestEnv& env) {
     QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
@@ -32,31 +32,6 @@ QProcessEnvironment ChildEnv(const TestEnv& env) {
     e.insert("XDG_CONFIG_HOME", env.Root() + "/config");
     e.insert("PLANDRA_APP_DIR", env.AppDir());
     return e;
-}
-
-// The process catches SIGTERM, that is its handlers are in place; its parent in `parent`.
-bool CatchesTerm(qint64 pid, qint64* parent = nullptr) {
-    QFile status(QString("/proc/%1/status").arg(pid));
-    if (!status.open(QIODevice::ReadOnly)) return false;
-    quint64 caught = 0;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (parent && line.startsWith("PPid:")) *parent = line.mid(5).trimmed().toLongLong();
-        if (line.startsWith("SigCgt:")) caught = line.mid(7).trimmed().toULongLong(nullptr, 16);
-    }
-    return (caught & (quint64(1) << (SIGTERM - 1))) != 0;
-}
-
-// The editor child of the launcher once it catches SIGTERM; 0 before.
-qint64 ReadyEditor(qint64 launcherPid, const QString& editorExe) {
-    const QString exe = QFileInfo(editorExe).canonicalFilePath();
-    for (const QString& entry : QDir("/proc").entryList(QDir::Dirs)) {
-        bool isPid = false;
-        const qint64 pid = entry.toLongLong(&isPid);
-        if (!isPid || QFileInfo("/proc/" + entry + "/exe").symLinkTarget() != exe) continue;
-        qint64 parent = 0;
-        if (CatchesTerm(pid, &parent) && parent == launcherPid) return pid;
-    }
-    return 0;
 }
 
 // The process holds a whole-file lock (the editor's lock on its customer).
@@ -103,56 +78,6 @@ void SeedExistingMap(const TestEnv& env, const QString& code = "00042", QString 
 QByteArray Contents(const QString& path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-Values Parse(const QByteArray& out, bool json) {
-    Values v;
-    if (json) {
-        QJsonParseError err{};
-        const QJsonObject obj = QJsonDocument::fromJson(out, &err).object();
-        if (err.error != QJsonParseError::NoError) qWarning("bad JSON: %s", out.constData());
-        for (auto it = obj.begin(); it != obj.end(); ++it)
-            v[it.key()] = it.value().toString();
-        return v;
-    }
-    for (const QString& line : QString::fromUtf8(out).split('\n', Qt::SkipEmptyParts)) {
-        const qsizetype eq = line.indexOf('=');
-        v[line.left(eq)] = line.mid(eq + 1);
-    }
-    return v;
-}
-
-struct Run {
-    int status = -1;
-    Values values;
-    QByteArray err;
-};
-
-// Starts the launcher, waits until its editor is ready, ends the editor (or the launcher) with
-// SIGTERM and collects the report.
-void LaunchAndTerminate(QProcess& launcher, const QString& editorExe, bool signalLauncher,
-                        bool json, Run& r) {
-    launcher.start();
-    QVERIFY(launcher.waitForStarted());
-    qint64 editor = 0;
-    // A failed check leaves no editor behind.
-    const auto cleanup = qScopeGuard([&] {
-        if (launcher.state() == QProcess::NotRunning) return;
-        if (editor != 0) ::kill(pid_t(editor), SIGKILL);
-        launcher.kill();
-        launcher.waitForFinished();
-    });
-    QDeadlineTimer deadline(30000);
-    while (launcher.state() == QProcess::Running && !deadline.hasExpired() &&
-           (editor = ReadyEditor(launcher.processId(), editorExe)) == 0)
-        QTest::qWait(10);
-    QVERIFY2(editor != 0, launcher.readAllStandardError().constData());
-    ::kill(pid_t(signalLauncher ? launcher.processId() : editor), SIGTERM);
-    QVERIFY(launcher.waitForFinished(30000));
-    QCOMPARE(launcher.exitStatus(), QProcess::NormalExit);
-    r.status = launcher.exitCode();
-    r.values = Parse(launcher.readAllStandardOutput(), json);
-    r.err = launcher.readAllStandardError();
 }
 
 // A stand-in editor that only creates `marker` when it is started; its path, empty on failure.

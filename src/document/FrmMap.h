@@ -237,7 +237,8 @@ public:
     // The filled rectangle's and filled circle's icons show the background swatch colour,
     // which they fill with.
     void Icon_Fill();
-    void Elem_Insert();
+    // False when the store refused the row (reported to the user).
+    bool Elem_Insert();
     void Picture1_MouseDown(int Button, int Shift, double X, double Y);
     void Picture1_MouseMove(int Button, int Shift, double X, double Y);
     void Picture1_MouseUp(int Button, int Shift, double X, double Y);

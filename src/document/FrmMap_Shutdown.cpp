@@ -22,9 +22,10 @@ void FrmMap::Form_Unload() {
     // Closed before the map was complete (a signal at start-up): no input can have changed
     // it, and it is not built for the shut-down.
     Pending_Take();
-    // Another editor owns this customer's files and the run's settings.
-    if (m_state->refused) return;
-    ErrorConvention([&] {
+    // Another editor owns this customer's files and the run's settings: nothing is written,
+    // but what the start-up opened is still released below (a connection left to the end of
+    // the program would outlive the registry it leaves).
+    if (!m_state->refused) ErrorConvention([&] {
         // An unsaved clear is undone in Save_Check, unless its answer saves the map.
         Save_Check(Document().IsChanged(), Document().MapFile);
         Env_Save();

@@ -71,16 +71,18 @@ void FrmMap::Pictures_Recover() {
     if (!Document().MapData || !MapDb || !MapDb->IsOpen()) return;
     const qint64 committed = Document().MapData->PicturesMark();
     StagedPictures::Recover(MapFolder, CustCode, committed);
-    if (committed != 0) Document().MapData->Pictures_ClearMark();
     // Where other machines share the rows, this folder's pictures must be the ones the rows were
-    // saved with: rows of one save on pictures of another would show a mixed map.
-    if (!Document().MapData->KeepsPicturesSignature()) return;
-    const QByteArray stored = Document().MapData->PicturesSignature();
-    if (stored.isEmpty()) return;
-    if (StagedPictures::SignatureOf(MapFolder, CustCode) != stored) {
-        m_state->refused = true;
-        RaiseError(ErrNo::PicturesElsewhere, MapFolder);
+    // saved with: rows of one save on pictures of another would show a mixed map. A folder that
+    // is not the one of the save leaves its mark alone: the machine whose folder holds the
+    // staged pictures still finishes the save.
+    if (Document().MapData->KeepsPicturesSignature()) {
+        const QByteArray stored = Document().MapData->PicturesSignature();
+        if (!stored.isEmpty() && StagedPictures::SignatureOf(MapFolder, CustCode) != stored) {
+            m_state->refused = true;
+            RaiseError(ErrNo::PicturesElsewhere, MapFolder);
+        }
     }
+    if (committed != 0) Document().MapData->Pictures_ClearMark();
 }
 
 void FrmMap::Map_Build() {

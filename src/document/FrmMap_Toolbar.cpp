@@ -35,6 +35,7 @@ void FrmMap::tbrTool_ButtonClick(int Index) {
             Picture1_MouseDown(1, 0, Picture1->ScaleWidth() / 2, Picture1->ScaleHeight() / 2);
         } else if (Index >= 9 && Index <= 19) {
             Edit_Begin();
+            const std::int16_t seqBefore = Document().CurSeq, picBefore = Document().CurPicIndex;
             Document().CurSeq = Increment16(Document().CurSeq);
             Document().CurPicIndex = Increment16(Document().CurPicIndex);
             const int n = Document().CurPicIndex;
@@ -52,7 +53,13 @@ void FrmMap::tbrTool_ButtonClick(int Index) {
                 StampRecord(Document().CurSeq, Narrow16(Index), placed.x(), placed.y(),
                             placed.x() + placed.width(), placed.y() + placed.height(),
                             picFore->BackColor(), picBack->BackColor(), Document().CurPicIndex);
-            Elem_Insert();
+            if (!Elem_Insert()) {
+                // The store refused the row (and said so): no stamp stays on the canvas
+                // without it, and the next one takes the same keys.
+                Picture2->Unload(n);
+                Document().CurSeq = seqBefore;
+                Document().CurPicIndex = picBefore;
+            }
         }
     });
     if (Index >= 9 && Index <= 19) Edit_End();
@@ -72,6 +79,6 @@ void FrmMap::Tool_Show() {
     m_palette->Show(Text1->isVisible());
 }
 
-void FrmMap::Elem_Insert() {
-    Document().MapData->Insert_NewValue();
+bool FrmMap::Elem_Insert() {
+    return Document().MapData->Insert_NewValue();
 }

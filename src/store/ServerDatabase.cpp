@@ -138,11 +138,16 @@ QVariant ServerDatabase::OwnValue(const char* column) {
 }
 
 void ServerDatabase::OwnUpdate(const QString& set, Params params) {
-    // Counted as a change of the map, as the rows' trigger counts theirs.
+    // Counted as a change of the map, as the rows' trigger counts theirs. Values set to what
+    // they are (the purge at every shut-down clearing a clear that was not pending) change
+    // nothing and count none: an editor that only looked changed nothing.
+    const QString same = QString(set).replace(QStringLiteral(", "), QStringLiteral(" AND "));
+    const Params values = params;
     params.push_back(m_code);
+    params.insert(params.end(), values.begin(), values.end());
     Execute(QStringLiteral("UPDATE plandra.customers SET %1, revision = revision + 1, "
-                           "writer = current_setting('plandra.writer') WHERE code = ?")
-                .arg(set),
+                           "writer = current_setting('plandra.writer') WHERE code = ? AND NOT (%2)")
+                .arg(set, same),
             params);
 }
 

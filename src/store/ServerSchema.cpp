@@ -26,9 +26,18 @@ QString RowColumns() {
     return defs.join(QStringLiteral(", "));
 }
 
+// Dropped and made again (servers before PostgreSQL 14 have no CREATE OR REPLACE TRIGGER).
+QStringList TouchTrigger(const QString& event, const QString& table) {
+    return {QStringLiteral("DROP TRIGGER IF EXISTS map_rows_touch_%1 ON plandra.map_rows").arg(event),
+            QStringLiteral("CREATE TRIGGER map_rows_touch_%1 AFTER %2 ON plandra.map_rows "
+                           "REFERENCING %3 TABLE AS changed FOR EACH STATEMENT EXECUTE FUNCTION "
+                           "plandra.touch_customer()")
+                .arg(event, event.toUpper(), table)};
+}
+
 // One statement each: the extended protocol takes one at a time.
 QStringList CreateStatements() {
-    return {
+    return QStringList{
         QStringLiteral("CREATE SCHEMA IF NOT EXISTS plandra"),
         QStringLiteral("CREATE TABLE IF NOT EXISTS plandra.customers ("
                        "code text PRIMARY KEY, revision bigint NOT NULL DEFAULT 0, "
@@ -48,18 +57,20 @@ QStringList CreateStatements() {
             .arg(ColumnList()),
         // Every statement that changes a customer's rows counts one revision, and names its
         // writer: an editor that lost its connection tells from them whether another changed
-        // the map meanwhile.
+        // the map meanwhile. A statement that changed no row (the purge at every shut-down
+        // finding nothing to purge) counts none: an editor that only looked changed nothing.
         QStringLiteral("CREATE OR REPLACE FUNCTION plandra.touch_customer() RETURNS trigger "
                        "LANGUAGE plpgsql AS $$ BEGIN "
+                       "IF EXISTS (SELECT 1 FROM changed) THEN "
                        "UPDATE plandra.customers SET revision = revision + 1, "
                        "writer = coalesce(current_setting('plandra.writer', true), '') "
                        "WHERE code = current_setting('plandra.customer', true); "
-                       "RETURN NULL; END $$"),
+                       "END IF; RETURN NULL; END $$"),
         QStringLiteral("DROP TRIGGER IF EXISTS map_rows_touch ON plandra.map_rows"),
-        QStringLiteral("CREATE TRIGGER map_rows_touch AFTER INSERT OR UPDATE OR DELETE ON "
-                       "plandra.map_rows FOR EACH STATEMENT EXECUTE FUNCTION "
-                       "plandra.touch_customer()"),
-    };
+        // A trigger with transition tables has one event each (below).
+    } + TouchTrigger(QStringLiteral("insert"), QStringLiteral("NEW")) +
+           TouchTrigger(QStringLiteral("update"), QStringLiteral("NEW")) +
+           TouchTrigger(QStringLiteral("delete"), QStringLiteral("OLD"));
 }
 } // namespace
 
