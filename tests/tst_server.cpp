@@ -356,6 +356,28 @@ private slots:
 
     // Two editors' locks on one customer, the other in another process: refused while it holds
     // it, taken once its session ends, also when its process is killed.
+    void commitAnswerLost() {
+        NewMap();
+        PutSeqs(1, 2);
+        // The session ends while its commit runs: the answer never comes.
+        Sql("CREATE FUNCTION plandra.end_session() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+            "PERFORM pg_terminate_backend(pg_backend_pid()); RETURN NULL; END $$");
+        Sql("CREATE CONSTRAINT TRIGGER end_session AFTER UPDATE ON plandra.customers DEFERRABLE "
+            "INITIALLY DEFERRED FOR EACH ROW EXECUTE FUNCTION plandra.end_session()");
+        const auto [number, text] = ErrorOf([&] { store->Save_SetMark(7, false, "sig"); });
+        Sql("DROP TRIGGER end_session ON plandra.customers");
+        Sql("DROP FUNCTION plandra.end_session()");
+        QCOMPARE(number, long(ErrNo::ServerUnreachable));
+        QVERIFY(store->CommitUnknown());
+        // The next one reconnects; this commit was not made, and a failure before any commit
+        // is known as one.
+        QCOMPARE(store->PicturesMark(), std::int64_t(0));
+        TerminateSessions();
+        store->Save_SetMark(8, false, "sig");
+        QVERIFY(!store->CommitUnknown());
+        QCOMPARE(store->PicturesMark(), std::int64_t(8));
+    }
+
     void lockMakesNoCustomer() {
         // A paste's source is locked before it is looked up: the lock must not make it exist.
         const std::shared_ptr<ServerCustomer> lock =

@@ -90,7 +90,8 @@ void FrmMap::btnPaste_Click() {
                 screenCleared = true;
             });
         } catch (...) {
-            StagedPictures::KeepIfCommitUnknown(stagedBack, stagedMap);
+            StagedPictures::KeepIfCommitUnknown(Document().MapData->CommitUnknown(), stagedBack,
+                                                stagedMap);
             if (screenCleared) {
                 Document().CurSeq = 0;
                 Map_Redraw();

@@ -108,7 +108,9 @@ void FrmMap::Map_Save() {
             stage.Id(), Document().IsCleared(),
             signed_ ? StagedPictures::Signature(back.bytes, mapBytes) : QByteArray());
     } catch (...) {
-        if (back.file && mapStaged) StagedPictures::KeepIfCommitUnknown(*back.file, *mapStaged);
+        if (back.file && mapStaged)
+            StagedPictures::KeepIfCommitUnknown(Document().MapData->CommitUnknown(), *back.file,
+                                                *mapStaged);
         // The map stays on screen as it was drawn, its boxes as the rows build them.
         Map_Resync(std::move(live));
         HideHandles();

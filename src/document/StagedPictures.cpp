@@ -1,7 +1,6 @@
 #include "StagedPictures.h"
 
 #include "PictureNames.h"
-#include "PlandraError.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -93,13 +92,8 @@ QByteArray StagedPictures::SignatureOf(const QString& folder, const QString& cod
     return Signature(bytes(folder + BackPictureName(code)), bytes(folder + MapPictureName(code)));
 }
 
-void StagedPictures::KeepIfCommitUnknown(StagedFile& back, StagedFile& map) {
-    try {
-        throw;
-    } catch (const PlandraError& e) {
-        if (e.Number() != long(ErrNo::ServerUnreachable)) return;
-        back.Keep();
-        map.Keep();
-    } catch (...) {
-    }
+void StagedPictures::KeepIfCommitUnknown(bool unknown, StagedFile& back, StagedFile& map) {
+    if (!unknown) return;
+    back.Keep();
+    map.Keep();
 }

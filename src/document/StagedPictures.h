@@ -34,10 +34,10 @@ public:
     // What names a pair of pictures by their contents, and the pair of the customer's pictures
     // in the folder now (a missing one counts as empty).
     static QByteArray Signature(const QByteArray& back, const QByteArray& map);
-    // Called while the commit's error is handled: when the server went away with the answer,
-    // the commit may have been made, and the staged pictures stay for the next start, which
-    // puts them in place or drops them by the number the store holds.
-    static void KeepIfCommitUnknown(StagedFile& back, StagedFile& map);
+    // After a failed commit: when the server went away with its answer, the commit may have
+    // been made, and the staged pictures stay for the next start, which puts them in place or
+    // drops them by the number the store holds.
+    static void KeepIfCommitUnknown(bool unknown, StagedFile& back, StagedFile& map);
     static QByteArray SignatureOf(const QString& folder, const QString& code);
 
 private:

@@ -56,6 +56,9 @@ public:
     virtual void Begin(bool durable) = 0;
     virtual void Commit() = 0;
     virtual void Rollback() = 0;
+    // Whether the last transaction's commit was sent and its answer lost with the connection:
+    // it may have been made or not. Never so for a file.
+    virtual bool CommitUnknown() const { return false; }
 
     // What the store keeps of the map beside its rows, written inside the caller's transaction:
     // whether a clear is pending (not yet saved), and the number of the pictures the last

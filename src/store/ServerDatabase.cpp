@@ -99,12 +99,18 @@ std::unique_ptr<Database> ServerDatabase::OpenCustomer(const QString& code) {
 void ServerDatabase::Begin(bool) {
     // Every commit of the server is durable (synchronous_commit as the server is set up).
     Ready();
+    m_commitUnknown = false;
     m_conn->Run(QStringLiteral("BEGIN"));
     SetInTransaction(true);
 }
 
 void ServerDatabase::Commit() {
-    m_conn->Run(QStringLiteral("COMMIT"));
+    try {
+        m_conn->Run(QStringLiteral("COMMIT"));
+    } catch (const PlandraError& e) {
+        m_commitUnknown = e.Number() == long(ErrNo::ServerUnreachable);
+        throw;
+    }
     SetInTransaction(false);
 }
 

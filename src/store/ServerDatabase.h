@@ -33,6 +33,7 @@ public:
     void Begin(bool durable) override;
     void Commit() override;
     void Rollback() override;
+    bool CommitUnknown() const override { return m_commitUnknown; }
     bool Own_ClearPending() override;
     void Own_SetClearPending(bool pending) override;
     std::int64_t Own_PicturesMark() override;
@@ -62,5 +63,6 @@ private:
     ServerConnection* m_conn = nullptr;
     bool m_borrowed = false;
     bool m_inTransaction = false;
+    bool m_commitUnknown = false;
     void SetInTransaction(bool running);
 };

@@ -107,6 +107,8 @@ public:
     // and whether the store keeps one.
     QByteArray PicturesSignature();
     bool KeepsPicturesSignature() const { return m_MDb->KeepsPicturesSignature(); }
+    // Whether the last commit of a paste or a save may have been made though it failed.
+    bool CommitUnknown() const { return m_MDb->CommitUnknown(); }
 
     Database& MDb() { return *m_MDb; }
 
