@@ -473,14 +473,15 @@ private slots:
         QCOMPARE(LiveRowCountOfCustomer(env->DbDir(), "00043"), 0);
     }
 
-    // Start-up opens the customer's map again while the store is open: both see the rows.
+    // Start-up and a paste open the customer's map again while the store is open: both see
+    // the rows. A file is opened anew; a session on the server is kept (it sees every commit).
     void openCustomerAgain() {
         NewMap();
         Put({1, 7, 1});
         Database* before = MapDb.get();
         QVERIFY(CustomerDbExists(env->DbDir(), "00001"));
         QVERIFY(OpenCustomerDB(env->DbDir(), "00001"));
-        QVERIFY(MapDb.get() != before);
+        QCOMPARE(MapDb.get() != before, !OnServer());
         QCOMPARE(MapDb->Name(), CustomerDbName(env->DbDir(), "00001"));
         QVERIFY(dialogs.shown.empty());
         QCOMPARE(store->LastSeq(), std::int16_t(1));

@@ -59,7 +59,12 @@ QString CustomerDbName(const QString& dbFolder, const QString& code) {
 bool OpenCustomerDB(const QString& dbFolder, const QString& code) {
     if (!UsesServer()) return OpenDB(DbPathOf(dbFolder, code), false);
     try {
-        MapDb = std::make_unique<ServerDatabase>(ServerAddress::Parse(DbServer), code);
+        const ServerAddress address = ServerAddress::Parse(DbServer);
+        // A session on the customer sees every commit at once: opening it again (after a paste)
+        // would only cost a new session.
+        if (MapDb && MapDb->IsOpen() && MapDb->Name() == ServerDatabase::NameOf(address, code))
+            return true;
+        MapDb = std::make_unique<ServerDatabase>(address, code);
         return true;
     } catch (const PlandraError& e) {
         ShowOpenError(e);
