@@ -219,6 +219,9 @@ public:
     void Held_Store();
     // The held row's place: the box's.
     void Held_Place(const ItemBox& box);
+    // Stores the held row at the box's place; when the store refuses, the box is put back
+    // where the row says, the drag ends, and the error goes on to the caller.
+    void Held_Write(const ItemBox& box);
     void HideHandles();
 
     // ---- Tools (tools/) ------------------------------------------------------------------

@@ -19,7 +19,6 @@ void FrmMap::Picture2_MouseDown(int Index, int Button, int, double X, double Y) 
             Edit_Begin();
             if (m_state->SelPicIndex != 0) SetScreenPointer(ScreenPointer::Default);
             const std::int16_t n = Narrow16(Index);
-            clsMapInfo& store = *Document().MapData;
 
             // Only a live row is ever updated: without one the box is held but nothing stored.
             m_state->Held = State::HeldItem{};
@@ -41,10 +40,7 @@ void FrmMap::Picture2_MouseDown(int Index, int Button, int, double X, double Y) 
             m_state->Held.Row.MForeColor = picFore->BackColor();
             m_state->Held.Row.MBkColor = picBack->BackColor();
             Held_Place(box);
-            if (m_state->Held.HasRow) {
-                static_cast<MapPlace&>(store) = m_state->Held.Row;
-                store.Update_Value();
-            }
+            if (m_state->Held.HasRow) Held_Write(box);
 
             m_state->SelPicIndex = n;
             m_state->DragPicIndex = n;
@@ -162,13 +158,31 @@ void FrmMap::Held_Store() {
         !Picture2->Exists(m_state->DragPicIndex))
         return;
     const ItemBox& B = (*Picture2)(m_state->DragPicIndex);
+    const bool moved = B.x() != m_state->Held.Row.MLeft || B.y() != m_state->Held.Row.MTop;
+    Held_Write(B);
     // A moved item: the map picture no longer shows it where it is.
-    if (B.x() != m_state->Held.Row.MLeft || B.y() != m_state->Held.Row.MTop)
-        Document().SetChanged(true);
-    Held_Place(B);
+    if (moved) Document().SetChanged(true);
+}
+
+void FrmMap::Held_Write(const ItemBox& box) {
+    // The held row stays as last stored until the store has taken the box's new place.
+    const MapPlace stored = m_state->Held.Row;
+    Held_Place(box);
     clsMapInfo& store = *Document().MapData;
     static_cast<MapPlace&>(store) = m_state->Held.Row;
-    store.Update_Value();
+    try {
+        store.Update_Value();
+    } catch (const PlandraError&) {
+        // Refused: the box goes back to where its row says and the drag ends there, so that
+        // the moves that follow do not try (and report) again.
+        m_state->Held.Row = stored;
+        m_state->IsDragging = false;
+        if (ItemBox* held = Picture2->Find(stored.MpicIndex)) {
+            held->Move(stored.MLeft, stored.MTop);
+            SkipOnError([&] { Dot_Place(*held); });
+        }
+        throw;
+    }
 }
 
 void FrmMap::Held_Place(const ItemBox& box) {

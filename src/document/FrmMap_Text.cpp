@@ -164,8 +164,15 @@ void FrmMap::Text_Place(const QString& S) {
         m_state->Text.Seq, box.x(), box.y(), box.x() + box.width(), box.y() + box.height(),
         FromQColor(box.ForeColor()), FromQColor(box.BackColor()), S, m_state->Text.PicIndex,
         fontWidth, Combo1[1]->currentText(), Combo1[0]->currentText());
-    Elem_Insert();
-    Document().SetChanged(true);
+    if (Elem_Insert()) {
+        Document().SetChanged(true);
+        return;
+    }
+    // The store refused the row (and said so): the box goes, and the next item takes the key
+    // and the box number again unless another was handed out while the text was typed.
+    Picture2->Unload(n);
+    if (Document().CurSeq == m_state->Text.Seq) Document().CurSeq = Narrow16(m_state->Text.Seq - 1);
+    if (Document().CurPicIndex == n) Document().CurPicIndex = Narrow16(n - 1);
 }
 
 void FrmMap::Text_Store(int Index, const QString& S, std::int16_t seq) {

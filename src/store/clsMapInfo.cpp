@@ -98,11 +98,13 @@ std::optional<std::int16_t> clsMapInfo::NextBoxAfter(std::int16_t seq) {
 
 bool clsMapInfo::Insert_NewValue() {
     try {
-        Record_Insert(MSeq);
         // A new row is never marked, whatever the buffer holds.
         MapRecord row = *this;
         row.MIsDelete = false;
         m_MDb->Execute(MapInfo_InsertSql(), InsertParams(row));
+        // Recorded once stored: a row of that key that another connection stored is not this
+        // edit's, and taking the edit back must not mark it.
+        Record_Insert(MSeq);
         return true;
     } catch (const PlandraError& e) {
         MsgBox(QStringLiteral("오류번호 : %1\n오류 내용 : %2")
