@@ -159,17 +159,19 @@ void TstPgCluster::ownDatabaseIsNewEachTime() {
 void TstPgCluster::serverNeverRunsAsRoot() {
     const std::optional<TestServer> server = RequireTestServer();
     if (!server) return;
-    const std::optional<QString> pid = TestServer_Sql(server->socketConninfo, "select pg_backend_pid()");
-    QVERIFY(pid);
-    const long uid = ProcessUid(*pid);
-    QVERIFY2(uid >= 0, qPrintable("no process " + *pid));
+    // The server's own process, which outlives any session (a session's backend ends with it).
+    const QString data = StateValue(server->dir, "home") + "/data";
+    QFile lockFile(data + "/postmaster.pid");
+    QVERIFY2(lockFile.open(QIODevice::ReadOnly), qPrintable(lockFile.fileName()));
+    const QString pid = QString::fromLatin1(lockFile.readLine()).trimmed();
+    const long uid = ProcessUid(pid);
+    QVERIFY2(uid >= 0, qPrintable("no process " + pid));
     if (::geteuid() == 0)
         QVERIFY2(uid != 0, "the server runs as root");
     else
         QCOMPARE(uid, long(::geteuid()));
 
     // Its data folder is its own and closed to everyone else.
-    const QString data = StateValue(server->dir, "home") + "/data";
     struct stat st {};
     QCOMPARE(::stat(data.toLocal8Bit().constData(), &st), 0);
     QCOMPARE(long(st.st_uid), uid);
