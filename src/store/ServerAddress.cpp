@@ -2,7 +2,7 @@
 
 #include "PlandraError.h"
 
-#include <libpq-fe.h>
+#include "LibPq.h"
 
 #include <QStringList>
 
@@ -11,7 +11,7 @@
 
 namespace {
 struct OptionsFree {
-    void operator()(PQconninfoOption* o) const { PQconninfoFree(o); }
+    void operator()(PQconninfoOption* o) const { Pq().PQconninfoFree(o); }
 };
 
 // A server that stops answering must not hold the editor for minutes: the connection gives up
@@ -31,11 +31,11 @@ ServerAddress ServerAddress::Parse(const QString& conninfo) {
     a.m_text = conninfo.trimmed();
     char* error = nullptr;
     std::unique_ptr<PQconninfoOption, OptionsFree> parsed(
-        PQconninfoParse(a.m_text.toUtf8().constData(), &error));
+        Pq().PQconninfoParse(a.m_text.toUtf8().constData(), &error));
     if (!parsed) {
         // libpq's reason is English and may quote the text: the log only.
         if (error) std::fprintf(stderr, "plandra: database server setting: %s", error);
-        PQfreemem(error);
+        Pq().PQfreemem(error);
         throw PlandraError(long(ErrNo::ServerSetting),
                            ErrDescription(ErrNo::ServerSetting) +
                                QStringLiteral(" 연결 문자열의 형식이 맞지 않습니다."));

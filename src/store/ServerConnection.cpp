@@ -3,7 +3,7 @@
 #include "MapColumns.h"
 #include "PlandraError.h"
 
-#include <libpq-fe.h>
+#include "LibPq.h"
 #include <sqlite3.h>
 
 #include <cstdio>
@@ -13,7 +13,7 @@
 #include <poll.h>
 
 void ServerResultFree::operator()(pg_result* r) const {
-    PQclear(r);
+    Pq().PQclear(r);
 }
 
 namespace {
@@ -41,10 +41,10 @@ std::string Numbered(const QString& sql) {
 
 // Why a connection failed, in Korean, from what libpq says (English, to the log).
 QString ConnectReason(pg_conn* conn) {
-    const char* raw = conn ? PQerrorMessage(conn) : "out of memory";
+    const char* raw = conn ? Pq().PQerrorMessage(conn) : "out of memory";
     std::fprintf(stderr, "plandra: database server: %s", raw);
     const QString m = QString::fromUtf8(raw);
-    if (conn && PQconnectionNeedsPassword(conn))
+    if (conn && Pq().PQconnectionNeedsPassword(conn))
         return QStringLiteral("비밀번호가 필요합니다: 이 서버의 비밀번호를 ~/.pgpass(권한 0600)에 "
                               "두십시오.");
     if (m.contains(QLatin1String("authentication failed")) ||
@@ -115,7 +115,7 @@ ServerConnection::ServerConnection(ServerAddress address) : m_address(std::move(
 }
 
 ServerConnection::~ServerConnection() {
-    PQfinish(m_conn);
+    Pq().PQfinish(m_conn);
 }
 
 void ServerConnection::Connect() {
@@ -126,11 +126,11 @@ void ServerConnection::Connect() {
     }
     keys.push_back(nullptr);
     values.push_back(nullptr);
-    PQfinish(m_conn);
+    Pq().PQfinish(m_conn);
     m_statements.clear();
     m_prepared = 0;
-    m_conn = PQconnectdbParams(keys.data(), values.data(), 0);
-    if (!m_conn || PQstatus(m_conn) != CONNECTION_OK) {
+    m_conn = Pq().PQconnectdbParams(keys.data(), values.data(), 0);
+    if (!m_conn || Pq().PQstatus(m_conn) != CONNECTION_OK) {
         const QString reason = ConnectReason(m_conn);
         throw PlandraError(long(ErrNo::ServerUnreachable),
                            QStringLiteral("%1 (%2) %3")
@@ -139,8 +139,8 @@ void ServerConnection::Connect() {
     }
     // Texts are sent and read as UTF-8; the server's notices (a table made already) are not
     // the user's business.
-    PQsetClientEncoding(m_conn, "UTF8");
-    PQsetNoticeProcessor(m_conn, [](void*, const char*) {}, nullptr);
+    Pq().PQsetClientEncoding(m_conn, "UTF8");
+    Pq().PQsetNoticeProcessor(m_conn, [](void*, const char*) {}, nullptr);
 }
 
 void ServerConnection::Reconnect() {
@@ -148,29 +148,29 @@ void ServerConnection::Reconnect() {
 }
 
 bool ServerConnection::Alive() {
-    if (!m_conn || PQstatus(m_conn) != CONNECTION_OK) return false;
+    if (!m_conn || Pq().PQstatus(m_conn) != CONNECTION_OK) return false;
     // Nothing is waiting in a healthy idle session; a notice is read and dropped. A session the
     // server ended sends its reason first and then closes: one read takes the reason only, the
     // next finds the end. Read as long as something waits, without ever blocking.
     for (int reads = 0; reads < 16; ++reads) {
-        pollfd waiting{PQsocket(m_conn), POLLIN, 0};
+        pollfd waiting{Pq().PQsocket(m_conn), POLLIN, 0};
         if (waiting.fd < 0) return false;
         if (::poll(&waiting, 1, 0) <= 0) break;
-        if (!PQconsumeInput(m_conn) || PQstatus(m_conn) != CONNECTION_OK) return false;
+        if (!Pq().PQconsumeInput(m_conn) || Pq().PQstatus(m_conn) != CONNECTION_OK) return false;
     }
-    while (PGnotify* n = PQnotifies(m_conn))
-        PQfreemem(n);
-    return PQstatus(m_conn) == CONNECTION_OK;
+    while (PGnotify* n = Pq().PQnotifies(m_conn))
+        Pq().PQfreemem(n);
+    return Pq().PQstatus(m_conn) == CONNECTION_OK;
 }
 
 void ServerConnection::Raise(const pg_result* r) const {
-    if (!m_conn || PQstatus(m_conn) != CONNECTION_OK) {
-        std::fprintf(stderr, "plandra: database server: %s", m_conn ? PQerrorMessage(m_conn) : "");
+    if (!m_conn || Pq().PQstatus(m_conn) != CONNECTION_OK) {
+        std::fprintf(stderr, "plandra: database server: %s", m_conn ? Pq().PQerrorMessage(m_conn) : "");
         throw PlandraError(long(ErrNo::ServerUnreachable), ServerLostText(m_address));
     }
-    const char* state = r ? PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr;
+    const char* state = r ? Pq().PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr;
     std::fprintf(stderr, "plandra: database server: %s",
-                 r ? PQresultErrorMessage(r) : PQerrorMessage(m_conn));
+                 r ? Pq().PQresultErrorMessage(r) : Pq().PQerrorMessage(m_conn));
     const QString s = QString::fromLatin1(state ? state : "");
     // A session the server ended (an administrator, a shut-down) is a lost connection.
     if (s.startsWith(QLatin1String("08")) || s.startsWith(QLatin1String("57P")))
@@ -180,7 +180,7 @@ void ServerConnection::Raise(const pg_result* r) const {
 }
 
 ServerResult ServerConnection::Run(const QString& sql, const Params& params) {
-    if (!m_conn || PQstatus(m_conn) != CONNECTION_OK)
+    if (!m_conn || Pq().PQstatus(m_conn) != CONNECTION_OK)
         throw PlandraError(long(ErrNo::ServerUnreachable), ServerLostText(m_address));
     std::string text = Numbered(sql);
     // A text's first use is sent with its values in one round trip; a text used again is
@@ -188,8 +188,8 @@ ServerResult ServerConnection::Run(const QString& sql, const Params& params) {
     auto it = m_statements.find(text);
     if (it != m_statements.end() && it->second.empty()) {
         const std::string name = "s" + std::to_string(++m_prepared);
-        ServerResult prepared(PQprepare(m_conn, name.c_str(), text.c_str(), 0, nullptr));
-        if (!prepared || PQresultStatus(prepared.get()) != PGRES_COMMAND_OK) Raise(prepared.get());
+        ServerResult prepared(Pq().PQprepare(m_conn, name.c_str(), text.c_str(), 0, nullptr));
+        if (!prepared || Pq().PQresultStatus(prepared.get()) != PGRES_COMMAND_OK) Raise(prepared.get());
         it->second = name;
     }
     std::vector<QByteArray> texts;
@@ -201,12 +201,12 @@ ServerResult ServerConnection::Run(const QString& sql, const Params& params) {
         values.push_back(v.isNull() ? nullptr : texts.back().constData());
     }
     ServerResult r(it != m_statements.end()
-                       ? PQexecPrepared(m_conn, it->second.c_str(), int(values.size()),
+                       ? Pq().PQexecPrepared(m_conn, it->second.c_str(), int(values.size()),
                                         values.data(), nullptr, nullptr, 0)
-                       : PQexecParams(m_conn, text.c_str(), int(values.size()), nullptr,
+                       : Pq().PQexecParams(m_conn, text.c_str(), int(values.size()), nullptr,
                                       values.data(), nullptr, nullptr, 0));
     if (it == m_statements.end()) m_statements.emplace(std::move(text), std::string());
-    const ExecStatusType status = r ? PQresultStatus(r.get()) : PGRES_FATAL_ERROR;
+    const ExecStatusType status = r ? Pq().PQresultStatus(r.get()) : PGRES_FATAL_ERROR;
     if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) Raise(r.get());
     return r;
 }
@@ -214,25 +214,25 @@ ServerResult ServerConnection::Run(const QString& sql, const Params& params) {
 std::unique_ptr<Recordset> ServerConnection::Rows(const ServerResult& r) const {
     auto rs = std::make_unique<Recordset>();
     RecordsetWriter out(*rs);
-    const int columns = PQnfields(r.get()), rows = PQntuples(r.get());
+    const int columns = Pq().PQnfields(r.get()), rows = Pq().PQntuples(r.get());
     std::vector<Oid> types(std::size_t(columns), 0);
     for (int c = 0; c < columns; ++c) {
         // The server folds unquoted names to lower case: the table's columns keep their
         // spelling, as a map file gives them.
-        QString name = QString::fromUtf8(PQfname(r.get(), c));
+        QString name = QString::fromUtf8(Pq().PQfname(r.get(), c));
         for (const MapColumn& m : kMapColumns)
             if (name.compare(QLatin1String(m.name), Qt::CaseInsensitive) == 0)
                 name = QString::fromLatin1(m.name);
         out.Column(name);
-        types[std::size_t(c)] = PQftype(r.get(), c);
+        types[std::size_t(c)] = Pq().PQftype(r.get(), c);
     }
     for (int row = 0; row < rows; ++row) {
         for (int c = 0; c < columns; ++c) {
-            if (PQgetisnull(r.get(), row, c)) {
+            if (Pq().PQgetisnull(r.get(), row, c)) {
                 out.Null();
                 continue;
             }
-            const char* v = PQgetvalue(r.get(), row, c);
+            const char* v = Pq().PQgetvalue(r.get(), row, c);
             switch (types[std::size_t(c)]) {
             case kBool: out.Integer(v[0] == 't' ? 1 : 0); break;
             case kInt2:
@@ -242,7 +242,7 @@ std::unique_ptr<Recordset> ServerConnection::Rows(const ServerResult& r) const {
             case kFloat4:
             case kFloat8:
             case kNumeric: out.Real(std::strtod(v, nullptr)); break;
-            default: out.Text(QString::fromUtf8(v, PQgetlength(r.get(), row, c))); break;
+            default: out.Text(QString::fromUtf8(v, Pq().PQgetlength(r.get(), row, c))); break;
             }
         }
         out.EndRow();
@@ -251,5 +251,5 @@ std::unique_ptr<Recordset> ServerConnection::Rows(const ServerResult& r) const {
 }
 
 int ServerConnection::Affected(const ServerResult& r) {
-    return std::atoi(PQcmdTuples(r.get()));
+    return std::atoi(Pq().PQcmdTuples(r.get()));
 }
