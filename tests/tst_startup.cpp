@@ -121,6 +121,22 @@ private slots:
         QCOMPARE(Everything(env), before);
     }
 
+    // A machine of map files never loads the server's client library (it costs every start-up
+    // and its memory); the map is opened, a stamp stored, and the window closed first.
+    void mapFilesLoadNoServerLibrary() {
+        TestEnv env;
+        {
+            EditorRun run(env);
+            FrmMap& w = run.Open();
+            QVERIFY(w.Document().MapData);
+            w.tbrTool_ButtonClick(9);
+            QCOMPARE(w.Document().MapData->LiveCount(), 1);
+        }
+        QFile maps("/proc/self/maps");
+        QVERIFY(maps.open(QIODevice::ReadOnly));
+        QVERIFY2(!maps.readAll().contains("libpq.so"), "libpq is loaded");
+    }
+
     void emptyStoreGivesDefaults() {
         TestEnv env;
         EditorRun run(env);
