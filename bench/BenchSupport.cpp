@@ -174,3 +174,17 @@ void BenchMap::Close() {
     if (w && !w->ShutDownDone()) w->close();
     w.reset();
 }
+
+void TimeFirstSaves(benchmark::State& state, BenchMap& map) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        map.w.reset();
+        FrmMap& w = map.Open();
+        RunDeferredDeletes();
+        state.ResumeTiming();
+        QTest::mouseClick(w.btnSave, Qt::LeftButton);
+        RunDeferredDeletes();
+    }
+    if (!map.dialogs.shown.empty())
+        state.SkipWithError(("a message was shown: " + map.dialogs.LastText()).toUtf8().constData());
+}

@@ -29,6 +29,16 @@ std::optional<QString> BenchConninfo(BenchEngine engine);
 // "File", "Socket", "Tcp": the engine in a figure's name.
 const char* BenchEngineName(BenchEngine engine);
 
+namespace benchmark {
+class State;
+}
+class BenchMap;
+
+// The first save after an open, timed from the click on 저장 (what the user waits for; the saved
+// popup's own time left out: the scripted service closes it at once): the editor is opened
+// again, untimed, before each; a message shown marks the figure as an error.
+void TimeFirstSaves(benchmark::State& state, BenchMap& map);
+
 class BenchMap {
 public:
     // A map of `items` rows: Korean labels (BenchLabel, in boxes of their text's size) and

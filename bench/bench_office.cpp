@@ -18,17 +18,7 @@ void FirstSave(benchmark::State& state, BenchEngine engine) {
         state.SkipWithError(map.Error().toUtf8().constData());
         return;
     }
-    for (auto _ : state) {
-        state.PauseTiming();
-        map.w.reset();
-        FrmMap& w = map.Open();
-        RunDeferredDeletes();
-        state.ResumeTiming();
-        QTest::mouseClick(w.btnSave, Qt::LeftButton);
-        RunDeferredDeletes();
-    }
-    if (!map.dialogs.shown.empty())
-        state.SkipWithError(("a message was shown: " + map.dialogs.LastText()).toUtf8().constData());
+    TimeFirstSaves(state, map);
 }
 
 void Paste(benchmark::State& state, BenchEngine engine) {

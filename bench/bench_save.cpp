@@ -87,18 +87,7 @@ bool EncodeAndWrite(tjhandle tj, const std::string& folder,
 
 static void BM_Map_FirstSave(benchmark::State& state) {
     BenchMap map(int(state.range(0)));
-    for (auto _ : state) {
-        state.PauseTiming();
-        map.w.reset();
-        FrmMap& w = map.Open();
-        RunDeferredDeletes();
-        state.ResumeTiming();
-        // From the click: what the user waits for, the saved popup's own time left out (the
-        // scripted service closes it at once).
-        QTest::mouseClick(w.btnSave, Qt::LeftButton);
-        RunDeferredDeletes();
-    }
-    if (!map.dialogs.shown.empty()) state.SkipWithError("a message was shown");
+    TimeFirstSaves(state, map);
 }
 BENCHMARK(BM_Map_FirstSave)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
