@@ -54,8 +54,8 @@ QString BenchLabel(int i) {
 
 std::optional<QString> BenchConninfo(BenchEngine engine) {
     if (engine == BenchEngine::File) return QString();
-    const QString conninfo = qEnvironmentVariable(engine == BenchEngine::Socket ? "PLANDRA_TEST_PG_SOCKET"
-                                                                                : "PLANDRA_TEST_PG_TCP");
+    const QString conninfo = qEnvironmentVariable(
+        engine == BenchEngine::Socket ? "PLANDRA_TEST_PG_SOCKET" : "PLANDRA_TEST_PG_TCP");
     if (conninfo.isEmpty()) return std::nullopt;
     return conninfo;
 }
@@ -88,10 +88,10 @@ void SeedBenchRows(const QString& dbFolder, const QString& code, int items) {
             const int w = text ? metrics.horizontalAdvance(label) : 25;
             const int h = text ? metrics.height() : 25;
             const auto seq = std::int16_t(i);
-            const MapRecord r =
-                text ? TextRecord(seq, x, y, x + w, y + h, 0, 16777215, label, seq, 9, "보통",
-                                  "NanumGothic")
-                     : StampRecord(seq, std::int16_t(9 + i % 11), x, y, x + w, y + h, 0, 16777215, seq);
+            const MapRecord r = text ? TextRecord(seq, x, y, x + w, y + h, 0, 16777215, label, seq,
+                                                  9, "보통", "NanumGothic")
+                                     : StampRecord(seq, std::int16_t(9 + i % 11), x, y, x + w,
+                                                   y + h, 0, 16777215, seq);
             MapDb->Execute(insert, InsertParams(r));
         }
     });
@@ -186,5 +186,6 @@ void TimeFirstSaves(benchmark::State& state, BenchMap& map) {
         RunDeferredDeletes();
     }
     if (!map.dialogs.shown.empty())
-        state.SkipWithError(("a message was shown: " + map.dialogs.LastText()).toUtf8().constData());
+        state.SkipWithError(
+            ("a message was shown: " + map.dialogs.LastText()).toUtf8().constData());
 }

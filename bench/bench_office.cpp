@@ -51,19 +51,21 @@ void Paste(benchmark::State& state, BenchEngine engine) {
     }
     // The one question of the paste, answered 예 every time.
     if (map.dialogs.shown.size() != std::size_t(state.iterations()))
-        state.SkipWithError(("a message was shown: " + map.dialogs.LastText()).toUtf8().constData());
+        state.SkipWithError(
+            ("a message was shown: " + map.dialogs.LastText()).toUtf8().constData());
 }
 } // namespace
 
 int main(int argc, char** argv) {
     for (BenchEngine engine : {BenchEngine::File, BenchEngine::Socket, BenchEngine::Tcp}) {
-        benchmark::RegisterBenchmark((std::string("BM_Office_FirstSave_") + BenchEngineName(engine)).c_str(),
-                                     FirstSave, engine)
+        benchmark::RegisterBenchmark(
+            (std::string("BM_Office_FirstSave_") + BenchEngineName(engine)).c_str(), FirstSave,
+            engine)
             ->Arg(500)
             ->Unit(benchmark::kMillisecond)
             ->UseRealTime();
-        benchmark::RegisterBenchmark((std::string("BM_Office_Paste_") + BenchEngineName(engine)).c_str(), Paste,
-                                     engine)
+        benchmark::RegisterBenchmark(
+            (std::string("BM_Office_Paste_") + BenchEngineName(engine)).c_str(), Paste, engine)
             ->Arg(500)
             ->Unit(benchmark::kMillisecond)
             ->UseRealTime();

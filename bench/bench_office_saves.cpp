@@ -74,7 +74,8 @@ QByteArray Signature(int save) {
 }
 
 Rows ReadRows(Database& db) {
-    auto rs = db.OpenRecordset(QStringLiteral("SELECT %1 FROM MapInfo ORDER BY MSeq").arg(PlaceColumnList()));
+    auto rs = db.OpenRecordset(
+        QStringLiteral("SELECT %1 FROM MapInfo ORDER BY MSeq").arg(PlaceColumnList()));
     Rows rows;
     for (; !rs->EOF_(); rs->MoveNext())
         rows.push_back(PlaceOf(*rs));
@@ -179,7 +180,8 @@ int Parent(const QString& engine, const QString& conninfo, int workers, int save
         if (!OpenCustomerDB(dbFolder, CodeOf(w))) return 1;
         const bool same = ReadRows(*MapDb) == expected[std::size_t(w)] &&
                           MapDb->Own_PicturesMark() == saves &&
-                          (!MapDb->KeepsPicturesSignature() || MapDb->Own_PicturesSignature() == Signature(saves));
+                          (!MapDb->KeepsPicturesSignature() ||
+                           MapDb->Own_PicturesSignature() == Signature(saves));
         CloseDB(MapDb);
         if (!same) ++lost;
     }
@@ -213,14 +215,18 @@ int main(int argc, char** argv) {
     }
     const std::optional<QString> conninfo = Conninfo(rest[0]);
     if (!conninfo) {
-        std::fprintf(stderr, "no server: scripts/bench starts one (PLANDRA_TEST_PG_SOCKET, PLANDRA_TEST_PG_TCP)\n");
+        std::fprintf(
+            stderr,
+            "no server: scripts/bench starts one (PLANDRA_TEST_PG_SOCKET, PLANDRA_TEST_PG_TCP)\n");
         return 1;
     }
     try {
-        if (worker) return Worker(*conninfo, rest.value(1), rest.value(2).toInt(), rest.value(3).toInt());
+        if (worker)
+            return Worker(*conninfo, rest.value(1), rest.value(2).toInt(), rest.value(3).toInt());
         return Parent(rest[0], *conninfo, rest.value(1, "20").toInt(), rest.value(2, "20").toInt());
     } catch (const PlandraError& e) {
-        std::fprintf(stderr, "bench_office_saves: %ld %s\n", e.Number(), qPrintable(e.Description()));
+        std::fprintf(stderr, "bench_office_saves: %ld %s\n", e.Number(),
+                     qPrintable(e.Description()));
         return 1;
     }
 }

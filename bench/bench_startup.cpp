@@ -165,7 +165,8 @@ void RegisterEditor(const char* name, const QString& path) {
                                          [path, engine, items](benchmark::State& state) {
                                              BenchMap map(items, QStringLiteral("00001"), engine);
                                              if (!map.Error().isEmpty())
-                                                 state.SkipWithError(map.Error().toUtf8().constData());
+                                                 state.SkipWithError(
+                                                     map.Error().toUtf8().constData());
                                              else
                                                  Run(state, Editor(map, path), "complete");
                                          })

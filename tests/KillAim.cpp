@@ -12,8 +12,7 @@
 KillAim::KillAim(const QString& mapsDir, const QString& dbDir, const QString& code, Step step,
                  qint64 pid, int signal)
     : m_step(step), m_pid(pid), m_signal(signal), m_dbDir(dbDir), m_back(code + "_Back.jpg"),
-      m_map(code + ".jpg"), m_inotify(inotify_init1(IN_CLOEXEC)),
-      m_stop(eventfd(0, EFD_CLOEXEC)) {
+      m_map(code + ".jpg"), m_inotify(inotify_init1(IN_CLOEXEC)), m_stop(eventfd(0, EFD_CLOEXEC)) {
     m_maps = inotify_add_watch(m_inotify, QFile::encodeName(mapsDir).constData(),
                                IN_CREATE | IN_CLOSE_WRITE | IN_MOVED_TO);
     if (!dbDir.isEmpty())

@@ -53,7 +53,6 @@ Values Parse(const QByteArray& out, bool json) {
     return v;
 }
 
-
 // Starts the launcher, waits until its editor is ready, ends the editor (or the launcher) with
 // SIGTERM and collects the report.
 void LaunchAndTerminate(QProcess& launcher, const QString& editorExe, bool signalLauncher,
@@ -80,4 +79,3 @@ void LaunchAndTerminate(QProcess& launcher, const QString& editorExe, bool signa
     r.values = Parse(launcher.readAllStandardOutput(), json);
     r.err = launcher.readAllStandardError();
 }
-

@@ -112,7 +112,8 @@ std::optional<TestServer> TestServerInfo() {
     QHash<QString, QString> values;
     for (const QByteArray& line : f.readAll().split('\n')) {
         const qsizetype eq = line.indexOf('=');
-        if (eq > 0) values.insert(QString::fromUtf8(line.left(eq)), QString::fromUtf8(line.mid(eq + 1)));
+        if (eq > 0)
+            values.insert(QString::fromUtf8(line.left(eq)), QString::fromUtf8(line.mid(eq + 1)));
     }
     TestServer server{values.value("PLANDRA_TEST_PG_SOCKET"), values.value("PLANDRA_TEST_PG_TCP"),
                       values.value("PGPASSFILE"), values.value("PLANDRA_TEST_PG_DIR")};
@@ -126,9 +127,10 @@ std::optional<TestServer> RequireTestServer(std::source_location where) {
     std::optional<TestServer> server = TestServerInfo();
     if (!server) {
         const QByteArray message =
-            QStringLiteral("the throwaway PostgreSQL server of this run is missing (no %1/conninfo): "
-                           "bash scripts/test, or ctest through the fixture plandra_pg "
-                           "(plandra_needs_server), starts it with scripts/pg-cluster start")
+            QStringLiteral(
+                "the throwaway PostgreSQL server of this run is missing (no %1/conninfo): "
+                "bash scripts/test, or ctest through the fixture plandra_pg "
+                "(plandra_needs_server), starts it with scripts/pg-cluster start")
                 .arg(TestServerDir())
                 .toUtf8();
         QTest::qFail(message.constData(), where.file_name(), int(where.line()));
@@ -154,8 +156,8 @@ std::optional<QString> TestServer_Sql(const QString& conninfo, const QString& st
         env.insert("PGPASSFILE", server->passFile);
     QProcess p;
     p.setProcessEnvironment(env);
-    p.start("psql", {"-X", "-q", "-A", "-t", "-w", "-v", "ON_ERROR_STOP=1", "-d", conninfo,
-                     "-c", statement});
+    p.start("psql", {"-X", "-q", "-A", "-t", "-w", "-v", "ON_ERROR_STOP=1", "-d", conninfo, "-c",
+                     statement});
     if (!p.waitForStarted()) {
         if (error) *error = QStringLiteral("psql could not be started: ") + p.errorString();
         return std::nullopt;
@@ -176,8 +178,10 @@ std::optional<QString> TestServer_Database(const QString& name, std::source_loca
     if (!server) return std::nullopt;
     // The run's superuser over the trusted socket, on the maintenance database.
     QString admin = server->socketConninfo;
-    admin.replace(QRegularExpression(QStringLiteral("\\bdbname=\\S+")), QStringLiteral("dbname=postgres"));
-    admin.replace(QRegularExpression(QStringLiteral("\\buser=\\S+")), QStringLiteral("user=postgres"));
+    admin.replace(QRegularExpression(QStringLiteral("\\bdbname=\\S+")),
+                  QStringLiteral("dbname=postgres"));
+    admin.replace(QRegularExpression(QStringLiteral("\\buser=\\S+")),
+                  QStringLiteral("user=postgres"));
     QString error;
     for (const QString& sql : {QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(name),
                                QStringLiteral("CREATE DATABASE %1 OWNER plandra").arg(name)}) {
@@ -188,6 +192,7 @@ std::optional<QString> TestServer_Database(const QString& name, std::source_loca
         }
     }
     QString conninfo = server->socketConninfo;
-    conninfo.replace(QRegularExpression(QStringLiteral("\\bdbname=\\S+")), QStringLiteral("dbname=") + name);
+    conninfo.replace(QRegularExpression(QStringLiteral("\\bdbname=\\S+")),
+                     QStringLiteral("dbname=") + name);
     return conninfo;
 }

@@ -47,8 +47,8 @@ struct TestServer {
 std::optional<TestServer> TestServerInfo();
 // The same, but a missing server fails the current test (the caller returns): a test that needs
 // the server never skips.
-std::optional<TestServer> RequireTestServer(
-    std::source_location where = std::source_location::current());
+std::optional<TestServer>
+RequireTestServer(std::source_location where = std::source_location::current());
 // The server stopped at once, as a crash stops it (pg_ctl stop -m immediate), keeping its data;
 // and started again on the same socket and port. False, with a warning, when that failed.
 bool TestServer_Kill();
@@ -61,5 +61,6 @@ std::optional<QString> TestServer_Sql(const QString& conninfo, const QString& st
 // A database of the test's own on the run's server, new and empty (made again when it exists),
 // owned by the role plandra: test programs run side by side on the one server. The socket
 // connection string to it; nullopt (the current test failed) when there is no server.
-std::optional<QString> TestServer_Database(
-    const QString& name, std::source_location where = std::source_location::current());
+std::optional<QString>
+TestServer_Database(const QString& name,
+                    std::source_location where = std::source_location::current());

@@ -16,8 +16,8 @@
 //                    open" when the shut-down left it open); the helper then ends
 #include "EditorFixture.h"
 #include "Fonts.h"
-#include "GobalMod.h"
 #include "FrmMap.h"
+#include "GobalMod.h"
 #include "ItemBox.h"
 #include "ScriptedDialogs.h"
 #include "Settings.h"

@@ -2,10 +2,10 @@
 // reports, its exit status, and the installed tree.
 #include "Dao.h"
 #include "EditorFixture.h"
-#include "LauncherRun.h"
 #include "FileLock.h"
 #include "GobalMod.h"
 #include "LaunchLock.h"
+#include "LauncherRun.h"
 #include "Settings.h"
 
 #include <QDir>

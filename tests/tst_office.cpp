@@ -12,9 +12,9 @@
 #include <QDir>
 #include <QImage>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSettings>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -302,7 +302,9 @@ private slots:
                          : QString("mixed pair");
         };
         QSet<QString> maps{mapOf()};
-        if (paste) maps << "1 rows, 11" << "2 rows, 12";
+        if (paste)
+            maps << "1 rows, 11"
+                 << "2 rows, 12";
         int label = 0, fired = 0;
         QSet<int> rows = LiveSeqs(server);
         for (int round = 1; round <= kRounds; ++round) {
@@ -325,7 +327,8 @@ private slots:
             QCOMPARE(a->p.exitStatus(), QProcess::CrashExit);
 
             auto b = Start(B);
-            QVERIFY2(b->opened.Clean(), qPrintable(QString("round %1: %2").arg(round).arg(b->opened.text)));
+            QVERIFY2(b->opened.Clean(),
+                     qPrintable(QString("round %1: %2").arg(round).arg(b->opened.text)));
             QCOMPARE(b->Close(), QString());
             // No staged picture is left once the start-up has run.
             QCOMPARE(Files(shared).keys().filter(QRegularExpression("^\\.")), QStringList());
@@ -442,12 +445,13 @@ private slots:
         QVERIFY(a->Do("grab " + A.root + "/before.png").Clean());
         const QString items = a->Do("items").text;
         QString error;
-        QVERIFY2(TestServer_Sql(server, "SELECT count(pg_terminate_backend(pid)) FROM "
-                                        "pg_stat_activity WHERE datname = current_database() "
-                                        "AND pid <> pg_backend_pid()",
+        QVERIFY2(TestServer_Sql(server,
+                                "SELECT count(pg_terminate_backend(pid)) FROM "
+                                "pg_stat_activity WHERE datname = current_database() "
+                                "AND pid <> pg_backend_pid()",
                                 &error)
-                     .value_or("0")
-                     .toInt() > 0,
+                         .value_or("0")
+                         .toInt() > 0,
                  qPrintable(error));
         // Gone, as they are by the time a user acts.
         QDeadlineTimer gone(30000);
@@ -490,7 +494,8 @@ private slots:
         QVERIFY2(r.error || action == "stamp", qPrintable(r.text));
         QVERIFY2(r.boxes == 1 && r.text.contains(QRegularExpression("오류 ?번호 : 1010")),
                  qPrintable(r.text));
-        QVERIFY2(r.text.contains("다른 편집기에서 이 고객의 약도를 바꾸었습니다"), qPrintable(r.text));
+        QVERIFY2(r.text.contains("다른 편집기에서 이 고객의 약도를 바꾸었습니다"),
+                 qPrintable(r.text));
         QVERIFY(a->Do("grab " + A.root + "/after.png").Clean());
         QCOMPARE(Differing(QImage(A.root + "/before.png"), QImage(A.root + "/after.png")), 0.0);
         QCOMPARE(a->Do("items").text, items);
@@ -543,7 +548,8 @@ private slots:
         const QString state = CustomerState(server);
         const auto pictures = Files(shared), own = Files(local);
         B.Launch(local, server);
-        QCOMPARE(RefusedStart(B, {"오류 번호 : 1012", "다른 컴퓨터에서 저장한 그림이 이 폴더에 없습니다"}),
+        QCOMPARE(RefusedStart(
+                     B, {"오류 번호 : 1012", "다른 컴퓨터에서 저장한 그림이 이 폴더에 없습니다"}),
                  QString());
         QCOMPARE(ServerRows(server), rows);
         QCOMPARE(CustomerState(server), state);

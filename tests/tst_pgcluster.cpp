@@ -80,9 +80,9 @@ void TstPgCluster::tcpNeedsThePasswordFile() {
     extra.replace("%EMPTY%", empty.fileName());
 
     QString error;
-    const std::optional<QString> addr = TestServer_Sql(
-        server->tcpConninfo + ' ' + extra, "select host(inet_server_addr()) || ',' || current_user",
-        &error);
+    const std::optional<QString> addr =
+        TestServer_Sql(server->tcpConninfo + ' ' + extra,
+                       "select host(inet_server_addr()) || ',' || current_user", &error);
     if (connects) {
         QVERIFY2(addr, qPrintable(error));
         QCOMPARE(*addr, QStringLiteral("127.0.0.1,plandra"));
@@ -123,7 +123,8 @@ void TstPgCluster::killAndRestartKeepData() {
     QString error;
     QVERIFY2(TestServer_Sql(server->socketConninfo,
                             "create table if not exists pgcluster_kept (mark text primary key); "
-                            "insert into pgcluster_kept values ('" + mark + "')",
+                            "insert into pgcluster_kept values ('" +
+                                mark + "')",
                             &error),
              qPrintable(error));
 
@@ -148,8 +149,9 @@ void TstPgCluster::ownDatabaseIsNewEachTime() {
         QVERIFY(db->contains("dbname=tst_pgcluster_own"));
         QString error;
         // Empty each time, and writable by plandra.
-        QCOMPARE(TestServer_Sql(*db, "SELECT count(*) FROM pg_tables WHERE tablename = 't'", &error),
-                 std::optional<QString>("0"));
+        QCOMPARE(
+            TestServer_Sql(*db, "SELECT count(*) FROM pg_tables WHERE tablename = 't'", &error),
+            std::optional<QString>("0"));
         QVERIFY2(TestServer_Sql(*db, "CREATE TABLE t (x int)", &error), qPrintable(error));
         QCOMPARE(TestServer_Sql(*db, "SELECT current_user", &error),
                  std::optional<QString>("plandra"));

@@ -48,27 +48,31 @@ class TstRefused : public QObject {
         QStringList Rows() {
             QStringList out;
             if (server) {
-                const QString rows = Sql(QStringLiteral(
-                    "SELECT string_agg(concat(picindex, ':', mleft, ',', mtop), ' ' ORDER BY "
-                    "picindex) FROM plandra.map_rows WHERE custcode = '%1' AND NOT isdelete")
-                                             .arg(kCode));
+                const QString rows = Sql(
+                    QStringLiteral(
+                        "SELECT string_agg(concat(picindex, ':', mleft, ',', mtop), ' ' ORDER BY "
+                        "picindex) FROM plandra.map_rows WHERE custcode = '%1' AND NOT isdelete")
+                        .arg(kCode));
                 return rows.split(' ', Qt::SkipEmptyParts);
             }
             std::vector<StoredRow> rows = ReadRows(env, kCode);
-            std::sort(rows.begin(), rows.end(),
-                      [](const StoredRow& a, const StoredRow& b) { return a.picIndex < b.picIndex; });
+            std::sort(rows.begin(), rows.end(), [](const StoredRow& a, const StoredRow& b) {
+                return a.picIndex < b.picIndex;
+            });
             for (const StoredRow& r : rows)
-                if (!r.IsDelete) out << QStringLiteral("%1:%2,%3").arg(r.picIndex).arg(r.L).arg(r.T);
+                if (!r.IsDelete)
+                    out << QStringLiteral("%1:%2,%3").arg(r.picIndex).arg(r.L).arg(r.T);
             return out;
         }
         // Every row, marked ones too: what a refused edit must leave as it was.
         QString AllRows() {
             if (server)
-                return Sql(QStringLiteral("SELECT string_agg(concat_ws(',', mseq, mpriority, mleft, "
-                                          "mtop, mright, mbottom, mstring, picindex, isdelete), "
-                                          "';' ORDER BY mseq) FROM plandra.map_rows WHERE "
-                                          "custcode = '%1'")
-                               .arg(kCode));
+                return Sql(
+                    QStringLiteral("SELECT string_agg(concat_ws(',', mseq, mpriority, mleft, "
+                                   "mtop, mright, mbottom, mstring, picindex, isdelete), "
+                                   "';' ORDER BY mseq) FROM plandra.map_rows WHERE "
+                                   "custcode = '%1'")
+                        .arg(kCode));
             QStringList out;
             for (const StoredRow& r : ReadRows(env, kCode))
                 out << QStringLiteral("%1,%2,%3,%4,%5,%6,%7,%8,%9")
@@ -108,7 +112,7 @@ class TstRefused : public QObject {
             }
             QCOMPARE(Sql("SELECT count(pg_terminate_backend(pid, 10000)) FROM pg_stat_activity "
                          "WHERE datname = current_database() AND pid <> pg_backend_pid()")
-                         .toInt() > 0,
+                             .toInt() > 0,
                      true);
             // The row as it was: only the customer's revision and writer change.
             Sql(QStringLiteral("SELECT set_config('plandra.customer', '%1', false), "
@@ -121,8 +125,8 @@ class TstRefused : public QObject {
         void RefuseKey(std::int16_t seq) {
             if (server) return RefuseWrites();
             auto db = Workspace::Default().OpenDatabase(DbPathOf(env.DbDir(), kCode));
-            InsertSeedRow(*db, {.MSeq = seq, .MPriority = 9, .L = 1, .T = 1, .R = 2, .B = 2,
-                                .picIndex = 0});
+            InsertSeedRow(
+                *db, {.MSeq = seq, .MPriority = 9, .L = 1, .T = 1, .R = 2, .B = 2, .picIndex = 0});
             db->Close();
         }
         void AllowKey(std::int16_t seq) {
@@ -152,13 +156,14 @@ class TstRefused : public QObject {
 private slots:
     void initTestCase() {
         if (!RequireTestServer()) return;
-        if (const std::optional<QString> made = TestServer_Database("tst_refused")) serverDb = *made;
+        if (const std::optional<QString> made = TestServer_Database("tst_refused"))
+            serverDb = *made;
     }
     void init() {
         QVERIFY(!serverDb.isEmpty());
         TestServer_Sql(serverDb, "DO $$BEGIN IF to_regclass('plandra.customers') IS NOT NULL THEN "
-                                 "DELETE FROM plandra.customers WHERE code = '" + kCode +
-                                     "'; END IF; END$$");
+                                 "DELETE FROM plandra.customers WHERE code = '" +
+                                     kCode + "'; END IF; END$$");
     }
     void cleanup() { DbServer.clear(); }
 
@@ -172,7 +177,8 @@ private slots:
         const QString rows = r.AllRows();
         const QStringList shown = Shown(w);
         const std::int16_t seq = w.Document().CurSeq, pic = w.Document().CurPicIndex;
-        const std::size_t steps = w.Document().History().Count(), boxes = r.run.dialogs.shown.size();
+        const std::size_t steps = w.Document().History().Count(),
+                          boxes = r.run.dialogs.shown.size();
         r.RefuseKey(std::int16_t(seq + 1));
         const QString refused = r.AllRows();
         r.PlaceText({300, 60}, "Shop");
@@ -208,7 +214,8 @@ private slots:
         const QImage before = (*w.Picture2)(2).Image();
         const QString rows = r.AllRows();
         const QStringList shown = Shown(w);
-        const std::size_t steps = w.Document().History().Count(), boxes = r.run.dialogs.shown.size();
+        const std::size_t steps = w.Document().History().Count(),
+                          boxes = r.run.dialogs.shown.size();
         const bool changed = w.Document().IsChanged();
         w.Text_Edit(2);
         QVERIFY(w.Text1->isVisible());
@@ -239,7 +246,8 @@ private slots:
         QVERIFY(state.IsArmed);
         const QStringList shown = Shown(w);
         const std::int16_t seq = w.Document().CurSeq;
-        const std::size_t steps = w.Document().History().Count(), boxes = r.run.dialogs.shown.size();
+        const std::size_t steps = w.Document().History().Count(),
+                          boxes = r.run.dialogs.shown.size();
         r.RefuseKey(std::int16_t(seq + 1));
         const QString refused = r.AllRows();
         r.run.Drag(w.Picture1, {400, 300}, {460, 340});
@@ -269,7 +277,8 @@ private slots:
         ItemBox& box = (*w.Picture2)(1);
         const QPoint from = box.pos() + QPoint(5, 5);
         const QStringList shown = Shown(w);
-        const std::size_t steps = w.Document().History().Count(), boxes = r.run.dialogs.shown.size();
+        const std::size_t steps = w.Document().History().Count(),
+                          boxes = r.run.dialogs.shown.size();
         // The press stores the row as it is; the store refuses from the first move on.
         QTest::mousePress(w.Picture1, Qt::LeftButton, Qt::NoModifier, from);
         QVERIFY(FrmMapProbe::Of(w).IsDragging);
@@ -301,7 +310,8 @@ private slots:
         QCOMPARE(int(FrmMapProbe::Of(w).SelPicIndex), 1);
         const QString rows = r.AllRows();
         const QStringList shown = Shown(w);
-        const std::size_t steps = w.Document().History().Count(), boxes = r.run.dialogs.shown.size();
+        const std::size_t steps = w.Document().History().Count(),
+                          boxes = r.run.dialogs.shown.size();
         r.RefuseWrites();
         w.mnuDelete_Click();
         r.CheckOneMessage(boxes, false);

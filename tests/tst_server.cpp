@@ -116,16 +116,22 @@ private slots:
     void settingRefused_data() {
         QTest::addColumn<QString>("conninfo");
         QTest::addColumn<QString>("secret");
-        QTest::newRow("keyword password")
-            << "host=/tmp port=5432 dbname=x user=u password=geheim77" << "geheim77";
-        QTest::newRow("quoted password") << "host=h password='ge heim77'" << "ge heim77";
-        QTest::newRow("URI password") << "postgresql://u:geheim77@host/db" << "geheim77";
-        QTest::newRow("URI password parameter")
-            << "postgresql://u@host/db?password=geheim77" << "geheim77";
-        QTest::newRow("key password") << "host=h sslpassword=geheim77" << "geheim77";
-        QTest::newRow("malformed keyword") << "host='unterminated" << "unterminated";
-        QTest::newRow("unknown keyword") << "hots=h" << "hots";
-        QTest::newRow("malformed URI") << "postgresql://[::1/db" << "::1";
+        QTest::newRow("keyword password") << "host=/tmp port=5432 dbname=x user=u password=geheim77"
+                                          << "geheim77";
+        QTest::newRow("quoted password") << "host=h password='ge heim77'"
+                                         << "ge heim77";
+        QTest::newRow("URI password") << "postgresql://u:geheim77@host/db"
+                                      << "geheim77";
+        QTest::newRow("URI password parameter") << "postgresql://u@host/db?password=geheim77"
+                                                << "geheim77";
+        QTest::newRow("key password") << "host=h sslpassword=geheim77"
+                                      << "geheim77";
+        QTest::newRow("malformed keyword") << "host='unterminated"
+                                           << "unterminated";
+        QTest::newRow("unknown keyword") << "hots=h"
+                                         << "hots";
+        QTest::newRow("malformed URI") << "postgresql://[::1/db"
+                                       << "::1";
     }
     void settingRefused() {
         QFETCH(QString, conninfo);
@@ -171,7 +177,8 @@ private slots:
         const QString host = Keyword(base, "host"), port = Keyword(base, "port");
         QString conninfo = base;
         if (form == "socket uri")
-            conninfo = QStringLiteral("postgresql://plandra@/%1?host=%2&port=%3").arg(dbName, host, port);
+            conninfo =
+                QStringLiteral("postgresql://plandra@/%1?host=%2&port=%3").arg(dbName, host, port);
         else if (form == "tcp uri")
             conninfo = QStringLiteral("postgresql://plandra@%1:%2/%3").arg(host, port, dbName);
         DbServer = conninfo;
@@ -231,8 +238,8 @@ private slots:
         PutSeqs(1, 2);
         const auto before = AllRows(*MapDb);
         const auto [got, text] = ErrorOf([&] {
-            store->MDb().Execute(QStringLiteral("UPDATE MapInfo SET %1 = ? WHERE MSeq = 1").arg(set),
-                                 {value});
+            store->MDb().Execute(
+                QStringLiteral("UPDATE MapInfo SET %1 = ? WHERE MSeq = 1").arg(set), {value});
         });
         QCOMPARE(got, number);
         QVERIFY(!text.isEmpty());
@@ -246,7 +253,8 @@ private slots:
         QTest::addColumn<QString>("reason");
         const QString off = "서버가 꺼져 있거나 주소가 맞지 않습니다.";
         QTest::newRow("nobody on the port")
-            << QString("host=127.0.0.1 port=%1 dbname=plandra user=plandra").arg(UnusedPort()) << off;
+            << QString("host=127.0.0.1 port=%1 dbname=plandra user=plandra").arg(UnusedPort())
+            << off;
         QTest::newRow("no socket folder")
             << "host=/nonexistent/plandra-sock port=5432 dbname=plandra user=plandra" << off;
         QTest::newRow("no password for TCP")
@@ -304,7 +312,8 @@ private slots:
         for (const bool lent : {false, true}) {
             const char* where = lent ? ", on the lock's session" : "";
             QTest::addRow("Rows_Write, at its third row%s", where) << "write" << row3 << lent;
-            QTest::addRow("Delete_Check(all), at its own state%s", where) << "clear" << state << lent;
+            QTest::addRow("Delete_Check(all), at its own state%s", where)
+                << "clear" << state << lent;
         }
     }
     void cutTransaction() {
@@ -321,8 +330,10 @@ private slots:
         for (auto& r : moved)
             r.MLeft += 1000;
         const auto run = [&] {
-            if (operation == "write") store->Rows_Write(moved, true);
-            else store->Delete_Check(true, true);
+            if (operation == "write")
+                store->Rows_Write(moved, true);
+            else
+                store->Delete_Check(true, true);
         };
 
         ServerConnection other(ServerAddress::Parse(socketDb));
@@ -421,8 +432,8 @@ private slots:
         // The server notices the closed connection a moment later.
         std::shared_ptr<ServerCustomer> lock;
         for (int i = 0; i < 100 && !lock; ++i) {
-            if (const auto [number, text] = ErrorOf(
-                    [&] { lock = LockCustomerOnServer("00007", ErrNo::CustomerInUse); });
+            if (const auto [number, text] =
+                    ErrorOf([&] { lock = LockCustomerOnServer("00007", ErrNo::CustomerInUse); });
                 number != 0) {
                 QCOMPARE(number, long(ErrNo::CustomerInUse));
                 QTest::qWait(100);

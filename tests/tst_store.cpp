@@ -33,10 +33,13 @@ private slots:
         }
         // Every test starts with no customer; deleting one deletes its rows.
         QString error;
-        QVERIFY2(TestServer_Sql(serverDb, QStringLiteral(
-                     "DO $$BEGIN IF to_regclass('plandra.customers') IS NOT NULL THEN "
-                     "DELETE FROM plandra.customers; END IF; END$$"), &error),
-                 qPrintable(error));
+        QVERIFY2(
+            TestServer_Sql(
+                serverDb,
+                QStringLiteral("DO $$BEGIN IF to_regclass('plandra.customers') IS NOT NULL THEN "
+                               "DELETE FROM plandra.customers; END IF; END$$"),
+                &error),
+            qPrintable(error));
         DbServer = serverDb;
     }
 
@@ -88,8 +91,9 @@ private slots:
         store->MFontType = "굵게";
         store->MFontKind = "굴림";
         QVERIFY(store->Insert_NewValue());
-        const QStringList expected{"9",      "7",  "-3", "4",  "70000", "6",    "1193046", "6636321",
-                                   "가나다", "12", "0",  "13", "14",    "굵게", "굴림"};
+        const QStringList expected{"9", "7",       "-3",      "4",      "70000",
+                                   "6", "1193046", "6636321", "가나다", "12",
+                                   "0", "13",      "14",      "굵게",   "굴림"};
         const auto rows = AllRows(*MapDb);
         QCOMPARE(rows.size(), 1);
         QCOMPARE(rows[0].size(), expected.size());
@@ -100,9 +104,9 @@ private slots:
     // Every column of a row read back reaches its own member of the record and no other.
     void recordReadsEveryColumn() {
         NewMap();
-        MapDb->Execute("INSERT INTO MapInfo VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-                       {9, 7, -3, 4, 70000, 6, 1193046, 6636321, "가나다", 12, true, 13, 14,
-                        "굵게", "굴림"});
+        MapDb->Execute(
+            "INSERT INTO MapInfo VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+            {9, 7, -3, 4, 70000, 6, 1193046, 6636321, "가나다", 12, true, 13, 14, "굵게", "굴림"});
         auto rs = MapDb->OpenRecordset(MapInfo_SelectSql());
         const MapRecord r = RecordOf(*rs);
         QCOMPARE(r.MSeq, std::int16_t(9));
@@ -508,7 +512,6 @@ private slots:
             QVERIFY(e.Description().startsWith("이 컬렉션에서 항목을 찾을 수 없습니다."));
         }
     }
-
 };
 
 QTEST_GUILESS_MAIN(TstStore)

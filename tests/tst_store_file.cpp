@@ -41,7 +41,6 @@ private slots:
                          "NULL OR length(FontKind) <= 255), CONSTRAINT PK PRIMARY KEY (MSeq))"));
     }
 
-
     // Another program counts the live rows without changing the file: while the editor has it
     // open (the rows still in its -wal file), and once it is closed (nothing made beside it).
     void liveRowsReadOnly() {
@@ -60,7 +59,6 @@ private slots:
         WriteBytes(path, "SQLite format 3 but not really");
         QVERIFY_THROWS_EXCEPTION(PlandraError, LiveRowCountOf(path));
     }
-
 
     void openDbOfMapFile() {
         NewMap();
@@ -197,7 +195,6 @@ private slots:
         CloseAll();
         QVERIFY_THROWS_EXCEPTION(PlandraError, CreateDB(env->DbDir(), "00001"));
     }
-
 
     void closedMapIsOneFile() {
         NewMap();

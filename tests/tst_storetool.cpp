@@ -45,14 +45,15 @@ QString Shown(const Run& r) {
 void MakeMap(const QString& path, int rows, bool clearPending, qint64 picturesMark) {
     auto db = Workspace::Default().CreateDatabase(path);
     db->Execute(MapInfo_CreateSql());
-    const QString korean = QStringLiteral("가나다라마바사아자차카타파하거너더러머버서어저처커터퍼허고노");
+    const QString korean =
+        QStringLiteral("가나다라마바사아자차카타파하거너더러머버서어저처커터퍼허고노");
     QCOMPARE(korean.size(), 30);
     for (int s = 1; s <= rows; ++s) {
         MapRecord r;
         switch (s % 4) {
         case 0:
-            r = TextRecord(std::int16_t(s), 10 * s, 20 * s, 10 * s + 90, 20 * s + 18, 255,
-                           16777215, korean, std::int16_t(s), 12, QStringLiteral("굵게"),
+            r = TextRecord(std::int16_t(s), 10 * s, 20 * s, 10 * s + 90, 20 * s + 18, 255, 16777215,
+                           korean, std::int16_t(s), 12, QStringLiteral("굵게"),
                            QStringLiteral("굴림체"));
             break;
         case 1:
@@ -83,7 +84,8 @@ QList<QVariantList> RowsOf(const QString& path) {
         QVariantList row;
         for (int i = 0; i < int(kMapColumns.size()); ++i) {
             const QVariant v = rs->Fields(i);
-            row << QVariant(QStringLiteral("%1:%2").arg(v.isNull() ? -1 : v.typeId()).arg(v.toString()));
+            row << QVariant(
+                QStringLiteral("%1:%2").arg(v.isNull() ? -1 : v.typeId()).arg(v.toString()));
         }
         rows << row;
     }
@@ -111,7 +113,8 @@ class TstStoreTool : public QObject {
     }
     QString ServerRows(const QString& code) {
         return ServerValue(
-            QStringLiteral("SELECT count(*) FROM plandra.map_rows WHERE custcode = '%1'").arg(code));
+            QStringLiteral("SELECT count(*) FROM plandra.map_rows WHERE custcode = '%1'")
+                .arg(code));
     }
     QString In(const QString& name) const { return env->Root() + QLatin1Char('/') + name; }
 
@@ -213,8 +216,8 @@ private slots:
         MakeMap(file, 9, true, 0);
         r = Store({QStringLiteral("import"), conninfo, file});
         QCOMPARE(r.status, 1);
-        QCOMPARE(r.out,
-                 QStringLiteral("00044: refused: the server already holds 3 rows (use --replace)\n"));
+        QCOMPARE(r.out, QStringLiteral(
+                            "00044: refused: the server already holds 3 rows (use --replace)\n"));
         QCOMPARE(ServerRows(QStringLiteral("00044")), QStringLiteral("3"));
         QCOMPARE(ServerValue(QStringLiteral("SELECT revision FROM plandra.customers WHERE code = "
                                             "'00044'")),
@@ -245,16 +248,18 @@ private slots:
             other->Execute(QStringLiteral("CREATE TABLE Other (x INTEGER)"));
         }
         const QByteArray junkBytes = ReadBytes(junk.fileName());
-        Run r = Store({QStringLiteral("import"), conninfo, In(QStringLiteral("00051.mdb")),
-                       junk.fileName(), In(QStringLiteral("map.mdb")), In(QStringLiteral("00054.mdb")),
-                       In(QStringLiteral("00055.mdb")), In(QStringLiteral("00053.mdb"))});
+        Run r =
+            Store({QStringLiteral("import"), conninfo, In(QStringLiteral("00051.mdb")),
+                   junk.fileName(), In(QStringLiteral("map.mdb")), In(QStringLiteral("00054.mdb")),
+                   In(QStringLiteral("00055.mdb")), In(QStringLiteral("00053.mdb"))});
         QCOMPARE(r.status, 1);
         const QStringList lines = r.out.split(QLatin1Char('\n'));
         QVERIFY2(lines.contains(QStringLiteral("00051: imported 5 rows")), qPrintable(Shown(r)));
         QVERIFY2(lines.contains(QStringLiteral("00053: imported 7 rows")), qPrintable(Shown(r)));
-        for (const QString& bad : {QStringLiteral("00052"), QStringLiteral("00054"),
-                                   QStringLiteral("00055")})
-            QVERIFY2(r.out.contains(QStringLiteral("%1: skipped: ").arg(bad)), qPrintable(Shown(r)));
+        for (const QString& bad :
+             {QStringLiteral("00052"), QStringLiteral("00054"), QStringLiteral("00055")})
+            QVERIFY2(r.out.contains(QStringLiteral("%1: skipped: ").arg(bad)),
+                     qPrintable(Shown(r)));
         QVERIFY2(r.out.contains(In(QStringLiteral("map.mdb")) +
                                 QStringLiteral(": refused: not a customer's map file")),
                  qPrintable(Shown(r)));
@@ -269,7 +274,8 @@ private slots:
         // A customer the server does not hold: no file.
         Run r = Store({QStringLiteral("export"), conninfo, QStringLiteral("45"), target});
         QCOMPARE(r.status, 1);
-        QCOMPARE(r.out, QStringLiteral("00045: failed: the server holds no map of this customer\n"));
+        QCOMPARE(r.out,
+                 QStringLiteral("00045: failed: the server holds no map of this customer\n"));
         QVERIFY(QDir(env->Root()).entryList(QDir::Files | QDir::Hidden).isEmpty());
 
         MakeMap(target, 5, false, 0);
@@ -281,7 +287,8 @@ private slots:
         const QByteArray bytes = ReadBytes(existing);
         r = Store({QStringLiteral("export"), conninfo, QStringLiteral("45"), existing});
         QCOMPARE(r.status, 1);
-        QCOMPARE(r.out, QStringLiteral("00045: refused: %1 exists (use --replace)\n").arg(existing));
+        QCOMPARE(r.out,
+                 QStringLiteral("00045: refused: %1 exists (use --replace)\n").arg(existing));
         QCOMPARE(ReadBytes(existing), bytes);
         r = Store({QStringLiteral("export"), QStringLiteral("--replace"), conninfo,
                    QStringLiteral("45"), existing});
@@ -310,8 +317,10 @@ private slots:
         QFETCH(QStringList, args);
         MakeMap(In(QStringLiteral("00046.mdb")), 2, false, 0);
         for (QString& a : args) {
-            if (a == QLatin1String("@")) a = conninfo + QStringLiteral(" password=secret");
-            else if (a.endsWith(QLatin1String(".mdb"))) a = In(a);
+            if (a == QLatin1String("@"))
+                a = conninfo + QStringLiteral(" password=secret");
+            else if (a.endsWith(QLatin1String(".mdb")))
+                a = In(a);
         }
         const Run r = Store(args);
         QCOMPARE(r.status, 64);
@@ -333,12 +342,14 @@ private slots:
         QCOMPARE(r.status, 1);
         const QStringList lines = r.out.split(QLatin1Char('\n'));
         QVERIFY2(lines.size() >= 3, qPrintable(Shown(r)));
-        QCOMPARE(lines.at(0), QStringLiteral("00061: refused: an editor has this customer's map open"));
+        QCOMPARE(lines.at(0),
+                 QStringLiteral("00061: refused: an editor has this customer's map open"));
         QVERIFY2(lines.at(1).endsWith(QStringLiteral("(1006)")), qPrintable(Shown(r)));
         QCOMPARE(lines.at(2), QStringLiteral("00062: imported 3 rows"));
         QCOMPARE(ServerRows(QStringLiteral("00061")), QStringLiteral("0"));
         // Nor is it exported while the editor has it.
-        r = Store({QStringLiteral("export"), conninfo, QStringLiteral("61"), In(QStringLiteral("o.mdb"))});
+        r = Store({QStringLiteral("export"), conninfo, QStringLiteral("61"),
+                   In(QStringLiteral("o.mdb"))});
         QCOMPARE(r.status, 1);
         QVERIFY(!QFile::exists(In(QStringLiteral("o.mdb"))));
     }
@@ -348,13 +359,14 @@ private slots:
         QTest::addColumn<int>("status");
         QTest::newRow("help") << QStringList{QStringLiteral("--help")} << 0;
         QTest::newRow("no command") << QStringList{} << 64;
-        QTest::newRow("other command") << QStringList{QStringLiteral("copy"), QStringLiteral("x"),
-                                                      QStringLiteral("y")} << 64;
-        QTest::newRow("import without files") << QStringList{QStringLiteral("import"),
-                                                             QStringLiteral("host=h")} << 64;
+        QTest::newRow("other command")
+            << QStringList{QStringLiteral("copy"), QStringLiteral("x"), QStringLiteral("y")} << 64;
+        QTest::newRow("import without files")
+            << QStringList{QStringLiteral("import"), QStringLiteral("host=h")} << 64;
         QTest::newRow("export of a bad code")
             << QStringList{QStringLiteral("export"), QStringLiteral("host=h"),
-                           QStringLiteral("123456"), QStringLiteral("f.mdb")} << 64;
+                           QStringLiteral("123456"), QStringLiteral("f.mdb")}
+            << 64;
     }
     void usage() {
         QFETCH(QStringList, args);

@@ -91,7 +91,8 @@ void FrmMap::Map_Save() {
     try {
         live = Map_Flatten(map, flattenFailed);
         // Flushed beside the map picture while the background may still be flushing.
-        mapStaged = Jpeg321.Stage(map, mapFile, stage.StagedName(mapFile), signed_ ? &mapBytes : nullptr);
+        mapStaged =
+            Jpeg321.Stage(map, mapFile, stage.StagedName(mapFile), signed_ ? &mapBytes : nullptr);
     } catch (...) {
         mapFailed = std::current_exception();
     }
@@ -104,9 +105,9 @@ void FrmMap::Map_Save() {
         if (mapFailed) std::rethrow_exception(mapFailed);
         // The save's commit. A clear is made permanent in it: the rows it purges are the ones
         // the old pictures show.
-        Document().MapData->Save_SetMark(
-            stage.Id(), Document().IsCleared(),
-            signed_ ? StagedPictures::Signature(back.bytes, mapBytes) : QByteArray());
+        Document().MapData->Save_SetMark(stage.Id(), Document().IsCleared(),
+                                         signed_ ? StagedPictures::Signature(back.bytes, mapBytes)
+                                                 : QByteArray());
     } catch (...) {
         if (back.file && mapStaged)
             StagedPictures::KeepIfCommitUnknown(Document().MapData->CommitUnknown(), *back.file,

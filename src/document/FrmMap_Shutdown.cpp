@@ -25,15 +25,16 @@ void FrmMap::Form_Unload() {
     // Another editor owns this customer's files and the run's settings: nothing is written,
     // but what the start-up opened is still released below (a connection left to the end of
     // the program would outlive the registry it leaves).
-    if (!m_state->refused) ErrorConvention([&] {
-        // An unsaved clear is undone in Save_Check, unless its answer saves the map.
-        Save_Check(Document().IsChanged(), Document().MapFile);
-        Env_Save();
-        if (Document().MapData) Document().MapData->Delete_ChkDelete_Entity();
-        MapRs.reset();
-        CloseDB(MapDb);
-        Document().MapData.reset();
-    });
+    if (!m_state->refused)
+        ErrorConvention([&] {
+            // An unsaved clear is undone in Save_Check, unless its answer saves the map.
+            Save_Check(Document().IsChanged(), Document().MapFile);
+            Env_Save();
+            if (Document().MapData) Document().MapData->Delete_ChkDelete_Entity();
+            MapRs.reset();
+            CloseDB(MapDb);
+            Document().MapData.reset();
+        });
     // Whatever failed above, the files are released before the program ends, the customer's
     // lock last: every write of this run is done.
     MapRs.reset();

@@ -92,8 +92,7 @@ QString ErrDescription(ErrNo number) {
         return QStringLiteral(
             "다른 약도 편집기가 시작하는 동안 기다렸지만 끝나지 않아 설정 파일을 사용할 수 "
             "없습니다. 잠시 뒤 다시 하십시오.");
-    case ErrNo::ServerUnreachable:
-        return QStringLiteral("데이터베이스 서버에 연결할 수 없습니다.");
+    case ErrNo::ServerUnreachable: return QStringLiteral("데이터베이스 서버에 연결할 수 없습니다.");
     case ErrNo::ChangedElsewhere:
         return QStringLiteral("연결이 끊긴 동안 다른 편집기에서 이 고객의 약도를 바꾸었습니다. "
                               "화면의 약도는 저장되지 않습니다. 약도를 닫고 다시 여십시오.");

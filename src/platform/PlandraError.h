@@ -24,9 +24,9 @@ enum class ErrNo : long {
     JpegWrite = 1003,
     MapNotShown = 1004, // a start-up that did not draw the map: nothing to save
     SettingsWrite = 1005,
-    CustomerInUse = 1006, // another editor has the customer's map open
-    SourceInUse = 1007,   // another editor has the copied customer's map open
-    LaunchBusy = 1008,    // the launch lock did not come in time
+    CustomerInUse = 1006,     // another editor has the customer's map open
+    SourceInUse = 1007,       // another editor has the copied customer's map open
+    LaunchBusy = 1008,        // the launch lock did not come in time
     ServerUnreachable = 1009, // the office's database server cannot be reached or refused us
     ChangedElsewhere = 1010,  // another editor changed the map while this one was cut off
     ServerSetting = 1011,     // the database server setting cannot be used as it stands

@@ -225,4 +225,3 @@ void UpdatableRecordset::Update() {
                   m_values);
     m_editing = false;
 }
-

@@ -20,8 +20,9 @@ bool UsesServer() {
 }
 
 void ShowOpenError(const PlandraError& e) {
-    MsgBox(QStringLiteral("데이터베이스 파일을 오픈하는 중 오류발생\n오류 번호 : %1\n오류 내용 : %2")
-               .arg(QString::number(e.Number()), e.Description()));
+    MsgBox(
+        QStringLiteral("데이터베이스 파일을 오픈하는 중 오류발생\n오류 번호 : %1\n오류 내용 : %2")
+            .arg(QString::number(e.Number()), e.Description()));
 }
 } // namespace
 

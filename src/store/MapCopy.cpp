@@ -10,8 +10,7 @@ std::unique_ptr<Recordset> MapRows_All(Database& db) {
 
 std::vector<qint64> MapRows_Keys(Database& db) {
     const QString key = ColumnName(&MapPlace::MSeq);
-    auto rs = db.OpenRecordset(
-        QStringLiteral("SELECT %1 FROM MapInfo ORDER BY %1").arg(key));
+    auto rs = db.OpenRecordset(QStringLiteral("SELECT %1 FROM MapInfo ORDER BY %1").arg(key));
     std::vector<qint64> keys;
     keys.reserve(std::size_t(rs->RecordCount()));
     for (; !rs->EOF_(); rs->MoveNext())

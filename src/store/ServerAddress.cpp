@@ -17,8 +17,12 @@ struct OptionsFree {
 // A server that stops answering must not hold the editor for minutes: the connection gives up
 // after this long, and keep-alives notice a peer gone from the network.
 constexpr std::pair<const char*, const char*> kDefaults[] = {
-    {"connect_timeout", "5"}, {"keepalives", "1"},         {"keepalives_idle", "10"},
-    {"keepalives_interval", "3"}, {"keepalives_count", "3"}, {"tcp_user_timeout", "15000"},
+    {"connect_timeout", "5"},
+    {"keepalives", "1"},
+    {"keepalives_idle", "10"},
+    {"keepalives_interval", "3"},
+    {"keepalives_count", "3"},
+    {"tcp_user_timeout", "15000"},
     {"application_name", "plandra"},
     // A row lock held by a session outside the editors' own lock (an administrator's, a stuck
     // one) is waited for as the file engine waits for a busy file, not without end.

@@ -80,8 +80,7 @@ std::pair<int, QString> Mapped(const QString& state) {
     if (state.startsWith(QLatin1String("53")))
         return {SQLITE_NOMEM, QStringLiteral("데이터베이스 서버의 자원이 부족합니다.")};
     if (state == QLatin1String("42501"))
-        return {SQLITE_PERM,
-                QStringLiteral("데이터베이스 서버에서 이 작업을 할 권한이 없습니다.")};
+        return {SQLITE_PERM, QStringLiteral("데이터베이스 서버에서 이 작업을 할 권한이 없습니다.")};
     if (state == QLatin1String("57014"))
         return {SQLITE_INTERRUPT, QStringLiteral("데이터베이스 작업이 중간에 취소되었습니다.")};
     if (state == QLatin1String("25P02"))
@@ -96,7 +95,8 @@ std::pair<int, QString> Mapped(const QString& state) {
 
 QByteArray TextOf(const QVariant& v) {
     switch (v.typeId()) {
-    case QMetaType::Bool: return v.toBool() ? QByteArrayLiteral("true") : QByteArrayLiteral("false");
+    case QMetaType::Bool:
+        return v.toBool() ? QByteArrayLiteral("true") : QByteArrayLiteral("false");
     case QMetaType::Float:
     case QMetaType::Double: return QByteArray::number(v.toDouble(), 'g', 17);
     default: return v.toString().toUtf8();
@@ -132,15 +132,16 @@ void ServerConnection::Connect() {
     m_conn = Pq().PQconnectdbParams(keys.data(), values.data(), 0);
     if (!m_conn || Pq().PQstatus(m_conn) != CONNECTION_OK) {
         const QString reason = ConnectReason(m_conn);
-        throw PlandraError(long(ErrNo::ServerUnreachable),
-                           QStringLiteral("%1 (%2) %3")
-                               .arg(ErrDescription(ErrNo::ServerUnreachable),
-                                    m_address.Display(), reason));
+        throw PlandraError(
+            long(ErrNo::ServerUnreachable),
+            QStringLiteral("%1 (%2) %3")
+                .arg(ErrDescription(ErrNo::ServerUnreachable), m_address.Display(), reason));
     }
     // Texts are sent and read as UTF-8; the server's notices (a table made already) are not
     // the user's business.
     Pq().PQsetClientEncoding(m_conn, "UTF8");
-    Pq().PQsetNoticeProcessor(m_conn, [](void*, const char*) {}, nullptr);
+    Pq().PQsetNoticeProcessor(
+        m_conn, [](void*, const char*) {}, nullptr);
 }
 
 void ServerConnection::Reconnect() {
@@ -165,7 +166,8 @@ bool ServerConnection::Alive() {
 
 void ServerConnection::Raise(const pg_result* r) const {
     if (!m_conn || Pq().PQstatus(m_conn) != CONNECTION_OK) {
-        std::fprintf(stderr, "plandra: database server: %s", m_conn ? Pq().PQerrorMessage(m_conn) : "");
+        std::fprintf(stderr, "plandra: database server: %s",
+                     m_conn ? Pq().PQerrorMessage(m_conn) : "");
         throw PlandraError(long(ErrNo::ServerUnreachable), ServerLostText(m_address));
     }
     const char* state = r ? Pq().PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr;
@@ -189,7 +191,8 @@ ServerResult ServerConnection::Run(const QString& sql, const Params& params) {
     if (it != m_statements.end() && it->second.empty()) {
         const std::string name = "s" + std::to_string(++m_prepared);
         ServerResult prepared(Pq().PQprepare(m_conn, name.c_str(), text.c_str(), 0, nullptr));
-        if (!prepared || Pq().PQresultStatus(prepared.get()) != PGRES_COMMAND_OK) Raise(prepared.get());
+        if (!prepared || Pq().PQresultStatus(prepared.get()) != PGRES_COMMAND_OK)
+            Raise(prepared.get());
         it->second = name;
     }
     std::vector<QByteArray> texts;
@@ -202,9 +205,9 @@ ServerResult ServerConnection::Run(const QString& sql, const Params& params) {
     }
     ServerResult r(it != m_statements.end()
                        ? Pq().PQexecPrepared(m_conn, it->second.c_str(), int(values.size()),
-                                        values.data(), nullptr, nullptr, 0)
+                                             values.data(), nullptr, nullptr, 0)
                        : Pq().PQexecParams(m_conn, text.c_str(), int(values.size()), nullptr,
-                                      values.data(), nullptr, nullptr, 0));
+                                           values.data(), nullptr, nullptr, 0));
     if (it == m_statements.end()) m_statements.emplace(std::move(text), std::string());
     const ExecStatusType status = r ? Pq().PQresultStatus(r.get()) : PGRES_FATAL_ERROR;
     if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) Raise(r.get());

@@ -137,9 +137,9 @@ QStringList ServerDatabase::TableColumns(const QString& table) {
 }
 
 QVariant ServerDatabase::OwnValue(const char* column) {
-    auto rs = OpenRecordset(
-        QStringLiteral("SELECT %1 FROM plandra.customers WHERE code = ?").arg(QLatin1String(column)),
-        {m_code});
+    auto rs = OpenRecordset(QStringLiteral("SELECT %1 FROM plandra.customers WHERE code = ?")
+                                .arg(QLatin1String(column)),
+                            {m_code});
     return rs->RecordCount() > 0 ? rs->Fields(0) : QVariant();
 }
 
@@ -200,9 +200,10 @@ std::optional<qint64> ServerDatabase::CopyRowsOf(const QString& sourceCode, long
     QStringList select;
     for (const MapColumn& c : kMapColumns) {
         const QString name = QString::fromLatin1(c.name);
-        select << (name == picIndex
-                       ? QStringLiteral("CASE WHEN %1 > 0 THEN %1 + ?::smallint ELSE %1 END").arg(name)
-                       : name);
+        select
+            << (name == picIndex
+                    ? QStringLiteral("CASE WHEN %1 > 0 THEN %1 + ?::smallint ELSE %1 END").arg(name)
+                    : name);
     }
     Execute(QStringLiteral("INSERT INTO MapInfo (%1) SELECT %2 FROM plandra.map_rows WHERE "
                            "custcode = ? ORDER BY MSeq")

@@ -25,7 +25,8 @@ public:
     static bool HasCustomer(const ServerAddress& address, const QString& code);
 
     void Execute(const QString& sql, const Params& params = {}) override;
-    std::unique_ptr<Recordset> OpenRecordset(const QString& sql, const Params& params = {}) override;
+    std::unique_ptr<Recordset> OpenRecordset(const QString& sql,
+                                             const Params& params = {}) override;
     void Close() override;
     bool IsOpen() const override { return m_conn != nullptr; }
     std::unique_ptr<Database> OpenAgain() override;

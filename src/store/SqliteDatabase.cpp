@@ -75,7 +75,8 @@ sqlite3* OpenHandle(const QString& path, int flags, bool exclusive, const QStrin
     if (!uri.isEmpty()) flags |= SQLITE_OPEN_URI;
     const QString name = uri.isEmpty() ? path : uri;
     if (sqlite3_open_v2(name.toUtf8().constData(), &db, flags, nullptr) != SQLITE_OK) {
-        PlandraError e = db ? EngineError(db, path) : PlandraError(SQLITE_NOMEM, EngineErrorText(SQLITE_NOMEM, path, {}));
+        PlandraError e = db ? EngineError(db, path)
+                            : PlandraError(SQLITE_NOMEM, EngineErrorText(SQLITE_NOMEM, path, {}));
         sqlite3_close(db);
         throw e;
     }
@@ -220,8 +221,9 @@ std::unique_ptr<Recordset> SqliteDatabase::OpenRecordset(const QString& sql, con
             case SQLITE_INTEGER: out.Integer(sqlite3_column_int64(st, i)); break;
             case SQLITE_FLOAT: out.Real(sqlite3_column_double(st, i)); break;
             case SQLITE_TEXT:
-                out.Text(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, i)),
-                                           sqlite3_column_bytes(st, i)));
+                out.Text(
+                    QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, i)),
+                                      sqlite3_column_bytes(st, i)));
                 break;
             case SQLITE_BLOB:
                 out.Blob(QByteArray(static_cast<const char*>(sqlite3_column_blob(st, i)),
@@ -240,7 +242,8 @@ QStringList SqliteDatabase::TableColumns(const QString& table) {
     auto info = OpenRecordset(QStringLiteral("SELECT name FROM pragma_table_info(?) ORDER BY cid"),
                               {table});
     if (info->RecordCount() == 0)
-        throw PlandraError(SQLITE_ERROR, QStringLiteral("%1 테이블이 없습니다. (%2)").arg(table, m_name));
+        throw PlandraError(SQLITE_ERROR,
+                           QStringLiteral("%1 테이블이 없습니다. (%2)").arg(table, m_name));
     QStringList columns;
     for (; !info->EOF_(); info->MoveNext())
         columns << info->Fields(0).toString();

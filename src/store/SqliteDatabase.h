@@ -13,7 +13,8 @@ public:
     ~SqliteDatabase() override;
 
     void Execute(const QString& sql, const Params& params = {}) override;
-    std::unique_ptr<Recordset> OpenRecordset(const QString& sql, const Params& params = {}) override;
+    std::unique_ptr<Recordset> OpenRecordset(const QString& sql,
+                                             const Params& params = {}) override;
     void Close() override;
     bool IsOpen() const override { return m_db != nullptr; }
     std::unique_ptr<Database> OpenAgain() override;

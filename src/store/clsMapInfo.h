@@ -85,8 +85,9 @@ public:
     // Copies the source customer's rows into this store's own map as one transaction on MDb: every
     // row is deleted first when bGubun, the source's rows are appended, then BeforeCommit runs. Any
     // error, its own or BeforeCommit's, rolls it all back. A missing source file or one of another
-    // kind fails before anything is written (a missing one with FileNotFound); so does a copied MSeq that is already stored. Without
-    // bGubun the appended rows get box numbers (picIndex) after the highest one stored.
+    // kind fails before anything is written (a missing one with FileNotFound); so does a copied
+    // MSeq that is already stored. Without bGubun the appended rows get box numbers (picIndex)
+    // after the highest one stored.
     void Data_Paste(const QString& SourceCode, bool bGubun,
                     const std::function<void()>& BeforeCommit);
 

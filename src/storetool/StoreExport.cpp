@@ -48,7 +48,8 @@ QString TemporaryBeside(const QString& file) {
 // Puts the written file in its place: over an existing one only when replace.
 void MoveInPlace(const QString& from, const QString& to, bool replace) {
     if (replace) {
-        if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0)
+        if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) !=
+            0)
             throw PlandraError::FromErrno(errno, to);
         return;
     }
@@ -68,7 +69,8 @@ bool ExportCustomer(const ServerAddress& server, const QString& code, const QStr
     // An editor's connection to the file, or one cut off, keeps changes beside it that would be
     // read into the new file.
     if (HasSideFiles(target)) {
-        Report(code, QStringLiteral("refused: %1 is open in an editor, or was not closed").arg(target));
+        Report(code,
+               QStringLiteral("refused: %1 is open in an editor, or was not closed").arg(target));
         return false;
     }
     try {

@@ -43,14 +43,16 @@ bool ImportCustomer(const ServerAddress& server, const QString& file, bool repla
     try {
         const qint64 held = RowCount(dest);
         if (held > 0 && !replace) {
-            Report(*code, QStringLiteral("refused: the server already holds %1 rows (use --replace)")
-                              .arg(held));
+            Report(*code,
+                   QStringLiteral("refused: the server already holds %1 rows (use --replace)")
+                       .arg(held));
             return false;
         }
         Map_CopyInto(*source, dest, [&] { RequireSameKeys(*source, dest); });
         const qint64 rows = RowCount(dest);
-        Report(*code, held > 0 ? QStringLiteral("imported %1 rows (replacing %2)").arg(rows).arg(held)
-                               : QStringLiteral("imported %1 rows").arg(rows));
+        Report(*code, held > 0
+                          ? QStringLiteral("imported %1 rows (replacing %2)").arg(rows).arg(held)
+                          : QStringLiteral("imported %1 rows").arg(rows));
         return true;
     } catch (const RowsDiffer& d) {
         Report(*code, QStringLiteral("failed: the server would hold %1 rows of other keys than "

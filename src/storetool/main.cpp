@@ -104,8 +104,9 @@ int main(int argc, char* argv[]) {
     }
     const QString code = CodeOf(args.at(2));
     if (code.isEmpty()) {
-        ReportUsage(QStringLiteral("CODE must be a customer code of at most five digits, not \"%1\"")
-                        .arg(args.at(2)));
+        ReportUsage(
+            QStringLiteral("CODE must be a customer code of at most five digits, not \"%1\"")
+                .arg(args.at(2)));
         return Usage;
     }
     return ExportCustomer(*server, code, args.at(3), p.isSet(replace)) ? Normal : Failed;
