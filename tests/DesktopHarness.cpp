@@ -445,6 +445,21 @@ QStringList DesktopEditor::Rows(const QString& code) const {
     return rows;
 }
 
+std::vector<QStringList> DesktopEditor::TextRows(const QString& code) const {
+    std::vector<QStringList> texts;
+    for (const QString& row : Rows(code)) {
+        QStringList cols = row.split('|');
+        if (cols.size() == 7 && cols[1] == QLatin1String("7")) texts.push_back(std::move(cols));
+    }
+    return texts;
+}
+
+std::optional<QStringList> DesktopEditor::TextRow(const QString& text) const {
+    for (QStringList& cols : TextRows())
+        if (cols[2] == text) return std::move(cols);
+    return std::nullopt;
+}
+
 int DesktopEditor::DarkPixels(const QString& picture, const QRect& rect) {
     const QImage image(picture);
     int dark = 0;

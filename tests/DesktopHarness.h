@@ -117,6 +117,10 @@ public:
 
     // Rows of the map database as "MSeq|MPriority|MString|MLeft|MTop|MRight|MBottom".
     QStringList Rows(const QString& code = QStringLiteral("00001")) const;
+    // The rows of the stored text items (kind 7), split into those columns, in key order; and
+    // the one of a text, or nothing.
+    std::vector<QStringList> TextRows(const QString& code = QStringLiteral("00001")) const;
+    std::optional<QStringList> TextRow(const QString& text) const;
     // The number of pixels darker than mid-grey inside the rectangle of a picture file.
     static int DarkPixels(const QString& picture, const QRect& rect);
 

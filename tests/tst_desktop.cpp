@@ -10,15 +10,6 @@
 #include <csignal>
 
 namespace {
-// The stored row of the text item, or nothing.
-std::optional<QStringList> TextRow(const DesktopEditor& editor, const QString& text) {
-    for (const QString& row : editor.Rows()) {
-        const QStringList cols = row.split('|');
-        if (cols.size() == 7 && cols[1] == "7" && cols[2] == text) return cols;
-    }
-    return std::nullopt;
-}
-
 // The item box of a stored row, with its right and bottom edges exclusive.
 QRect RowRect(const QStringList& cols) {
     return QRect(QPoint(cols[3].toInt(), cols[4].toInt()),
@@ -84,7 +75,7 @@ private slots:
         QVERIFY2(editor.Start().isEmpty(), "start");
         editor.TypeText(QRect(60, 40, 120, 20), "first");
         editor.Key("Return");
-        QVERIFY2(WaitUntil([&] { return TextRow(editor, "first").has_value(); }),
+        QVERIFY2(WaitUntil([&] { return editor.TextRow("first").has_value(); }),
                  qPrintable(editor.Rows().join(", ")));
 
         editor.Click(DesktopEditor::SaveButton().x(), DesktopEditor::SaveButton().y());
@@ -95,10 +86,10 @@ private slots:
 
         editor.TypeText(QRect(60, 120, 120, 20), "second");
         editor.Key("Return");
-        QVERIFY2(WaitUntil([&] { return TextRow(editor, "second").has_value(); }),
+        QVERIFY2(WaitUntil([&] { return editor.TextRow("second").has_value(); }),
                  qPrintable(editor.Rows().join(", ")));
         // Later typing goes to a new text box, not into the committed one.
-        QVERIFY(TextRow(editor, "first").has_value());
+        QVERIFY(editor.TextRow("first").has_value());
     }
 
     void saveClickedWhileTyping() {
@@ -110,7 +101,7 @@ private slots:
         const QString back = editor.MapsDir() + "00001_Back.jpg";
         QVERIFY(WaitUntil([&] { return QFile::exists(map) && QFile::exists(back); }));
         QVERIFY(WaitUntil([&] { return desktop.Boxes().empty(); }));
-        const auto row = TextRow(editor, "WWWW");
+        const auto row = editor.TextRow("WWWW");
         QVERIFY2(row, qPrintable(editor.Rows().join(", ")));
         // The text is in the full map picture, not in the background.
         const QRect box = RowRect(*row);
@@ -130,7 +121,7 @@ private slots:
         editor.Key("Return"); // 예, the default button
         QVERIFY(editor.WaitForExit(10000));
         QCOMPARE(editor.ExitCode(), 0);
-        QVERIFY2(TextRow(editor, "kept").has_value(), qPrintable(editor.Rows().join(", ")));
+        QVERIFY2(editor.TextRow("kept").has_value(), qPrintable(editor.Rows().join(", ")));
         QCOMPARE(editor.Setting(QStringLiteral("환경설정"), "Plandra"), QString("1"));
         QCOMPARE(editor.Setting(QStringLiteral("환경설정"), "MapChange"), QString("1"));
     }
@@ -144,7 +135,7 @@ private slots:
         QVERIFY2(editor.Start().isEmpty(), "start");
         editor.TypeText(QRect(60, 40, 120, 20), "first");
         editor.Key("Return");
-        QVERIFY(WaitUntil([&] { return TextRow(editor, "first").has_value(); }));
+        QVERIFY(WaitUntil([&] { return editor.TextRow("first").has_value(); }));
         editor.Click(202, 373); // 복 사
         QVERIFY(WaitUntil([&] { return !desktop.Windows(QStringLiteral("^약도복사$")).empty(); }));
         const qulonglong question = desktop.Windows(QStringLiteral("^약도복사$")).front();
@@ -155,7 +146,7 @@ private slots:
         editor.Drag(60, 120, 200, 140);
         editor.Type("second");
         editor.Key("Return");
-        QVERIFY(WaitUntil([&] { return TextRow(editor, "second").has_value(); }));
+        QVERIFY(WaitUntil([&] { return editor.TextRow("second").has_value(); }));
 
         editor.Click(DesktopEditor::ExitButton().x(), DesktopEditor::ExitButton().y());
         QVERIFY(WaitUntil([&] { return !desktop.Boxes().empty(); }));
@@ -174,7 +165,7 @@ private slots:
         const QString map = editor.MapsDir() + "00001.jpg";
         QVERIFY(QFile::exists(map));
         for (const char* text : {"first", "second"}) {
-            const auto row = TextRow(editor, text);
+            const auto row = editor.TextRow(text);
             QVERIFY2(row, text);
             QVERIFY2(DesktopEditor::DarkPixels(map, RowRect(*row)) > 10, text);
         }
@@ -414,7 +405,7 @@ private slots:
         editor.TypeText(QRect(60, 40, 120, 20), "kept");
         editor.Key("Return");
         ++placed;
-        QVERIFY2(WaitUntil([&] { return TextRow(editor, "kept").has_value(); }),
+        QVERIFY2(WaitUntil([&] { return editor.TextRow("kept").has_value(); }),
                  qPrintable(editor.Rows().join(", ")));
         QCOMPARE(Sqlite(db, "SELECT count(*) FROM MapInfo"), QString("4"));
         QVERIFY2(placeStamp(12), qPrintable(editor.Rows().join(", ")));

@@ -28,13 +28,6 @@ qsizetype StackPlace(const XDesktop& desktop, qulonglong window) {
     return std::find(order.begin(), order.end(), window) - order.begin();
 }
 
-bool HasTextRow(const DesktopEditor& editor, const QString& text) {
-    for (const QString& row : editor.Rows()) {
-        const QStringList cols = row.split('|');
-        if (cols.size() == 7 && cols[1] == "7" && cols[2] == text) return true;
-    }
-    return false;
-}
 } // namespace
 
 class TstDesktopHelp : public QObject {
@@ -105,14 +98,14 @@ private slots:
         editor.TypeText(QRect(60, 40, 160, 24), "abc");
         editor.Key("F1");
         QVERIFY(OpenHelp(desktop));
-        QVERIFY2(!HasTextRow(editor, "abc"), qPrintable(editor.Rows().join(", ")));
+        QVERIFY2(!editor.TextRow("abc").has_value(), qPrintable(editor.Rows().join(", ")));
         desktop.Xdotool({"key", "Escape"});
         QVERIFY(WaitUntil([&] { return HelpWindows(desktop).empty(); }));
         QVERIFY(WaitUntil([&] { return desktop.ActiveWindow() == editor.Window(); }));
         editor.Type("def");
         editor.Key("Return");
         QVERIFY2(
-            WaitUntil([&] { return HelpWindows(desktop).empty() && HasTextRow(editor, "abcdef"); }),
+            WaitUntil([&] { return HelpWindows(desktop).empty() && editor.TextRow("abcdef").has_value(); }),
             qPrintable(editor.Rows().join(", ")));
     }
 

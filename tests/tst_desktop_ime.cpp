@@ -9,10 +9,8 @@ namespace {
 // The texts of the stored text items, in key order.
 QStringList Texts(const DesktopEditor& editor) {
     QStringList texts;
-    for (const QString& row : editor.Rows()) {
-        const QStringList cols = row.split('|');
-        if (cols.value(1) == "7") texts << cols.value(2);
-    }
+    for (const QStringList& cols : editor.TextRows())
+        texts << cols[2];
     return texts;
 }
 } // namespace

@@ -10,11 +10,9 @@
 namespace {
 // The text row's left and top, or nothing.
 std::optional<QPoint> TextAt(const DesktopEditor& editor) {
-    for (const QString& row : editor.Rows()) {
-        const QStringList cols = row.split('|');
-        if (cols.size() == 7 && cols[1] == "7") return QPoint(cols[3].toInt(), cols[4].toInt());
-    }
-    return std::nullopt;
+    const std::vector<QStringList> texts = editor.TextRows();
+    if (texts.empty()) return std::nullopt;
+    return QPoint(texts.front()[3].toInt(), texts.front()[4].toInt());
 }
 
 // The window's pixels now, as the X server shows them.
