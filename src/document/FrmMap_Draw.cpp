@@ -59,8 +59,8 @@ void FrmMap::Picture1_MouseUp(int Button, int, double X, double Y) {
         ShapeTool(*this).Frame_Erase();
         m_state->Stroke.StrokeOk = false;
         if (!m_state->IsArmed || !pressed) return;
-        const std::int16_t seqBefore = Document().CurSeq;
         Document().CurSeq = Increment16(Document().CurSeq);
+        const std::int16_t seq = Document().CurSeq;
         // A figure painted into the canvas: the background picture is behind it now.
         if (m_state->CurTool >= 1 && m_state->CurTool <= 6) Document().SetChanged(true);
         Picture1->Draw().Mode = DrawMode::CopyPen;
@@ -82,8 +82,8 @@ void FrmMap::Picture1_MouseUp(int Button, int, double X, double Y) {
             // A refused row (the store said so) leaves its key to the next item.
             if (Elem_Insert())
                 Document().SetChanged(true);
-            else if (Document().CurSeq == Increment16(seqBefore))
-                Document().CurSeq = seqBefore;
+            else
+                Document().Keys_GiveBack(seq);
             break;
         }
         }

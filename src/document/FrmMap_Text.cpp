@@ -171,8 +171,7 @@ void FrmMap::Text_Place(const QString& S) {
     // The store refused the row (and said so): the box goes, and the next item takes the key
     // and the box number again unless another was handed out while the text was typed.
     Picture2->Unload(n);
-    if (Document().CurSeq == m_state->Text.Seq) Document().CurSeq = Narrow16(m_state->Text.Seq - 1);
-    if (Document().CurPicIndex == n) Document().CurPicIndex = Narrow16(n - 1);
+    Document().Keys_GiveBack(m_state->Text.Seq, Narrow16(n));
 }
 
 void FrmMap::Text_Store(int Index, const QString& S, std::int16_t seq) {

@@ -35,9 +35,9 @@ void FrmMap::tbrTool_ButtonClick(int Index) {
             Picture1_MouseDown(1, 0, Picture1->ScaleWidth() / 2, Picture1->ScaleHeight() / 2);
         } else if (Index >= 9 && Index <= 19) {
             Edit_Begin();
-            const std::int16_t seqBefore = Document().CurSeq, picBefore = Document().CurPicIndex;
             Document().CurSeq = Increment16(Document().CurSeq);
             Document().CurPicIndex = Increment16(Document().CurPicIndex);
+            const std::int16_t seq = Document().CurSeq;
             const int n = Document().CurPicIndex;
             ItemBox& box = Picture2->Load(n);
             box.Move(Picture1->ScaleWidth() / 2, Picture1->ScaleHeight() / 2);
@@ -57,8 +57,7 @@ void FrmMap::tbrTool_ButtonClick(int Index) {
                 // The store refused the row (and said so): no stamp stays on the canvas
                 // without it, and the next one takes the same keys.
                 Picture2->Unload(n);
-                Document().CurSeq = seqBefore;
-                Document().CurPicIndex = picBefore;
+                Document().Keys_GiveBack(seq, Narrow16(n));
             }
         }
     });

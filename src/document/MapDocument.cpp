@@ -1,5 +1,7 @@
 #include "MapDocument.h"
 
+#include "Numbers.h"
+
 MapDocument::MapDocument(QObject* parent) : QObject(parent) {}
 
 void MapDocument::Flag_Set(bool& flag, bool value) {
@@ -28,4 +30,9 @@ void MapDocument::Files_Saved(const QString& backFile, const QString& mapFile) {
     BackFile = backFile;
     MapFile = mapFile;
     emit saved();
+}
+
+void MapDocument::Keys_GiveBack(std::int16_t seq, std::optional<std::int16_t> picIndex) {
+    if (CurSeq == seq) CurSeq = Narrow16(seq - 1);
+    if (picIndex && CurPicIndex == *picIndex) CurPicIndex = Narrow16(*picIndex - 1);
 }

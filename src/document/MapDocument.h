@@ -46,6 +46,10 @@ public:
     std::int16_t BaseSeq = 0;
     std::int32_t BaseCount = 0;
     std::int16_t CurPicIndex = 0;
+    // The keys an item took (its sequence number, and its box number when it has one) go back
+    // to the next item when the store refused its row, unless another item was handed out
+    // since (a yield in between).
+    void Keys_GiveBack(std::int16_t seq, std::optional<std::int16_t> picIndex = std::nullopt);
 
     QString MapFile;
     QString BackFile;
