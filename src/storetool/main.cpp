@@ -1,6 +1,7 @@
 // plandra-store: moves an office's maps between the customers' map files (MapDb/<code>.mdb) and
 // the office's database server, in and back.
 #include "CustomerReport.h"
+#include "Numbers.h"
 #include "PlandraError.h"
 #include "ServerAddress.h"
 #include "StoreExport.h"
@@ -8,7 +9,6 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
-#include <QRegularExpression>
 
 #include <cstdio>
 
@@ -46,10 +46,15 @@ reason, its description follows on the next line, indented.
 Exit status: 0 when every customer was done, 1 when any was refused or failed (the others
 are still done), 64 for a command line that cannot be used.)";
 
+// The five-digit form the editor names customers by; empty for more than five digits or
+// anything else.
 QString CodeOf(const QString& text) {
-    static const QRegularExpression digits(QStringLiteral("^[0-9]{1,5}$"));
-    if (!digits.match(text).hasMatch()) return {};
-    return text.rightJustified(5, QLatin1Char('0'));
+    if (text.size() > 5 || text != text.trimmed()) return {};
+    try {
+        return Code_Format(text);
+    } catch (const PlandraError&) {
+        return {};
+    }
 }
 } // namespace
 
