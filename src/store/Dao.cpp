@@ -100,6 +100,40 @@ void RecordsetWriter::Column(const QString& name) {
     m_rs.m_columns << name;
 }
 
+void RecordsetWriter::Null() {
+    m_rs.m_cells.emplace_back();
+}
+
+void RecordsetWriter::Integer(qint64 v) {
+    Recordset::Cell& c = m_rs.m_cells.emplace_back();
+    c.kind = Recordset::Cell::Kind::Integer;
+    c.integer = v;
+}
+
+void RecordsetWriter::Real(double v) {
+    Recordset::Cell& c = m_rs.m_cells.emplace_back();
+    c.kind = Recordset::Cell::Kind::Real;
+    c.real = v;
+}
+
+void RecordsetWriter::Text(QString v) {
+    Recordset::Cell& c = m_rs.m_cells.emplace_back();
+    c.kind = Recordset::Cell::Kind::Text;
+    c.at = m_rs.m_texts.size();
+    m_rs.m_texts.push_back(std::move(v));
+}
+
+void RecordsetWriter::Blob(QByteArray v) {
+    Recordset::Cell& c = m_rs.m_cells.emplace_back();
+    c.kind = Recordset::Cell::Kind::Blob;
+    c.at = m_rs.m_blobs.size();
+    m_rs.m_blobs.push_back(std::move(v));
+}
+
+void RecordsetWriter::EndRow() {
+    ++m_rs.m_count;
+}
+
 // ---- Recordset
 
 QVariant Recordset::Fields(const QString& name) const {

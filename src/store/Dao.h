@@ -93,17 +93,16 @@ protected:
 };
 
 // Fills a result as an engine reads it: the columns, then row after row of values.
-// Its values are written inline: an engine calls them for every value of every row.
 class RecordsetWriter {
 public:
     explicit RecordsetWriter(Recordset& rs) : m_rs(rs) {}
     void Column(const QString& name);
-    inline void Null();
-    inline void Integer(qint64 v);
-    inline void Real(double v);
-    inline void Text(QString v);
-    inline void Blob(QByteArray v);
-    inline void EndRow();
+    void Null();
+    void Integer(qint64 v);
+    void Real(double v);
+    void Text(QString v);
+    void Blob(QByteArray v);
+    void EndRow();
 
 private:
     Recordset& m_rs;
@@ -157,41 +156,6 @@ private:
     std::size_t m_count = 0;
     std::size_t m_pos = 0;
 };
-
-// Measured: written out of line, the complete map of 30,000 items is 1.0Xx as long.
-void RecordsetWriter::Null() {
-    m_rs.m_cells.emplace_back();
-}
-
-void RecordsetWriter::Integer(qint64 v) {
-    Recordset::Cell& c = m_rs.m_cells.emplace_back();
-    c.kind = Recordset::Cell::Kind::Integer;
-    c.integer = v;
-}
-
-void RecordsetWriter::Real(double v) {
-    Recordset::Cell& c = m_rs.m_cells.emplace_back();
-    c.kind = Recordset::Cell::Kind::Real;
-    c.real = v;
-}
-
-void RecordsetWriter::Text(QString v) {
-    Recordset::Cell& c = m_rs.m_cells.emplace_back();
-    c.kind = Recordset::Cell::Kind::Text;
-    c.at = m_rs.m_texts.size();
-    m_rs.m_texts.push_back(std::move(v));
-}
-
-void RecordsetWriter::Blob(QByteArray v) {
-    Recordset::Cell& c = m_rs.m_cells.emplace_back();
-    c.kind = Recordset::Cell::Kind::Blob;
-    c.at = m_rs.m_blobs.size();
-    m_rs.m_blobs.push_back(std::move(v));
-}
-
-void RecordsetWriter::EndRow() {
-    ++m_rs.m_count;
-}
 
 class UpdatableRecordset {
 public:

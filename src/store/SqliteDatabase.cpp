@@ -11,9 +11,6 @@
 
 #include <sqlite3.h>
 
-#include <string>
-#include <string_view>
-
 namespace {
 constexpr int kBusyTimeoutMs = 2000;
 
@@ -217,33 +214,17 @@ std::unique_ptr<Recordset> SqliteDatabase::OpenRecordset(const QString& sql, con
     const int n = sqlite3_column_count(st);
     for (int i = 0; i < n; ++i)
         out.Column(QString::fromUtf8(sqlite3_column_name(st, i)));
-    // Per column the last text read, as the engine gave it and as made of it: a text like the
-    // one above it (a face, a style) shares its string instead of being made again.
-    // Measured: without it the complete map of 30,000 items is 1.0Xx as long.
-    struct LastText {
-        bool read = false;
-        std::string raw;
-        QString made;
-    };
-    std::vector<LastText> last(std::size_t(n > 0 ? n : 0));
     int rc;
     while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
         for (int i = 0; i < n; ++i) {
             switch (sqlite3_column_type(st, i)) {
             case SQLITE_INTEGER: out.Integer(sqlite3_column_int64(st, i)); break;
             case SQLITE_FLOAT: out.Real(sqlite3_column_double(st, i)); break;
-            case SQLITE_TEXT: {
-                const char* text = reinterpret_cast<const char*>(sqlite3_column_text(st, i));
-                const std::string_view bytes(text, std::size_t(sqlite3_column_bytes(st, i)));
-                LastText& l = last[std::size_t(i)];
-                if (!l.read || bytes != l.raw) {
-                    l.read = true;
-                    l.raw.assign(bytes);
-                    l.made = QString::fromUtf8(text, qsizetype(bytes.size()));
-                }
-                out.Text(l.made);
+            case SQLITE_TEXT:
+                out.Text(
+                    QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, i)),
+                                      sqlite3_column_bytes(st, i)));
                 break;
-            }
             case SQLITE_BLOB:
                 out.Blob(QByteArray(static_cast<const char*>(sqlite3_column_blob(st, i)),
                                     sqlite3_column_bytes(st, i)));
