@@ -436,14 +436,14 @@ private slots:
         const auto seed = [](const TestEnv& env, const std::vector<Row>& rows, int seq) {
             std::vector<SeedRow> seeds;
             for (const Row& r : rows) {
-                const int at = (r.n * 37) % 500;
+                const int at = (r.n % 100) * 37 % 500;
                 seeds.push_back({.MSeq = std::int16_t(seq++),
                                  .MPriority = 7,
                                  .L = at,
                                  .T = at / 2,
                                  .R = at + 60,
                                  .B = at / 2 + 20,
-                                 .MString = QStringLiteral("가나%1").arg(r.n),
+                                 .MString = QStringLiteral("가나%1").arg(r.n % 100),
                                  .picIndex = r.n,
                                  .FontWidth = 9});
             }
