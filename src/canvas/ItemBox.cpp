@@ -463,12 +463,8 @@ void ItemBoxArray::Index(ItemBox& box) {
         for (int col = box.m_cells.left(); col <= box.m_cells.right(); ++col) {
             if (cells.contains(col, row)) continue;
             std::vector<ItemBox*>& cell = Cell(col, row);
-            // From the back: a box moves soon after it was listed (a build lists each box at
-            // the template's place, then at its own), and the last listed are at the back.
-            // Measured: searching from the front makes the complete map of 30,000 items
-            // 1.0Xx as long.
-            auto it = std::find(cell.rbegin(), cell.rend(), &box);
-            if (it == cell.rend()) continue;
+            auto it = std::find(cell.begin(), cell.end(), &box);
+            if (it == cell.end()) continue;
             *it = cell.back();
             cell.pop_back();
         }
