@@ -193,7 +193,8 @@ void Read(Target& target, const Recordset& rs, Keep keep, const std::vector<int>
                 // Only the target's own members apply.
                 if constexpr (requires { target.*member; }) {
                     using T = std::remove_reference_t<decltype(target.*member)>;
-                    // A number the engine gave as one is taken as it is, without a QVariant.
+                    // A number the engine gave as one is taken as it is, without a QVariant
+                    // (measured with the build's own reads: see FrmMap_Render's Number).
                     if constexpr (!std::is_same_v<T, QString>) {
                         if (const qint64* n = rs.IntegerAt(position)) {
                             target.*member = T(*n);
