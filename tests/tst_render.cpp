@@ -403,6 +403,96 @@ private slots:
         QCOMPARE(box.font().pointSize(), (*w.Picture2)(0).font().pointSize());
     }
 
+    // Rows of the same font fields share the font made for the first of them: every box still
+    // gets the font, and shows the text, it gets on a map of its own rows alone, whatever the
+    // fields hold (faces, styles and sizes of other types, null, out of range) and whatever
+    // font its box had before (a second row of the same box number).
+    void rowsOfLikeFontFieldsGetTheFontsOfTheirRowsAlone() {
+        // Per case its rows: the face, style and size as SQL values, and the box number.
+        struct Row {
+            const char *face, *style, *size;
+            std::int16_t n;
+        };
+        const std::vector<std::vector<Row>> cases{
+            {{"'NanumGothic'", "'보통'", "9", 1}},
+            {{"'NanumGothic'", "'굵게'", "9", 2}},
+            {{"'NanumGothic'", "'굵게 기울임꼴'", "14", 3}},
+            {{"NULL", "'보통'", "12", 4}},
+            {{"'NanumGothic'", "NULL", "12", 5}},
+            {{"'NanumGothic'", "'보통'", "NULL", 6}},
+            {{"'NanumGothic'", "'보통'", "0", 7}},
+            {{"'NanumGothic'", "'보통'", "9.6", 8}},
+            {{"'NanumGothic'", "'보통'", "'9x'", 9}},
+            {{"X'4142'", "'보통'", "9", 10}},
+            {{"12", "12", "9", 11}},
+            {{"'NanumGothic'", "'없음'", "2000", 12}},
+            {{"NULL", "NULL", "NULL", 15}},
+            // The second row of the box: made from the font the first gave it, not from the
+            // template's as the row above.
+            {{"'NanumGothic'", "'굵게'", "20", 13}, {"NULL", "NULL", "NULL", 13}},
+            {{"'NanumGothic'", "'굵게'", "20", 14}, {"'NanumGothic'", "'보통'", "9", 14}},
+        };
+        // Writes the rows, from key `seq` on, as text rows of their box numbers.
+        const auto seed = [](const TestEnv& env, const std::vector<Row>& rows, int seq) {
+            std::vector<SeedRow> seeds;
+            for (const Row& r : rows) {
+                const int at = (r.n % 100) * 37 % 500;
+                seeds.push_back({.MSeq = std::int16_t(seq++),
+                                 .MPriority = 7,
+                                 .L = at,
+                                 .T = at / 2,
+                                 .R = at + 60,
+                                 .B = at / 2 + 20,
+                                 .MString = QStringLiteral("가나%1").arg(r.n % 100),
+                                 .picIndex = r.n,
+                                 .FontWidth = 9});
+            }
+            SeedDatabase(env, "00001", seeds);
+            auto db = Workspace::Default().OpenDatabase(DbPathOf(env.DbDir(), "00001"));
+            seq -= int(rows.size());
+            for (const Row& r : rows)
+                db->Execute(QStringLiteral("UPDATE MapInfo SET FontKind = %1, FontType = %2, "
+                                           "FontWidth = %3 WHERE MSeq = %4")
+                                .arg(r.face, r.style, r.size)
+                                .arg(seq++));
+        };
+        // What each case's first box shows on a map of the case's rows alone.
+        struct Shown {
+            QFont font;
+            QSize size;
+            QImage image;
+        };
+        std::vector<Shown> expected;
+        for (const std::vector<Row>& rows : cases) {
+            TestEnv alone;
+            seed(alone, rows, 1);
+            EditorRun one(alone);
+            const ItemBox& box = (*one.Open().Picture2)(rows.front().n);
+            expected.push_back({box.font(), box.size(), box.Image()});
+        }
+        TestEnv all;
+        // Every case twice: the second time its fonts are made already.
+        int seq = 1;
+        for (int pass = 0; pass < 2; ++pass)
+            for (std::vector<Row> rows : cases) {
+                for (Row& r : rows)
+                    r.n = std::int16_t(r.n + pass * 100);
+                seed(all, rows, seq);
+                seq += int(rows.size());
+            }
+        EditorRun run(all);
+        FrmMap& w = run.Open();
+        QVERIFY(run.dialogs.shown.empty());
+        for (std::size_t i = 0; i < cases.size(); ++i)
+            for (int pass = 0; pass < 2; ++pass) {
+                const ItemBox& box = (*w.Picture2)(cases[i].front().n + pass * 100);
+                QCOMPARE(box.font(), expected[i].font);
+                QCOMPARE(box.font().resolveMask(), expected[i].font.resolveMask());
+                QCOMPARE(box.size(), expected[i].size);
+                QVERIFY(SameImage(box.Image(), expected[i].image));
+            }
+    }
+
     void screenClearTakesTheBoxesDown() {
         TestEnv env;
         MakePicture(env.MapsDir() + "00001_Back.jpg", QSize(490, 325), Qt::red);

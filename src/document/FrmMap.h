@@ -349,6 +349,7 @@ private:
     // The last steps of the load, once the map is complete.
     void Load_Finish();
     struct ItemRow;
+    class RowFonts;
     // Builds the box of one row of the map, each step skipped when it fails.
     void Item_Build(const ItemRow& row);
 

@@ -119,6 +119,14 @@ public:
     // Column of the current row by name, letter case ignored; a null QVariant for SQL NULL.
     QVariant Fields(const QString& name) const;
     QVariant Fields(int position) const;
+    // The integer of that column of the current row when the engine gave one, else null (no
+    // current row, no such column, or a value of another type): a walk over many rows reads
+    // its numbers without making a QVariant of each.
+    const qint64* IntegerAt(int position) const {
+        if (EOF_() || position < 0 || position >= m_columns.size()) return nullptr;
+        const Cell& c = m_cells[m_pos * std::size_t(m_columns.size()) + std::size_t(position)];
+        return c.kind == Cell::Kind::Integer ? &c.integer : nullptr;
+    }
     // Position of the column of that name, letter case ignored; -1 when there is none. Lets a
     // walk over many rows find its columns once.
     int ColumnIndex(const QString& name) const;

@@ -188,13 +188,21 @@ void Read(Target& target, const Recordset& rs, Keep keep, const std::vector<int>
         if (!keep(c)) continue;
         const int position = at ? (*at)[std::size_t(i)] : i;
         ++i;
-        const QVariant v =
-            position < 0 ? rs.Fields(QString::fromLatin1(c.name)) : rs.Fields(position);
         std::visit(
             [&](auto member) {
                 // Only the target's own members apply.
                 if constexpr (requires { target.*member; }) {
                     using T = std::remove_reference_t<decltype(target.*member)>;
+                    // A number the engine gave as one is taken as it is, without a QVariant
+                    // (measured with the build's own reads: see FrmMap_Render's Number).
+                    if constexpr (!std::is_same_v<T, QString>) {
+                        if (const qint64* n = rs.IntegerAt(position)) {
+                            target.*member = T(*n);
+                            return;
+                        }
+                    }
+                    const QVariant v = position < 0 ? rs.Fields(QString::fromLatin1(c.name))
+                                                    : rs.Fields(position);
                     if constexpr (std::is_same_v<T, QString>)
                         target.*member = v.toString();
                     else
