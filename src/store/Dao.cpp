@@ -134,6 +134,28 @@ void RecordsetWriter::EndRow() {
     ++m_rs.m_count;
 }
 
+// ---- FewPagesCached
+
+namespace {
+// Enough for a walk down the table's tree and a few leaves.
+constexpr qlonglong kFewPages = 16;
+} // namespace
+
+FewPagesCached::FewPagesCached(Database* db) : m_db(db && db->IsOpen() ? db : nullptr) {
+    if (!m_db) return;
+    m_usual = m_db->CachePages();
+    if (m_usual) m_db->SetCachePages(kFewPages);
+}
+
+FewPagesCached::~FewPagesCached() {
+    if (!m_usual || !m_db->IsOpen()) return;
+    try {
+        m_db->SetCachePages(*m_usual);
+    } catch (const std::exception&) {
+        // Only memory: the connection reads as before with the smaller cache.
+    }
+}
+
 // ---- Recordset
 
 QVariant Recordset::Fields(const QString& name) const {
