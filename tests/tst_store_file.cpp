@@ -246,7 +246,8 @@ private slots:
     }
 
     // For the scope's life the connection caches a few pages, afterwards as before, also when
-    // the scope ends on an error or the connection was closed in it; no setting of the file.
+    // the scope ends on an error; a connection closed or dropped in it is left alone; nothing
+    // of it stays with the file.
     void fewPagesCachedForTheScope() {
         NewMap();
         PutSeqs(1, 3);
@@ -256,7 +257,7 @@ private slots:
         const qlonglong usual = cacheSize(*MapDb);
         QVERIFY(usual != 16);
         {
-            const FewPagesCached few(MapDb.get());
+            const FewPagesCached few(MapDb);
             QCOMPARE(cacheSize(*MapDb), 16LL);
             QCOMPARE(Seqs(), QList<int>({1, 2, 3}));
             const std::unique_ptr<Database> other = MapDb->OpenAgain();
@@ -264,17 +265,25 @@ private slots:
         }
         QCOMPARE(cacheSize(*MapDb), usual);
         try {
-            const FewPagesCached few(MapDb.get());
+            const FewPagesCached few(MapDb);
             RaiseError(ErrNo::InvalidCall);
         } catch (const PlandraError&) {
         }
         QCOMPARE(cacheSize(*MapDb), usual);
         {
-            const FewPagesCached few(MapDb.get());
+            const FewPagesCached few(MapDb);
             MapDb->Close();
         }
         QVERIFY(!MapDb->IsOpen());
-        const FewPagesCached none(nullptr);
+        QVERIFY(OpenDB(DbPathOf(env->DbDir(), "00001"), false));
+        {
+            const FewPagesCached few(MapDb);
+            MapDb.reset();
+        }
+        QVERIFY(!MapDb);
+        {
+            const FewPagesCached none(MapDb);
+        }
         QVERIFY(OpenDB(DbPathOf(env->DbDir(), "00001"), false));
         QCOMPARE(cacheSize(*MapDb), usual);
         QCOMPARE(Seqs(), QList<int>({1, 2, 3}));

@@ -141,14 +141,15 @@ namespace {
 constexpr qlonglong kFewPages = 16;
 } // namespace
 
-FewPagesCached::FewPagesCached(Database* db) : m_db(db && db->IsOpen() ? db : nullptr) {
+FewPagesCached::FewPagesCached(const std::unique_ptr<Database>& holder)
+    : m_holder(holder), m_db(holder && holder->IsOpen() ? holder.get() : nullptr) {
     if (!m_db) return;
     m_usual = m_db->CachePages();
     if (m_usual) m_db->SetCachePages(kFewPages);
 }
 
 FewPagesCached::~FewPagesCached() {
-    if (!m_usual || !m_db->IsOpen()) return;
+    if (!m_usual || m_holder.get() != m_db || !m_db->IsOpen()) return;
     try {
         m_db->SetCachePages(*m_usual);
     } catch (const std::exception&) {

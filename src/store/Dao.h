@@ -99,14 +99,17 @@ protected:
 // While it lives, the connection keeps only a few pages cached: for the opening's reads of
 // whole tables. Cached, their pages would stay for the run, or, freed later, leave holes in the
 // heap between the rows kept that the allocator cannot give back to the system.
+// The connection is the one the holder has; one closed, dropped or replaced meanwhile is left
+// alone at the end.
 class FewPagesCached {
 public:
-    explicit FewPagesCached(Database* db);
+    explicit FewPagesCached(const std::unique_ptr<Database>& holder);
     ~FewPagesCached();
     FewPagesCached(const FewPagesCached&) = delete;
     FewPagesCached& operator=(const FewPagesCached&) = delete;
 
 private:
+    const std::unique_ptr<Database>& m_holder;
     Database* m_db;
     std::optional<qlonglong> m_usual;
 };

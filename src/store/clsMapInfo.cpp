@@ -211,8 +211,6 @@ OpenedRows clsMapInfo::Rows_Open() {
     const int live = int(rs->Columns().size()) - 2, own = live + 1;
     const std::vector<int> at = PlacePositions(*rs);
     OpenedRows opened;
-    // The baseline is kept for the whole run: at its size, not at the next power of two.
-    opened.snapshot.Rows.reserve(std::size_t(rs->RecordCount()));
     for (rs->MoveFirst(); !rs->EOF_(); rs->MoveNext())
         if (rs->Fields(own).toLongLong() != 0) opened.snapshot.Rows.push_back(PlaceOf(*rs, at));
     opened.snapshot.LastSeq = opened.snapshot.Rows.empty() ? 0 : opened.snapshot.Rows.back().MSeq;
