@@ -144,8 +144,13 @@ constexpr qlonglong kFewPages = 16;
 FewPagesCached::FewPagesCached(const std::unique_ptr<Database>& holder)
     : m_holder(holder), m_db(holder && holder->IsOpen() ? holder.get() : nullptr) {
     if (!m_db) return;
-    m_usual = m_db->CachePages();
-    if (m_usual) m_db->SetCachePages(kFewPages);
+    try {
+        m_usual = m_db->CachePages();
+        if (m_usual) m_db->SetCachePages(kFewPages);
+    } catch (const std::exception&) {
+        // Only memory: the reads go ahead with the usual cache, and their own error if any.
+        m_usual.reset();
+    }
 }
 
 FewPagesCached::~FewPagesCached() {

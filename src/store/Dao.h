@@ -99,8 +99,8 @@ protected:
 // While it lives, the connection keeps only a few pages cached: for the opening's reads of
 // whole tables. Cached, their pages would stay for the run, or, freed later, leave holes in the
 // heap between the rows kept that the allocator cannot give back to the system.
-// The connection is the one the holder has; one closed, dropped or replaced meanwhile is left
-// alone at the end.
+// The connection is the one the holder has; one closed or dropped meanwhile is left alone at
+// the end. Never raises: at worst the reads go through the usual cache.
 class FewPagesCached {
 public:
     explicit FewPagesCached(const std::unique_ptr<Database>& holder);
