@@ -8,11 +8,13 @@
 #include "Settings.h"
 
 #include <QDirIterator>
+#include <QProcess>
 #include <QSettings>
 #include <QtTest>
 
 #include <turbojpeg.h>
 
+#include <csignal>
 #include <vector>
 
 namespace {
@@ -30,6 +32,27 @@ FrmMap& LoadTwoStampsForFirstFrame(const TestEnv& env, EditorRun& run, bool titl
     run.w = std::make_unique<FrmMap>(&run.dialogs);
     run.w->Form_Load(FrmMap::MapBuild::AfterFirstFrame);
     return *run.w;
+}
+
+// Labels and stamps in turn, the labels in the text tool's font columns, the stamps without.
+std::vector<SeedRow> LabelsAndStamps(int count) {
+    std::vector<SeedRow> rows;
+    for (int i = 1; i <= count; ++i) {
+        const int x = (i * 37) % 440, y = (i * 53) % 280;
+        if (i % 2 == 1)
+            rows.push_back({.MSeq = std::int16_t(i), .MPriority = 7, .L = x, .T = y, .R = x + 40,
+                            .B = y + 14, .MString = QString("가게 %1호").arg(i),
+                            .picIndex = std::int16_t(i), .FontWidth = 9, .FontType = "보통",
+                            .FontKind = "NanumGothic"});
+        else
+            rows.push_back({.MSeq = std::int16_t(i), .MPriority = std::int16_t(9 + i % 11), .L = x,
+                            .T = y, .R = x + 25, .B = y + 25, .picIndex = std::int16_t(i)});
+    }
+    return rows;
+}
+
+QString CacheSize(Database& db) {
+    return db.OpenRecordset("PRAGMA cache_size")->Fields(0).toString();
 }
 
 // Every value of the settings store but the error flag, and every file with its bytes.
@@ -714,6 +737,69 @@ private slots:
         QCOMPARE(w.Document().CurPicIndex, std::int16_t(1));
         const QColor c = w.Picture1->Image().pixelColor(200, 200);
         QVERIFY(c.blue() > 240 && c.red() < 20);
+    }
+
+    // The opening reads through a few cached pages; afterwards the connection caches as any
+    // other does, every row was read, and what is placed next is stored beside them.
+    void openingLeavesTheUsualCache() {
+        TestEnv env;
+        SeedDatabase(env, "00001", LabelsAndStamps(600));
+        EditorRun run(env);
+        FrmMap& w = run.Open();
+        QVERIFY(run.dialogs.shown.empty());
+        QVERIFY(MapDb);
+        const std::unique_ptr<Database> fresh =
+            Workspace::Default().OpenDatabase(env.DbDir() + "00001.mdb");
+        QCOMPARE(CacheSize(*MapDb), CacheSize(*fresh));
+        QVERIFY(CacheSize(*MapDb) != "16");
+        QCOMPARE(w.Document().BaseCount, 600);
+        QCOMPARE(int(w.Picture2->Indexes().size()), 600);
+        w.tbrTool_ButtonClick(9);
+        QCOMPARE(w.Document().MapData->LiveCount(), 601);
+        const std::vector<StoredRow> rows = ReadRows(env, "00001");
+        QCOMPARE(rows.size(), std::size_t(601));
+        QCOMPARE(rows[0].MString, QString("가게 1호"));
+        QCOMPARE(rows[0].FontKind, QString("NanumGothic"));
+        QCOMPARE(rows[1].FontKind, QString());
+        QCOMPARE(rows[598].MString, QString("가게 599호"));
+    }
+
+    // The real editor killed while it opens a large map (reading it, building it, giving back
+    // memory after its first paint, or idle after): the file is whole and holds every row as
+    // before, and the next editor opens it.
+    void killedWhileOpening() {
+        TestEnv env;
+        SeedDatabase(env, "00001", LabelsAndStamps(4000));
+        const QString db = env.DbDir() + "00001.mdb";
+        const auto before = ReadRows(env, "00001");
+        QProcessEnvironment penv = QProcessEnvironment::systemEnvironment();
+        penv.insert("QT_QPA_PLATFORM", "offscreen");
+        penv.insert("XDG_CONFIG_HOME", env.Root() + "/config");
+        penv.insert("PLANDRA_APP_DIR", env.AppDir());
+        for (int delayMs : {0, 10, 20, 30, 40, 60, 250, 1000}) {
+            QProcess editor;
+            editor.setProcessEnvironment(penv);
+            editor.start(PLANDRA_EDITOR_EXE, QStringList());
+            QVERIFY(editor.waitForStarted());
+            QTest::qWait(delayMs);
+            ::kill(pid_t(editor.processId()), SIGKILL);
+            QVERIFY(editor.waitForFinished(20000));
+            const std::unique_ptr<Database> check = Workspace::Default().OpenDatabase(db);
+            QCOMPARE(check->OpenRecordset("PRAGMA integrity_check")->Fields(0).toString(),
+                     QString("ok"));
+            check->Close();
+            const auto after = ReadRows(env, "00001");
+            QCOMPARE(after.size(), before.size());
+            for (std::size_t i = 0; i < after.size(); ++i)
+                QVERIFY2(after[i].MSeq == before[i].MSeq && after[i].L == before[i].L &&
+                             after[i].MString == before[i].MString &&
+                             after[i].FontKind == before[i].FontKind &&
+                             after[i].IsDelete == before[i].IsDelete,
+                         qPrintable(QString("row %1 after a kill at %2 ms").arg(i).arg(delayMs)));
+        }
+        EditorRun run(env);
+        FrmMap& w = run.Open();
+        QCOMPARE(w.Document().BaseCount, 4000);
     }
 };
 

@@ -211,6 +211,83 @@ private slots:
         QVERIFY(OpenDB(copy, false));
         QCOMPARE(Seqs(), QList<int>({1, 2, 3}));
     }
+
+    // A read shares a column's text with the row before's when the two are alike: every cell
+    // still reads as stored, an empty text apart from a null one, a shorter or longer text
+    // apart from its neighbour.
+    void textsReadAsStored_data() {
+        QTest::addColumn<QVariantList>("stored");
+        QTest::newRow("alike") << QVariantList{"보통", "보통", "보통"};
+        QTest::newRow("empty between") << QVariantList{"보통", "", "보통", "", ""};
+        QTest::newRow("null between") << QVariantList{"보통", QVariant(), "보통", QVariant()};
+        QTest::newRow("prefix and longer")
+            << QVariantList{"보통체", "보통", "보통체", "보통체 굵게", "보"};
+        QTest::newRow("number between") << QVariantList{"5", 5, "5", 5.5, "5"};
+        QTest::newRow("empty first") << QVariantList{"", "", "NanumGothic", "NanumGothic"};
+    }
+    void textsReadAsStored() {
+        QFETCH(QVariantList, stored);
+        NewMap();
+        MapDb->Execute("CREATE TABLE T (n INTEGER, a TEXT, b TEXT)");
+        for (int i = 0; i < stored.size(); ++i)
+            MapDb->Execute("INSERT INTO T VALUES (?, ?, ?)", {i, stored[i], stored[i]});
+        auto rs = MapDb->OpenRecordset("SELECT a, b FROM T ORDER BY n");
+        QCOMPARE(rs->RecordCount(), int(stored.size()));
+        for (int i = 0; i < stored.size(); ++i, rs->MoveNext()) {
+            for (int column : {0, 1}) {
+                const QVariant v = rs->Fields(column);
+                QCOMPARE(v.isNull(), stored[i].isNull());
+                if (stored[i].isNull()) continue;
+                QCOMPARE(v.toString(), stored[i].toString());
+                if (stored[i].typeId() == QMetaType::QString)
+                    QCOMPARE(v.toString().isNull(), false);
+            }
+        }
+    }
+
+    // For the scope's life the connection caches a few pages, afterwards as before, also when
+    // the scope ends on an error; a connection closed or dropped in it is left alone; nothing
+    // of it stays with the file.
+    void fewPagesCachedForTheScope() {
+        NewMap();
+        PutSeqs(1, 3);
+        auto cacheSize = [](Database& db) {
+            return db.OpenRecordset("PRAGMA cache_size")->Fields(0).toLongLong();
+        };
+        const qlonglong usual = cacheSize(*MapDb);
+        QVERIFY(usual != 16);
+        {
+            const FewPagesCached few(MapDb);
+            QCOMPARE(cacheSize(*MapDb), 16LL);
+            QCOMPARE(Seqs(), QList<int>({1, 2, 3}));
+            const std::unique_ptr<Database> other = MapDb->OpenAgain();
+            QCOMPARE(cacheSize(*other), usual);
+        }
+        QCOMPARE(cacheSize(*MapDb), usual);
+        try {
+            const FewPagesCached few(MapDb);
+            RaiseError(ErrNo::InvalidCall);
+        } catch (const PlandraError&) {
+        }
+        QCOMPARE(cacheSize(*MapDb), usual);
+        {
+            const FewPagesCached few(MapDb);
+            MapDb->Close();
+        }
+        QVERIFY(!MapDb->IsOpen());
+        QVERIFY(OpenDB(DbPathOf(env->DbDir(), "00001"), false));
+        {
+            const FewPagesCached few(MapDb);
+            MapDb.reset();
+        }
+        QVERIFY(!MapDb);
+        {
+            const FewPagesCached none(MapDb);
+        }
+        QVERIFY(OpenDB(DbPathOf(env->DbDir(), "00001"), false));
+        QCOMPARE(cacheSize(*MapDb), usual);
+        QCOMPARE(Seqs(), QList<int>({1, 2, 3}));
+    }
 };
 
 QTEST_GUILESS_MAIN(TstStoreFile)

@@ -348,6 +348,9 @@ private:
     bool Pending_Take();
     // The last steps of the load, once the map is complete.
     void Load_Finish();
+    // The heap the opening's reads have freed given back to the system, from the event loop
+    // after the canvas has painted the complete map.
+    void Memory_ReleaseAfterPaint();
     struct ItemRow;
     class RowFonts;
     // Builds the box of one row of the map, each step skipped when it fails.

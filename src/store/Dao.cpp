@@ -134,6 +134,34 @@ void RecordsetWriter::EndRow() {
     ++m_rs.m_count;
 }
 
+// ---- FewPagesCached
+
+namespace {
+// Enough for a walk down the table's tree and a few leaves.
+constexpr qlonglong kFewPages = 16;
+} // namespace
+
+FewPagesCached::FewPagesCached(const std::unique_ptr<Database>& holder)
+    : m_holder(holder), m_db(holder && holder->IsOpen() ? holder.get() : nullptr) {
+    if (!m_db) return;
+    try {
+        m_usual = m_db->CachePages();
+        if (m_usual) m_db->SetCachePages(kFewPages);
+    } catch (const std::exception&) {
+        // Only memory: the reads go ahead with the usual cache, and their own error if any.
+        m_usual.reset();
+    }
+}
+
+FewPagesCached::~FewPagesCached() {
+    if (!m_usual || m_holder.get() != m_db || !m_db->IsOpen()) return;
+    try {
+        m_db->SetCachePages(*m_usual);
+    } catch (const std::exception&) {
+        // Only memory: the connection reads as before with the smaller cache.
+    }
+}
+
 // ---- Recordset
 
 QVariant Recordset::Fields(const QString& name) const {

@@ -45,6 +45,10 @@ public:
     std::unique_ptr<UpdatableRecordset> OpenTable(const QString& table);
     virtual void Close() = 0;
     virtual bool IsOpen() const = 0;
+    // How many pages of the file the engine may keep cached (its own unit; nothing where the
+    // engine keeps no such cache), and setting it: only memory, never what is read or written.
+    virtual std::optional<qlonglong> CachePages() { return std::nullopt; }
+    virtual void SetCachePages(qlonglong) {}
 
     // A second connection to the same map, as the store keeps for its writes.
     virtual std::unique_ptr<Database> OpenAgain() = 0;
@@ -90,6 +94,24 @@ protected:
 
     QString m_name;
     int m_recordsAffected = 0;
+};
+
+// While it lives, the connection keeps only a few pages cached: for the opening's reads of
+// whole tables. Cached, their pages would stay for the run, or, freed later, leave holes in the
+// heap between the rows kept that the allocator cannot give back to the system.
+// The connection is the one the holder has; one closed or dropped meanwhile is left alone at
+// the end. Never raises: at worst the reads go through the usual cache.
+class FewPagesCached {
+public:
+    explicit FewPagesCached(const std::unique_ptr<Database>& holder);
+    ~FewPagesCached();
+    FewPagesCached(const FewPagesCached&) = delete;
+    FewPagesCached& operator=(const FewPagesCached&) = delete;
+
+private:
+    const std::unique_ptr<Database>& m_holder;
+    Database* m_db;
+    std::optional<qlonglong> m_usual;
 };
 
 // Fills a result as an engine reads it: the columns, then row after row of values.

@@ -17,6 +17,8 @@ public:
                                              const Params& params = {}) override;
     void Close() override;
     bool IsOpen() const override { return m_db != nullptr; }
+    std::optional<qlonglong> CachePages() override;
+    void SetCachePages(qlonglong pages) override;
     std::unique_ptr<Database> OpenAgain() override;
     std::unique_ptr<Database> OpenCustomer(const QString& code) override;
     void Begin(bool durable) override;
