@@ -40,18 +40,24 @@ void DrawItemText(QPainter& p, const QString& text, long L, long T, long R, long
 }
 } // namespace
 
-std::unique_ptr<Recordset> FrmMap::Map_Flatten(QImage& picture, std::exception_ptr& failed) {
-    std::unique_ptr<Recordset> live;
+OpenedRows FrmMap::Map_Flatten(QImage& picture, std::exception_ptr& failed) {
+    OpenedRows opened;
+    std::unique_ptr<Recordset>& live = opened.live;
     failed = nullptr;
     try {
         const auto buttons = std::count_if(tbrButton.begin() + 1, tbrButton.end(),
                                            [](const QAction* a) { return a != nullptr; });
         const std::int16_t lastKind = Narrow16(buttons);
-        // All live rows are read, once: a save brings the boxes up to date from them
-        // afterwards. The rows drawn are those numbered 1 to CurSeq of kinds 3 to N.
-        if (!Document().MapData->Map_Disp(0, 0, 0, 0)) return live;
-        // The rows are this loop's own: a handler run by a yield may query again.
-        live = std::move(MapRs);
+        // All rows are read, once: a save brings the boxes up to date from the live ones
+        // afterwards, and its new baseline is this read's snapshot as the commit leaves it.
+        // The rows drawn are those numbered 1 to CurSeq of kinds 3 to N. The rows are this
+        // loop's own: a handler run by a yield may query again.
+        // Measured: reading the live rows here and the snapshot again after the commit makes
+        // the first save of 1,000 items TODO
+        opened = Document().MapData->Rows_Open();
+        MapRs.reset();
+        if (!live) return opened;
+        live->MoveFirst();
         const Recordset* rows = live.get();
         // Each column is found once; a missing one raises at the first row, as by its name.
         struct Column {
@@ -98,7 +104,7 @@ std::unique_ptr<Recordset> FrmMap::Map_Flatten(QImage& picture, std::exception_p
         failed = std::current_exception();
     }
     if (live) live->MoveFirst();
-    return live;
+    return opened;
 }
 
 void FrmMap::Pic_Copy(ItemBox& source, QPainter& picture, std::int32_t x, std::int32_t y) {

@@ -84,12 +84,13 @@ void FrmMap::Map_Save() {
     QImage map = Picture1->Image();
     const bool focusOnCanvas = Picture1->isAncestorOf(QApplication::focusWidget()) ||
                                QApplication::focusWidget() == Picture1;
-    std::unique_ptr<Recordset> live;
+    OpenedRows read;
+    std::unique_ptr<Recordset>& live = read.live;
     std::exception_ptr flattenFailed, mapFailed;
     std::unique_ptr<StagedFile> mapStaged;
     QByteArray mapBytes;
     try {
-        live = Map_Flatten(map, flattenFailed);
+        read = Map_Flatten(map, flattenFailed);
         // Flushed beside the map picture while the background may still be flushing.
         mapStaged =
             Jpeg321.Stage(map, mapFile, stage.StagedName(mapFile), signed_ ? &mapBytes : nullptr);
@@ -99,13 +100,14 @@ void FrmMap::Map_Save() {
     // The background's failure is reported first: the save ends there, with nothing reported
     // of the items and neither picture touched (the staged files are removed).
     StagedBackground back = background.get();
+    const bool purged = Document().IsCleared();
     std::optional<QImage> shown = std::move(back.shown);
     try {
         if (flattenFailed) ErrorConvention([&] { std::rethrow_exception(flattenFailed); });
         if (mapFailed) std::rethrow_exception(mapFailed);
         // The save's commit. A clear is made permanent in it: the rows it purges are the ones
         // the old pictures show.
-        Document().MapData->Save_SetMark(stage.Id(), Document().IsCleared(),
+        Document().MapData->Save_SetMark(stage.Id(), purged,
                                          signed_ ? StagedPictures::Signature(back.bytes, mapBytes)
                                                  : QByteArray());
     } catch (...) {
@@ -137,8 +139,10 @@ void FrmMap::Map_Save() {
         // The rows the steps before would bring back are gone.
         Edit_Reset();
     }
-    // The pictures now show these rows: the exit prompt's 아니요 keeps them.
-    Baseline_Keep(Document().MapData->Rows_Snapshot());
+    // The pictures now show these rows: the exit prompt's 아니요 keeps them. They are the rows
+    // the items were drawn from as the commit left them (no input runs during the save, and the
+    // commit changes rows only by its purge).
+    Baseline_Keep(purged ? Snapshot_Purged(std::move(read.snapshot)) : std::move(read.snapshot));
     Edit_Saved();
     // The map as a redraw from the new pictures shows it: the background as its JPEG decodes
     // (from the bytes just written, not read back), and each box as its row builds it, built
