@@ -4,6 +4,7 @@
 #include "GobalMod.h"
 #include "MapColumns.h"
 #include "Numbers.h"
+#include "TextDrawing.h"
 #include "Yield.h"
 
 #include <QPainter>
@@ -31,11 +32,12 @@ QFont CanvasFont(const QWidget& canvas) {
 // The text from the rectangle's top-left corner, one line, cut at its edges. Right and bottom
 // are exclusive, as for the item's box on screen (R - L pixels wide): ink ends at column R - 1
 // and row B - 1. The letters are drawn over the picture without filling behind them.
-void DrawItemText(QPainter& p, const QString& text, long L, long T, long R, long B) {
+void DrawItemText(QPainter& p, const TextFace& face, const QString& text, long L, long T, long R,
+                  long B) {
     const QRect r(QPoint(Edge(L), Edge(T)), QPoint(Edge(R) - 1, Edge(B) - 1));
     if (r.isEmpty() || text.isEmpty()) return;
     p.setClipRect(r);
-    p.drawText(r, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, text);
+    DrawText(p, r, face, text);
     p.setClipping(false);
 }
 } // namespace
@@ -76,9 +78,11 @@ OpenedRows FrmMap::Map_Flatten(QImage& picture, std::exception_ptr& failed) {
                      bottom = column(&MapPlace::MBottom), priority = column(&MapRecord::MPriority),
                      text = column(&MapPlace::MString), seq = column(&MapPlace::MSeq);
         // One painter for every item: the canvas's font and fore colour for the texts.
+        // Measured: shaping every text instead (TextFace) makes the first save of 1,000 items
+        // TODO
         QPainter p(&picture);
-        const QFont font = CanvasFont(*Picture1);
-        p.setFont(font);
+        const TextFace face(CanvasFont(*Picture1));
+        p.setFont(face.Shaped());
         p.setPen(Picture1->Draw().ForeColor);
         for (; !live->EOF_(); live->MoveNext()) {
             const long long number = get(seq).toLongLong();
@@ -92,7 +96,7 @@ OpenedRows FrmMap::Map_Flatten(QImage& picture, std::exception_ptr& failed) {
                 // An item without its box ends the flattening here, as a stamp's does.
                 (void)(*Picture2)(n);
                 // Qt takes the text whole; no byte count of a code page is needed.
-                DrawItemText(p, s, L, T, R, B);
+                DrawItemText(p, face, s, L, T, R, B);
             } else if (kind > 6) {
                 // Kinds 3 to 6 are tool codes that never get a box (Map_Redraw skips them);
                 // taking them for stamps would end the flattening at a missing box.
