@@ -5,7 +5,6 @@
 #include <QtEndian>
 
 #include <algorithm>
-#include <array>
 #include <bitset>
 #include <cstdint>
 #include <memory>
@@ -16,9 +15,6 @@
 namespace {
 constexpr char16_t kFirstSyllable = 0xAC00, kLastSyllable = 0xD7A3;
 constexpr int kSyllables = kLastSyllable - kFirstSyllable + 1;
-// The syllables' glyphs are looked up a block at a time, when a text first needs one.
-constexpr int kBlock = 256;
-constexpr int kBlocks = (kSyllables + kBlock - 1) / kBlock;
 
 // The glyphs of a kerning table of the common kind (version 0, format 0 subtables); nothing
 // when the table is of another kind or cut short.
@@ -81,12 +77,13 @@ public:
             if (c >= 0x20 && c < 0x7F) {
                 if (!m_ascii[c - 0x20]) return false;
             } else if (c >= kFirstSyllable && c <= kLastSyllable) {
-                const int i = c - kFirstSyllable;
-                if (!m_looked[std::size_t(i / kBlock)]) {
+                // Each syllable's glyph is looked up when a text first has it.
+                const auto i = std::size_t(c - kFirstSyllable);
+                if (!m_looked[i]) {
                     if (!raw) raw = QRawFont::fromFont(font);
-                    LookUp(*raw, i / kBlock);
+                    LookUp(*raw, ch, i);
                 }
-                if (!m_syllables[std::size_t(i)]) return false;
+                if (!m_syllables[i]) return false;
             } else {
                 return false;
             }
@@ -99,24 +96,17 @@ private:
     bool Free(quint32 glyph) const {
         return glyph != 0 && !std::binary_search(m_kerned.begin(), m_kerned.end(), glyph);
     }
-    void LookUp(const QRawFont& raw, int block) {
-        const int first = block * kBlock, count = std::min(kBlock, kSyllables - first);
-        std::array<QChar, kBlock> chars;
-        for (int i = 0; i < count; ++i)
-            chars[std::size_t(i)] = QChar(char16_t(kFirstSyllable + first + i));
-        std::array<quint32, kBlock> glyphs{};
-        int found = count;
-        if (raw.glyphIndexesForChars(chars.data(), count, glyphs.data(), &found) &&
-            found == count)
-            for (int i = 0; i < count; ++i)
-                m_syllables[std::size_t(first + i)] = Free(glyphs[std::size_t(i)]);
-        m_looked[std::size_t(block)] = true;
+    void LookUp(const QRawFont& raw, QChar ch, std::size_t i) {
+        quint32 glyph = 0;
+        int found = 1;
+        m_syllables[i] = raw.glyphIndexesForChars(&ch, 1, &glyph, &found) && found == 1 &&
+                         Free(glyph);
+        m_looked[i] = true;
     }
 
     std::vector<quint32> m_kerned;
     std::bitset<0x7F - 0x20> m_ascii;
-    std::bitset<kSyllables> m_syllables;
-    std::bitset<kBlocks> m_looked;
+    std::bitset<kSyllables> m_syllables, m_looked;
 };
 
 TextFace::TextFace(const QFont& font) : m_shaped(font), m_plain(font) {
