@@ -196,6 +196,10 @@ public:
     // boxes up and uses it instead of taking them down and building them all again.
     // `rows`: the live rows, when the caller has them already.
     void Map_Resync(std::unique_ptr<Recordset> rows = nullptr);
+    // Its two halves: the boxes (false when there is no live row), and CurPicIndex and CurSeq
+    // from the store, which a save's commit may change in between.
+    bool Map_ResyncBoxes(std::unique_ptr<Recordset> rows);
+    void Map_ResyncKeys(bool live);
     // Draws every text item and stamp into the picture (a copy of the canvas image); the boxes
     // stay as they are. Returns the rows it read, for the boxes and the baseline after it: the
     // live ones and the snapshot of the same read. An error ends the drawing and is handed back
