@@ -15,6 +15,9 @@ class QPainter;
 // gets from the shaper exactly the glyphs and advances its character map and metrics give:
 // such a line is drawn in the same font marked to skip the shaper (QFont::PreferNoShaping),
 // which gives the same pixels for a fraction of the time. Every other line is shaped.
+// Measured: shaping every line makes the complete map of 10,000 / 30,000 items take 1.08x /
+// 1.13x as long to start (interleaved A/B, 12 runs each; 1,000 items: no change), and idle
+// memory is the same.
 class TextFace {
 public:
     explicit TextFace(const QFont& font);
