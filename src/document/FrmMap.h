@@ -197,9 +197,16 @@ public:
     // `rows`: the live rows, when the caller has them already.
     void Map_Resync(std::unique_ptr<Recordset> rows = nullptr);
     // Its two halves: the boxes (false when there is no live row), and CurPicIndex and CurSeq
-    // from the store, which a save's commit may change in between.
+    // from the store, which a save's commit may change in between. `known`: what of them the
+    // caller read already (a value missing is read here).
     bool Map_ResyncBoxes(std::unique_ptr<Recordset> rows);
-    void Map_ResyncKeys(bool live);
+    struct StoreKeys {
+        std::optional<std::int16_t> lastPicIndex, lastSeq;
+    };
+    void Map_ResyncKeys(bool live, StoreKeys known = {});
+    // What Map_ResyncKeys reads: the box number only with live rows, the key when `seq`; a
+    // value that cannot be read is left out.
+    StoreKeys Map_ReadKeys(bool live, bool seq);
     // Draws every text item and stamp into the picture (a copy of the canvas image); the boxes
     // stay as they are. Returns the rows it read, for the boxes and the baseline after it: the
     // live ones and the snapshot of the same read. An error ends the drawing and is handed back

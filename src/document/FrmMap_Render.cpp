@@ -195,17 +195,27 @@ void FrmMap::Map_Resync(std::unique_ptr<Recordset> rows) {
     Map_ResyncKeys(Map_ResyncBoxes(std::move(rows)));
 }
 
-void FrmMap::Map_ResyncKeys(bool live) {
+FrmMap::StoreKeys FrmMap::Map_ReadKeys(bool live, bool seq) {
+    StoreKeys keys;
+    if (!Document().MapData) return keys;
+    if (live) SkipOnError([&] { keys.lastPicIndex = Document().MapData->LastPicIndex(); });
+    if (seq) SkipOnError([&] { keys.lastSeq = Document().MapData->LastSeq(); });
+    return keys;
+}
+
+void FrmMap::Map_ResyncKeys(bool live, StoreKeys known) {
     if (!Document().MapData) return;
+    const StoreKeys read = Map_ReadKeys(live && !known.lastPicIndex, !known.lastSeq);
+    const std::optional<std::int16_t> pic = known.lastPicIndex ? known.lastPicIndex
+                                                               : read.lastPicIndex;
+    const std::optional<std::int16_t> seq = known.lastSeq ? known.lastSeq : read.lastSeq;
     if (!live) {
         // As Map_Redraw: marked rows hold their keys until the purge.
-        SkipOnError([&] {
-            Document().CurSeq = std::max(Document().CurSeq, Document().MapData->LastSeq());
-        });
+        if (seq) Document().CurSeq = std::max(Document().CurSeq, *seq);
         return;
     }
-    SkipOnError([&] { Document().CurPicIndex = Document().MapData->LastPicIndex(); });
-    SkipOnError([&] { Document().CurSeq = Document().MapData->LastSeq(); });
+    if (pic) Document().CurPicIndex = *pic;
+    if (seq) Document().CurSeq = *seq;
 }
 
 bool FrmMap::Map_ResyncBoxes(std::unique_ptr<Recordset> rows) {

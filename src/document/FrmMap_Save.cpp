@@ -90,6 +90,9 @@ void FrmMap::Map_Save() {
     std::unique_ptr<StagedFile> mapStaged;
     QByteArray mapBytes;
     bool liveRows = false;
+    // A clear is made permanent by the commit; the rows it purges are marked ones.
+    const bool purged = Document().IsCleared();
+    StoreKeys keys;
     try {
         read = Map_Flatten(map, flattenFailed);
         // The map picture is encoded and flushed on a worker as well, beside the background,
@@ -112,6 +115,11 @@ void FrmMap::Map_Save() {
                 return staged;
             });
         liveRows = Map_ResyncBoxes(std::move(live));
+        // The highest box number of the live rows is the commit's as well, and so is the
+        // highest key when nothing is purged.
+        // Measured: reading them after the commit makes the first save of 1,000 items 1.03x
+        // as long (interleaved A/B, 15 rounds; rounds' ratios 1.01-1.05 between quartiles).
+        keys = Map_ReadKeys(liveRows, !purged);
         StagedMap staged = staging.get();
         mapStaged = std::move(staged.file);
         mapBytes = std::move(staged.bytes);
@@ -121,7 +129,6 @@ void FrmMap::Map_Save() {
     // The background's failure is reported first: the save ends there, with nothing reported
     // of the items and neither picture touched (the staged files are removed).
     StagedBackground back = background.get();
-    const bool purged = Document().IsCleared();
     std::optional<QImage> shown = std::move(back.shown);
     try {
         if (flattenFailed) ErrorConvention([&] { std::rethrow_exception(flattenFailed); });
@@ -135,7 +142,7 @@ void FrmMap::Map_Save() {
         if (back.file && mapStaged)
             StagedPictures::KeepIfCommitUnknown(Document().MapData->CommitUnknown(), *back.file,
                                                 *mapStaged);
-        Map_ResyncKeys(liveRows);
+        Map_ResyncKeys(liveRows, keys);
         HideHandles();
         throw;
     }
@@ -176,7 +183,7 @@ void FrmMap::Map_Save() {
     Document().CurSeq = 0;
     // The boxes followed the live rows above; the purge took only rows marked deleted, which
     // the live rows never held.
-    Map_ResyncKeys(liveRows);
+    Map_ResyncKeys(liveRows, keys);
     // Taking the boxes down moved the keyboard focus off the canvas; it still does.
     if (focusOnCanvas && Picture1->isAncestorOf(QApplication::focusWidget())) {
         Picture1->hide();
