@@ -475,6 +475,9 @@ private slots:
         QCOMPARE(w.Document().Baseline()->LastSeq, read.LastSeq);
         QCOMPARE(w.Document().BaseSeq, read.LastSeq);
         QCOMPARE(w.Document().BaseCount, cleared ? 0 : 2);
+        // The next item's keys lie above what the commit left.
+        QCOMPARE(w.Document().CurSeq, read.LastSeq);
+        QCOMPARE(w.Document().CurPicIndex, std::int16_t(cleared ? 0 : 2));
     }
 
     // Something placed at one of the pictures' names, or at the names of the bitmaps earlier
@@ -645,6 +648,9 @@ private slots:
         QCOMPARE(Entries(env.MapsDir()), expected);
         if (folder != "maps") QCOMPARE(Entries(target), targetBefore);
 
+        // The next item's keys still lie above every stored row, the marked one included.
+        QCOMPARE(w.Document().CurSeq, std::int16_t(3));
+        QCOMPARE(w.Document().CurPicIndex, std::int16_t(2));
         // The exit prompt's 아니요 still brings back the rows of the opening.
         QVERIFY(w.Document().Baseline()->Rows == baselineBefore.Rows);
         QCOMPARE(w.Document().BaseSeq, baselineBefore.LastSeq);
