@@ -90,6 +90,9 @@ const SeedRow kText{.MSeq = 1,
                     .FontKind = "NanumGothic"};
 const SeedRow kStamp{
     .MSeq = 2, .MPriority = 9, .L = 300, .T = 100, .R = 325, .B = 125, .picIndex = 2};
+// A stamp deleted and not yet purged: its key stays taken.
+const SeedRow kMarked{
+    .MSeq = 3, .MPriority = 10, .L = 50, .T = 200, .picIndex = 3, .IsDelete = true};
 
 enum class Hostile { Link, Dangling, Fifo, Folder };
 
@@ -451,9 +454,7 @@ private slots:
     void baselineIsTheSavedRows() {
         QFETCH(bool, cleared);
         TestEnv env;
-        const SeedRow marked{
-            .MSeq = 3, .MPriority = 10, .L = 50, .T = 200, .picIndex = 3, .IsDelete = true};
-        SeedDatabase(env, "00042", {kText, kStamp, marked});
+        SeedDatabase(env, "00042", {kText, kStamp, kMarked});
         EditorRun run(env);
         run.Launch("42");
         FrmMap& w = run.Open();
@@ -577,9 +578,7 @@ private slots:
         QFETCH(bool, readOnly);
         QFETCH(bool, refused);
         TestEnv env;
-        const SeedRow marked{
-            .MSeq = 3, .MPriority = 10, .L = 50, .T = 200, .picIndex = 3, .IsDelete = true};
-        SeedDatabase(env, "00042", {kText, kStamp, marked});
+        SeedDatabase(env, "00042", {kText, kStamp, kMarked});
         // The pictures of an earlier save.
         MakePicture(env.MapsDir() + "00042.jpg", QSize(490, 325), Qt::green);
         MakePicture(env.MapsDir() + "00042_Back.jpg", QSize(490, 325), Qt::yellow);
