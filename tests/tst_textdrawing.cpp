@@ -122,6 +122,18 @@ private slots:
         QFETCH(bool, plain);
         QCOMPARE(SkipsShaper(QFont(QStringLiteral("NanumGothic"), 9), text), plain);
     }
+
+    // Two fonts that differ only in the faces behind a missing first one are drawn in different
+    // faces: what one allows says nothing of the other.
+    void facesBehindAMissingOne() {
+        QFont gothic(QStringLiteral("NanumGothic"), 10), dejaVu = gothic;
+        gothic.setFamilies({QStringLiteral("No Such Face"), QStringLiteral("NanumGothic")});
+        dejaVu.setFamilies({QStringLiteral("No Such Face"), QStringLiteral("DejaVu Sans")});
+        const QString text = QStringLiteral("우체국 옆 12");
+        QVERIFY(SkipsShaper(gothic, text));
+        QVERIFY(!SkipsShaper(dejaVu, text));
+        QVERIFY(Drawn(dejaVu, text, false) == Drawn(dejaVu, text, true));
+    }
 };
 
 QTEST_MAIN(TstTextDrawing)

@@ -119,7 +119,8 @@ TextFace::TextFace(const QFont& font) : m_shaped(font), m_plain(font) {
     // Looked up once a font for this thread's painting (fonts are this thread's own); a few
     // fonts are in use at a time, so the table is simply emptied when it grows.
     thread_local std::unordered_map<QString, std::shared_ptr<Glyphs>> faces;
-    const QString key = font.key();
+    // The key names the first family only; the first face found may be one behind it.
+    const QString key = font.key() + QLatin1Char('\n') + font.families().join(QLatin1Char(','));
     auto it = faces.find(key);
     if (it == faces.end()) {
         if (faces.size() >= 32) faces.clear();
