@@ -192,8 +192,7 @@ void TimeFirstSaves(benchmark::State& state, BenchMap& map) {
             state.SkipWithError("the save showed no popup");
             break;
         }
-        state.SetIterationTime(
-            std::chrono::duration<double>(map.dialogs.popupAt - start).count());
+        state.SetIterationTime(std::chrono::duration<double>(map.dialogs.popupAt - start).count());
     }
     if (!map.dialogs.shown.empty())
         state.SkipWithError(

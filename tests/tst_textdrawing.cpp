@@ -29,7 +29,8 @@ QImage Drawn(const QFont& font, const QString& text, bool shaped) {
 QString Syllables(QRandomGenerator& rng, int count, bool spaces) {
     QString s;
     for (int i = 0; i < count; ++i)
-        s += spaces && rng.bounded(6) == 0 ? QChar(' ') : QChar(char16_t(0xAC00 + rng.bounded(11172)));
+        s += spaces && rng.bounded(6) == 0 ? QChar(' ')
+                                           : QChar(char16_t(0xAC00 + rng.bounded(11172)));
     return s;
 }
 
@@ -66,12 +67,14 @@ private slots:
         spaced.setLetterSpacing(QFont::AbsoluteSpacing, 1.5);
         QTest::newRow("NanumGothic 9") << Font(QStringLiteral("NanumGothic"), 9) << true;
         QTest::newRow("the canvas's font, Korean face behind it") << canvas << true;
-        QTest::newRow("NanumGothic 14 bold") << Font(QStringLiteral("NanumGothic"), 14, true) << true;
-        QTest::newRow("NanumGothic 12 italic") << Font(QStringLiteral("NanumGothic"), 12, false, true)
-                                               << true;
+        QTest::newRow("NanumGothic 14 bold")
+            << Font(QStringLiteral("NanumGothic"), 14, true) << true;
+        QTest::newRow("NanumGothic 12 italic")
+            << Font(QStringLiteral("NanumGothic"), 12, false, true) << true;
         QTest::newRow("NanumGothic without kerning") << noKerning << true;
         QTest::newRow("NanumGothic underlined") << underlined << true;
-        QTest::newRow("NanumGothicCoding 10") << Font(QStringLiteral("NanumGothicCoding"), 10) << true;
+        QTest::newRow("NanumGothicCoding 10")
+            << Font(QStringLiteral("NanumGothicCoding"), 10) << true;
         // Faces with substitution or positioning tables, and spacing the shaper's path adds:
         // always shaped.
         QTest::newRow("NanumMyeongjo 11") << Font(QStringLiteral("NanumMyeongjo"), 11) << false;
@@ -84,10 +87,14 @@ private slots:
         QFETCH(QFont, font);
         QFETCH(bool, plainHangul);
         QRandomGenerator rng(20270103);
-        QStringList texts{QStringLiteral("서울특별시강남구테헤란로"), QStringLiteral("시청 앞"),
-                          QStringLiteral("약도 Map 123"), QStringLiteral("AV To Wa, fi ffi"),
-                          QStringLiteral("LT 7F Yy"),     QStringLiteral("3층 우체국 옆"),
-                          QStringLiteral("가\t나"),        QStringLiteral("ㄱㄴ 한글 ᄒᆞᆫ"),
+        QStringList texts{QStringLiteral("서울특별시강남구테헤란로"),
+                          QStringLiteral("시청 앞"),
+                          QStringLiteral("약도 Map 123"),
+                          QStringLiteral("AV To Wa, fi ffi"),
+                          QStringLiteral("LT 7F Yy"),
+                          QStringLiteral("3층 우체국 옆"),
+                          QStringLiteral("가\t나"),
+                          QStringLiteral("ㄱㄴ 한글 ᄒᆞᆫ"),
                           QStringLiteral("~!@#$%^&*()_+{}|:\"<>?")};
         for (int i = 0; i < 300; ++i)
             texts << Syllables(rng, 1 + rng.bounded(30), i % 2 == 1);

@@ -99,8 +99,8 @@ private:
     void LookUp(const QRawFont& raw, QChar ch, std::size_t i) {
         quint32 glyph = 0;
         int found = 1;
-        m_syllables[i] = raw.glyphIndexesForChars(&ch, 1, &glyph, &found) && found == 1 &&
-                         Free(glyph);
+        m_syllables[i] =
+            raw.glyphIndexesForChars(&ch, 1, &glyph, &found) && found == 1 && Free(glyph);
         m_looked[i] = true;
     }
 
