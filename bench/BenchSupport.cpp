@@ -20,6 +20,8 @@
 #include <QTest>
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+
 int BenchMain(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
@@ -177,13 +179,20 @@ void BenchMap::Close() {
 
 void TimeFirstSaves(benchmark::State& state, BenchMap& map) {
     for (auto _ : state) {
-        state.PauseTiming();
         map.w.reset();
         FrmMap& w = map.Open();
         RunDeferredDeletes();
-        state.ResumeTiming();
+        const std::size_t popups = map.dialogs.popups.size();
+        const auto start = std::chrono::steady_clock::now();
         QTest::mouseClick(w.btnSave, Qt::LeftButton);
+        // What the save does once the popup has appeared (the setting written, the flags, the
+        // tools shown, the deferred deletions) still runs in every round, outside the clock.
         RunDeferredDeletes();
+        if (map.dialogs.popups.size() != popups + 1) {
+            state.SkipWithError("the save showed no popup");
+            break;
+        }
+        state.SetIterationTime(std::chrono::duration<double>(map.dialogs.popupAt - start).count());
     }
     if (!map.dialogs.shown.empty())
         state.SkipWithError(

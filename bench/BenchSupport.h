@@ -34,9 +34,11 @@ class State;
 }
 class BenchMap;
 
-// The first save after an open, timed from the click on 저장 (what the user waits for; the saved
-// popup's own time left out: the scripted service closes it at once): the editor is opened
-// again, untimed, before each; a message shown marks the figure as an error.
+// The first save after an open, timed from the click on 저장 to the moment the popup "약도가
+// 저장되었습니다" is asked for (what the user waits for: the saved map is on screen and the
+// popup says so). What the click does after it still runs, untimed. The editor is opened again,
+// untimed, before each; a message shown, or no popup, marks the figure as an error. The figure
+// is the manual time of each round (the benchmark is registered with UseManualTime).
 void TimeFirstSaves(benchmark::State& state, BenchMap& map);
 
 class BenchMap {

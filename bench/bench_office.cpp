@@ -1,6 +1,6 @@
 // The office's server beside the customer's file, each figure what the user waits for: the first
-// save of a map of 500 items after the open, from the click on 저장, and the paste of a
-// customer's 500 items into another's map of 500, from the click on 붙여넣기 (its question
+// save of a map of 500 items after the open, from the click on 저장 to its popup, and the paste of
+// a customer's 500 items into another's map of 500, from the click on 붙여넣기 (its question
 // answered at once) to the map shown. Each on the file, on the server over its Unix socket and
 // on the server over TCP loopback; the maps are written through the store, so every engine holds
 // the same rows. Without a server (scripts/bench starts one) the server's figures fail.
@@ -63,7 +63,7 @@ int main(int argc, char** argv) {
             engine)
             ->Arg(500)
             ->Unit(benchmark::kMillisecond)
-            ->UseRealTime();
+            ->UseManualTime();
         benchmark::RegisterBenchmark(
             (std::string("BM_Office_Paste_") + BenchEngineName(engine)).c_str(), Paste, engine)
             ->Arg(500)

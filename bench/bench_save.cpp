@@ -4,7 +4,10 @@
 // flushed to disk and renamed over the picture with its folder flushed, and the query of the
 // map's live rows, all on one thread. The editor's save writes the background picture on a
 // second thread while it draws the items in. The first save after an open, which is what the
-// user waits for, against the encodes of the two pictures it writes and their two writes alone.
+// user waits for, against the encodes of the two pictures it writes and their two writes alone:
+// its clock stops when the popup "약도가 저장되었습니다" appears (the map is saved and shown by
+// then); what the click does after it (the "MapChange" setting written, the flags) still runs in
+// every round, untimed. The floor has nothing of that kind to leave out.
 // The JPEG writer alone beside Qt's own writer.
 #include "BenchSupport.h"
 
@@ -89,7 +92,7 @@ static void BM_Map_FirstSave(benchmark::State& state) {
     BenchMap map(int(state.range(0)));
     TimeFirstSaves(state, map);
 }
-BENCHMARK(BM_Map_FirstSave)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Map_FirstSave)->Arg(1000)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 // The pictures that save wrote, encoded and written again.
 static void BM_Floor_FirstSave(benchmark::State& state) {

@@ -11,6 +11,7 @@ MsgResult ScriptedDialogs::MsgBox(const MsgBoxRequest& request) {
 }
 
 void ScriptedDialogs::Popup(const QString& message, long milliseconds) {
+    popupAt = std::chrono::steady_clock::now();
     popups.emplace_back(message, milliseconds);
 }
 

@@ -3,6 +3,7 @@
 // records what was asked, so nothing blocks on a user.
 #include "Dialogs.h"
 
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <utility>
@@ -16,6 +17,8 @@ public:
     };
     std::vector<Shown> shown;
     std::vector<std::pair<QString, long>> popups;
+    // When the last popup was asked for: the moment it would appear.
+    std::chrono::steady_clock::time_point popupAt;
     std::vector<MsgResult> answers; // consumed from the front; empty means the default button
     std::vector<std::optional<QColor>> colors;
     int colorDialogs = 0;

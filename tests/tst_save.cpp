@@ -90,6 +90,9 @@ const SeedRow kText{.MSeq = 1,
                     .FontKind = "NanumGothic"};
 const SeedRow kStamp{
     .MSeq = 2, .MPriority = 9, .L = 300, .T = 100, .R = 325, .B = 125, .picIndex = 2};
+// A stamp deleted and not yet purged: its key stays taken.
+const SeedRow kMarked{
+    .MSeq = 3, .MPriority = 10, .L = 50, .T = 200, .picIndex = 3, .IsDelete = true};
 
 enum class Hostile { Link, Dangling, Fifo, Folder };
 
@@ -439,6 +442,45 @@ private slots:
         QVERIFY(ReadRows(env, "00042").empty());
     }
 
+    // After a save the exit prompt's 아니요 keeps what the save wrote: the baseline is every row
+    // as a read after the commit finds it (a row moved since the opening, a row marked deleted,
+    // the rows a clear marked purged by the commit, the highest key left).
+    void baselineIsTheSavedRows_data() {
+        QTest::addColumn<bool>("cleared");
+        QTest::newRow("an item moved, a marked row kept") << false;
+        QTest::newRow("after a clear, every row purged") << true;
+    }
+
+    void baselineIsTheSavedRows() {
+        QFETCH(bool, cleared);
+        TestEnv env;
+        SeedDatabase(env, "00042", {kText, kStamp, kMarked});
+        EditorRun run(env);
+        run.Launch("42");
+        FrmMap& w = run.Open();
+        w.Picture2_MouseDown(2, 1, 0, 12, 12);
+        w.Picture2_MouseMove(2, 1, 0, 40, 30);
+        w.Picture2_MouseUp(2, 1, 0, 40, 30);
+        if (cleared) {
+            w.Document().MapData->Delete_Check(true, true);
+            w.Screen_Clear();
+            w.Document().SetCleared(true);
+        }
+        w.Document().SetChanged(true);
+        QTest::mouseClick(w.btnSave, Qt::LeftButton);
+        QVERIFY2(run.dialogs.shown.empty(), qPrintable(run.dialogs.LastText()));
+        const RowsSnapshot read = w.Document().MapData->Rows_Snapshot();
+        QCOMPARE(read.Rows.size(), cleared ? std::size_t(0) : std::size_t(3));
+        QVERIFY(w.Document().Baseline());
+        QVERIFY(w.Document().Baseline()->Rows == read.Rows);
+        QCOMPARE(w.Document().Baseline()->LastSeq, read.LastSeq);
+        QCOMPARE(w.Document().BaseSeq, read.LastSeq);
+        QCOMPARE(w.Document().BaseCount, cleared ? 0 : 2);
+        // The next item's keys lie above what the commit left.
+        QCOMPARE(w.Document().CurSeq, read.LastSeq);
+        QCOMPARE(w.Document().CurPicIndex, std::int16_t(cleared ? 0 : 2));
+    }
+
     // Something placed at one of the pictures' names, or at the names of the bitmaps earlier
     // saves wrote: the save writes nothing through it and never waits on it; a picture's name
     // ends up holding the new picture itself.
@@ -536,9 +578,7 @@ private slots:
         QFETCH(bool, readOnly);
         QFETCH(bool, refused);
         TestEnv env;
-        const SeedRow marked{
-            .MSeq = 3, .MPriority = 10, .L = 50, .T = 200, .picIndex = 3, .IsDelete = true};
-        SeedDatabase(env, "00042", {kText, kStamp, marked});
+        SeedDatabase(env, "00042", {kText, kStamp, kMarked});
         // The pictures of an earlier save.
         MakePicture(env.MapsDir() + "00042.jpg", QSize(490, 325), Qt::green);
         MakePicture(env.MapsDir() + "00042_Back.jpg", QSize(490, 325), Qt::yellow);
@@ -571,6 +611,7 @@ private slots:
         w.Picture1->Draw().Line(QPointF(5, 5), QPointF(480, 320));
         const QImage canvasBefore = w.Picture1->Image().copy();
         const QString mapFileBefore = w.Document().MapFile;
+        const RowsSnapshot baselineBefore = *w.Document().Baseline();
         if (refused) w.Document().MapData->MDb().Execute("PRAGMA query_only=1");
 
         QTest::mouseClick(w.btnSave, Qt::LeftButton);
@@ -606,6 +647,12 @@ private slots:
         QCOMPARE(Entries(env.MapsDir()), expected);
         if (folder != "maps") QCOMPARE(Entries(target), targetBefore);
 
+        // The next item's keys still lie above every stored row, the marked one included.
+        QCOMPARE(w.Document().CurSeq, std::int16_t(3));
+        QCOMPARE(w.Document().CurPicIndex, std::int16_t(2));
+        // The exit prompt's 아니요 still brings back the rows of the opening.
+        QVERIFY(w.Document().Baseline()->Rows == baselineBefore.Rows);
+        QCOMPARE(w.Document().BaseSeq, baselineBefore.LastSeq);
         // The map is still on screen as it was.
         for (int n : {1, 2})
             QVERIFY(w.Picture2->Exists(n) && (*w.Picture2)(n).isVisible());

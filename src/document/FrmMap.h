@@ -196,10 +196,22 @@ public:
     // boxes up and uses it instead of taking them down and building them all again.
     // `rows`: the live rows, when the caller has them already.
     void Map_Resync(std::unique_ptr<Recordset> rows = nullptr);
+    // Its two halves: the boxes (false when there is no live row), and CurPicIndex and CurSeq
+    // from the store, which a save's commit may change in between. `known`: what of them the
+    // caller read already (a value missing is read here).
+    bool Map_ResyncBoxes(std::unique_ptr<Recordset> rows);
+    struct StoreKeys {
+        std::optional<std::int16_t> lastPicIndex, lastSeq;
+    };
+    void Map_ResyncKeys(bool live, StoreKeys known = {});
+    // What Map_ResyncKeys reads: the box number only with live rows, the key when `seq`; a
+    // value that cannot be read is left out.
+    StoreKeys Map_ReadKeys(bool live, bool seq);
     // Draws every text item and stamp into the picture (a copy of the canvas image); the boxes
-    // stay as they are. Returns the live rows it read, for the boxes after it. An error ends
-    // the drawing and is handed back in `failed`, for the save or the print to report.
-    std::unique_ptr<Recordset> Map_Flatten(QImage& picture, std::exception_ptr& failed);
+    // stay as they are. Returns the rows it read, for the boxes and the baseline after it: the
+    // live ones and the snapshot of the same read. An error ends the drawing and is handed back
+    // in `failed`, for the save or the print to report.
+    OpenedRows Map_Flatten(QImage& picture, std::exception_ptr& failed);
     void Pic_Copy(ItemBox& source, QPainter& picture, std::int32_t x, std::int32_t y);
     void Picture2_MouseDown(int Index, int Button, int Shift, double X, double Y);
     void Picture2_MouseMove(int Index, int Button, int Shift, double X, double Y);

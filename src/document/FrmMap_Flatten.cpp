@@ -4,6 +4,7 @@
 #include "GobalMod.h"
 #include "MapColumns.h"
 #include "Numbers.h"
+#include "TextDrawing.h"
 #include "Yield.h"
 
 #include <QPainter>
@@ -31,27 +32,35 @@ QFont CanvasFont(const QWidget& canvas) {
 // The text from the rectangle's top-left corner, one line, cut at its edges. Right and bottom
 // are exclusive, as for the item's box on screen (R - L pixels wide): ink ends at column R - 1
 // and row B - 1. The letters are drawn over the picture without filling behind them.
-void DrawItemText(QPainter& p, const QString& text, long L, long T, long R, long B) {
+void DrawItemText(QPainter& p, const TextFace& face, const QString& text, long L, long T, long R,
+                  long B) {
     const QRect r(QPoint(Edge(L), Edge(T)), QPoint(Edge(R) - 1, Edge(B) - 1));
     if (r.isEmpty() || text.isEmpty()) return;
     p.setClipRect(r);
-    p.drawText(r, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, text);
+    DrawText(p, r, face, text);
     p.setClipping(false);
 }
 } // namespace
 
-std::unique_ptr<Recordset> FrmMap::Map_Flatten(QImage& picture, std::exception_ptr& failed) {
-    std::unique_ptr<Recordset> live;
+OpenedRows FrmMap::Map_Flatten(QImage& picture, std::exception_ptr& failed) {
+    OpenedRows opened;
+    std::unique_ptr<Recordset>& live = opened.live;
     failed = nullptr;
     try {
         const auto buttons = std::count_if(tbrButton.begin() + 1, tbrButton.end(),
                                            [](const QAction* a) { return a != nullptr; });
         const std::int16_t lastKind = Narrow16(buttons);
-        // All live rows are read, once: a save brings the boxes up to date from them
-        // afterwards. The rows drawn are those numbered 1 to CurSeq of kinds 3 to N.
-        if (!Document().MapData->Map_Disp(0, 0, 0, 0)) return live;
-        // The rows are this loop's own: a handler run by a yield may query again.
-        live = std::move(MapRs);
+        // All rows are read, once: a save brings the boxes up to date from the live ones
+        // afterwards, and its new baseline is this read's snapshot as the commit leaves it.
+        // The rows drawn are those numbered 1 to CurSeq of kinds 3 to N. The rows are this
+        // loop's own: a handler run by a yield may query again.
+        // Measured: reading the live rows here and the snapshot again after the commit makes
+        // the first save of 1,000 items 1.02x as long (interleaved A/B, 15 rounds; rounds'
+        // ratios 1.02-1.05 between quartiles).
+        opened = Document().MapData->Rows_Open();
+        MapRs.reset();
+        if (!live) return opened;
+        live->MoveFirst();
         const Recordset* rows = live.get();
         // Each column is found once; a missing one raises at the first row, as by its name.
         struct Column {
@@ -70,9 +79,12 @@ std::unique_ptr<Recordset> FrmMap::Map_Flatten(QImage& picture, std::exception_p
                      bottom = column(&MapPlace::MBottom), priority = column(&MapRecord::MPriority),
                      text = column(&MapPlace::MString), seq = column(&MapPlace::MSeq);
         // One painter for every item: the canvas's font and fore colour for the texts.
+        // Measured: shaping every text (no TextFace) makes the first save of 1,000 items 1.18x
+        // as long (interleaved A/B, 15 rounds; rounds' ratios 1.16-1.19 between quartiles), a
+        // later save of 500 1.10x.
         QPainter p(&picture);
-        const QFont font = CanvasFont(*Picture1);
-        p.setFont(font);
+        const TextFace face(CanvasFont(*Picture1));
+        p.setFont(face.Shaped());
         p.setPen(Picture1->Draw().ForeColor);
         for (; !live->EOF_(); live->MoveNext()) {
             const long long number = get(seq).toLongLong();
@@ -86,7 +98,7 @@ std::unique_ptr<Recordset> FrmMap::Map_Flatten(QImage& picture, std::exception_p
                 // An item without its box ends the flattening here, as a stamp's does.
                 (void)(*Picture2)(n);
                 // Qt takes the text whole; no byte count of a code page is needed.
-                DrawItemText(p, s, L, T, R, B);
+                DrawItemText(p, face, s, L, T, R, B);
             } else if (kind > 6) {
                 // Kinds 3 to 6 are tool codes that never get a box (Map_Redraw skips them);
                 // taking them for stamps would end the flattening at a missing box.
@@ -98,7 +110,7 @@ std::unique_ptr<Recordset> FrmMap::Map_Flatten(QImage& picture, std::exception_p
         failed = std::current_exception();
     }
     if (live) live->MoveFirst();
-    return live;
+    return opened;
 }
 
 void FrmMap::Pic_Copy(ItemBox& source, QPainter& picture, std::int32_t x, std::int32_t y) {

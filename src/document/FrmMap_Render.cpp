@@ -262,20 +262,41 @@ void FrmMap::Item_Build(const ItemRow& row) {
 // Measured: without it (the boxes taken down and all built again) the first save of 1,000 items
 // is 1.29x as long, a later save 1.37x (interleaved A/B, 20 rounds).
 void FrmMap::Map_Resync(std::unique_ptr<Recordset> rows) {
-    Document().CurPicIndex = 0;
+    Map_ResyncKeys(Map_ResyncBoxes(std::move(rows)));
+}
+
+FrmMap::StoreKeys FrmMap::Map_ReadKeys(bool live, bool seq) {
+    StoreKeys keys;
+    if (!Document().MapData) return keys;
+    if (live) SkipOnError([&] { keys.lastPicIndex = Document().MapData->LastPicIndex(); });
+    if (seq) SkipOnError([&] { keys.lastSeq = Document().MapData->LastSeq(); });
+    return keys;
+}
+
+void FrmMap::Map_ResyncKeys(bool live, StoreKeys known) {
     if (!Document().MapData) return;
+    const StoreKeys read = Map_ReadKeys(live && !known.lastPicIndex, !known.lastSeq);
+    const std::optional<std::int16_t> pic = known.lastPicIndex ? known.lastPicIndex
+                                                               : read.lastPicIndex;
+    const std::optional<std::int16_t> seq = known.lastSeq ? known.lastSeq : read.lastSeq;
+    if (!live) {
+        // As Map_Redraw: marked rows hold their keys until the purge.
+        if (seq) Document().CurSeq = std::max(Document().CurSeq, *seq);
+        return;
+    }
+    if (pic) Document().CurPicIndex = *pic;
+    if (seq) Document().CurSeq = *seq;
+}
+
+bool FrmMap::Map_ResyncBoxes(std::unique_ptr<Recordset> rows) {
+    Document().CurPicIndex = 0;
+    if (!Document().MapData) return false;
     if (!rows || rows->EOF_()) {
         SkipOnError([&] {
             // The rows are this loop's own, not left in MapRs.
             if (Document().MapData->Map_Disp(0, 0, 0, 0)) rows = std::move(MapRs);
         });
-        if (!rows) {
-            // As Map_Redraw: marked rows hold their keys until the purge.
-            SkipOnError([&] {
-                Document().CurSeq = std::max(Document().CurSeq, Document().MapData->LastSeq());
-            });
-            return;
-        }
+        if (!rows) return false;
     }
     const QColor canvasBack = Picture1->Draw().BackColor;
     std::unordered_set<long> done;
@@ -302,8 +323,7 @@ void FrmMap::Map_Resync(std::unique_ptr<Recordset> rows) {
         if (box) order.push_back(box);
     }
     Picture2->Restack(order);
-    SkipOnError([&] { Document().CurPicIndex = Document().MapData->LastPicIndex(); });
-    SkipOnError([&] { Document().CurSeq = Document().MapData->LastSeq(); });
+    return true;
 }
 
 bool FrmMap::Items_FollowEach(const std::vector<RowsSnapshot::Row>& written) {

@@ -202,6 +202,13 @@ RowsSnapshot clsMapInfo::Rows_Snapshot() {
     return s;
 }
 
+RowsSnapshot Snapshot_Purged(RowsSnapshot rows) {
+    std::erase_if(rows.Rows, [](const RowsSnapshot::Row& r) { return r.MIsDelete; });
+    // As a read after the purge finds it: the highest key left.
+    rows.LastSeq = rows.Rows.empty() ? 0 : rows.Rows.back().MSeq;
+    return rows;
+}
+
 OpenedRows clsMapInfo::Rows_Open() {
     // Every row with every column, and per row the two conditions the separate reads would
     // select it by, evaluated by the engine as they would be.

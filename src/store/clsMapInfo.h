@@ -21,6 +21,9 @@ struct RowsSnapshot {
     std::vector<Row> Rows;
 };
 
+// The snapshot as a purge of the rows marked deleted leaves it.
+RowsSnapshot Snapshot_Purged(RowsSnapshot rows);
+
 // The rows at an opening: the live ones with every column, as Map_Disp(0, 0, 0, 0) leaves them
 // in MapRs (none when there is no live row), and the snapshot of the same moment.
 struct OpenedRows {
