@@ -40,13 +40,25 @@ std::vector<SeedRow> LabelsAndStamps(int count) {
     for (int i = 1; i <= count; ++i) {
         const int x = (i * 37) % 440, y = (i * 53) % 280;
         if (i % 2 == 1)
-            rows.push_back({.MSeq = std::int16_t(i), .MPriority = 7, .L = x, .T = y, .R = x + 40,
-                            .B = y + 14, .MString = QString("가게 %1호").arg(i),
-                            .picIndex = std::int16_t(i), .FontWidth = 9, .FontType = "보통",
+            rows.push_back({.MSeq = std::int16_t(i),
+                            .MPriority = 7,
+                            .L = x,
+                            .T = y,
+                            .R = x + 40,
+                            .B = y + 14,
+                            .MString = QString("가게 %1호").arg(i),
+                            .picIndex = std::int16_t(i),
+                            .FontWidth = 9,
+                            .FontType = "보통",
                             .FontKind = "NanumGothic"});
         else
-            rows.push_back({.MSeq = std::int16_t(i), .MPriority = std::int16_t(9 + i % 11), .L = x,
-                            .T = y, .R = x + 25, .B = y + 25, .picIndex = std::int16_t(i)});
+            rows.push_back({.MSeq = std::int16_t(i),
+                            .MPriority = std::int16_t(9 + i % 11),
+                            .L = x,
+                            .T = y,
+                            .R = x + 25,
+                            .B = y + 25,
+                            .picIndex = std::int16_t(i)});
     }
     return rows;
 }

@@ -281,9 +281,7 @@ private slots:
             MapDb.reset();
         }
         QVERIFY(!MapDb);
-        {
-            const FewPagesCached none(MapDb);
-        }
+        { const FewPagesCached none(MapDb); }
         QVERIFY(OpenDB(DbPathOf(env->DbDir(), "00001"), false));
         QCOMPARE(cacheSize(*MapDb), usual);
         QCOMPARE(Seqs(), QList<int>({1, 2, 3}));

@@ -276,8 +276,8 @@ FrmMap::StoreKeys FrmMap::Map_ReadKeys(bool live, bool seq) {
 void FrmMap::Map_ResyncKeys(bool live, StoreKeys known) {
     if (!Document().MapData) return;
     const StoreKeys read = Map_ReadKeys(live && !known.lastPicIndex, !known.lastSeq);
-    const std::optional<std::int16_t> pic = known.lastPicIndex ? known.lastPicIndex
-                                                               : read.lastPicIndex;
+    const std::optional<std::int16_t> pic =
+        known.lastPicIndex ? known.lastPicIndex : read.lastPicIndex;
     const std::optional<std::int16_t> seq = known.lastSeq ? known.lastSeq : read.lastSeq;
     if (!live) {
         // As Map_Redraw: marked rows hold their keys until the purge.

@@ -106,14 +106,15 @@ void FrmMap::Map_Save() {
             std::unique_ptr<StagedFile> file;
             QByteArray bytes;
         };
-        std::future<StagedMap> staging = std::async(
-            std::launch::async | std::launch::deferred,
-            [writer = Jpeg321, map = std::move(map), mapFile, name = stage.StagedName(mapFile),
-             signed_] {
-                StagedMap staged;
-                staged.file = writer.Stage(map, mapFile, name, signed_ ? &staged.bytes : nullptr);
-                return staged;
-            });
+        std::future<StagedMap> staging =
+            std::async(std::launch::async | std::launch::deferred,
+                       [writer = Jpeg321, map = std::move(map), mapFile,
+                        name = stage.StagedName(mapFile), signed_] {
+                           StagedMap staged;
+                           staged.file =
+                               writer.Stage(map, mapFile, name, signed_ ? &staged.bytes : nullptr);
+                           return staged;
+                       });
         liveRows = Map_ResyncBoxes(std::move(live));
         // The highest box number of the live rows is the commit's as well, and so is the
         // highest key when nothing is purged.

@@ -9,14 +9,14 @@
 #include "StagedPictures.h"
 #include "Yield.h"
 
-#include <algorithm>
-#include <functional>
-#include <QFileInfo>
 #include <QApplication>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTimer>
 #include <QWindow>
+#include <algorithm>
+#include <functional>
 
 namespace {
 constexpr int kFirstFrameWaitMs = 1000;

@@ -201,8 +201,8 @@ void Read(Target& target, const Recordset& rs, Keep keep, const std::vector<int>
                             return;
                         }
                     }
-                    const QVariant v = position < 0 ? rs.Fields(QString::fromLatin1(c.name))
-                                                    : rs.Fields(position);
+                    const QVariant v =
+                        position < 0 ? rs.Fields(QString::fromLatin1(c.name)) : rs.Fields(position);
                     if constexpr (std::is_same_v<T, QString>)
                         target.*member = v.toString();
                     else
