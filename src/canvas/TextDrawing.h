@@ -3,10 +3,12 @@
 #include <QColor>
 #include <QFont>
 #include <QImage>
+#include <QRawFont>
 #include <QRect>
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 class QPainter;
 
@@ -24,11 +26,18 @@ public:
     // The font to draw the text in: the font itself, or the same font without the shaper.
     const QFont& For(const QString& text) const;
     const QFont& Shaped() const { return m_shaped; }
+    // Draws a line that needs no shaper as its glyph run from the top-left corner of the
+    // rectangle, cut at its edges; false, drawing nothing, for any other line.
+    bool DrawPlain(QPainter& p, const QRect& r, const QString& text) const;
 
     class Glyphs;
 
 private:
+    bool Plain(const QString& text) const;
+
     QFont m_shaped, m_plain;
+    // The face the plain lines are drawn in, looked up at the first one.
+    mutable std::optional<QRawFont> m_raw;
     // Which characters of the face need no shaper; none when the face or font needs it for all.
     std::shared_ptr<Glyphs> m_glyphs;
 };

@@ -33,7 +33,6 @@
 #include <array>
 #include <cstdint>
 #include <exception>
-#include <future>
 #include <map>
 #include <memory>
 #include <optional>
@@ -211,10 +210,8 @@ public:
     // Draws every text item and stamp into the picture (a copy of the canvas image); the boxes
     // stay as they are. Returns the rows it read, for the boxes and the baseline after it: the
     // live ones and the snapshot of the same read. An error ends the drawing and is handed back
-    // in `failed`, for the save or the print to report. Given `copy`, the picture is taken
-    // from it once the rows are read (it stays there when the read fails).
-    OpenedRows Map_Flatten(QImage& picture, std::exception_ptr& failed,
-                           std::future<QImage>* copy = nullptr);
+    // in `failed`, for the save or the print to report.
+    OpenedRows Map_Flatten(QImage& picture, std::exception_ptr& failed);
     void Pic_Copy(ItemBox& source, QPainter& picture, std::int32_t x, std::int32_t y);
     void Picture2_MouseDown(int Index, int Button, int Shift, double X, double Y);
     void Picture2_MouseMove(int Index, int Button, int Shift, double X, double Y);

@@ -42,8 +42,7 @@ void DrawItemText(QPainter& p, const TextFace& face, const QString& text, long L
 }
 } // namespace
 
-OpenedRows FrmMap::Map_Flatten(QImage& picture, std::exception_ptr& failed,
-                               std::future<QImage>* copy) {
+OpenedRows FrmMap::Map_Flatten(QImage& picture, std::exception_ptr& failed) {
     OpenedRows opened;
     std::unique_ptr<Recordset>& live = opened.live;
     failed = nullptr;
@@ -60,7 +59,6 @@ OpenedRows FrmMap::Map_Flatten(QImage& picture, std::exception_ptr& failed,
         // ratios 1.02-1.05 between quartiles).
         opened = Document().MapData->Rows_Open();
         MapRs.reset();
-        if (copy) picture = copy->get();
         if (!live) return opened;
         live->MoveFirst();
         const Recordset* rows = live.get();

@@ -44,13 +44,6 @@ void FrmMap::Map_Save() {
     const StagedPictures stage(MapFolder, CustCode, Document().MapData->PicturesMark());
     const QString& backFile = stage.BackFile();
     const QString& mapFile = stage.MapFile();
-    // The items are drawn into a copy of the canvas image: the canvas and its boxes stay up.
-    // The copy is made on a worker while the checks below and the read of the rows run here;
-    // its memory is new pages after the opening gave its freed ones back. The worker has its
-    // own reference to the canvas image (a drawing on the canvas would copy it first).
-    // Measured: copying it here makes the first save of 1,000 items ?x as long.
-    std::future<QImage> mapCopy = std::async(std::launch::async | std::launch::deferred,
-                                             [image = Picture1->Image()] { return image.copy(); });
     // What would stop the second rename must stop the save before the first one. Temporaries
     // of the atomic writer are what an older build's save killed before its renames left.
     for (const QString& p : {backFile, mapFile}) {
@@ -87,6 +80,8 @@ void FrmMap::Map_Save() {
         });
     DoEvents();
 
+    // The items are drawn into a copy of the canvas image: the canvas and its boxes stay up.
+    QImage map = Picture1->Image();
     const bool focusOnCanvas = Picture1->isAncestorOf(QApplication::focusWidget()) ||
                                QApplication::focusWidget() == Picture1;
     OpenedRows read;
@@ -99,9 +94,7 @@ void FrmMap::Map_Save() {
     const bool purged = Document().IsCleared();
     StoreKeys keys;
     try {
-        QImage map;
-        read = Map_Flatten(map, flattenFailed, &mapCopy);
-        if (mapCopy.valid()) map = mapCopy.get();
+        read = Map_Flatten(map, flattenFailed);
         // The map picture is encoded and flushed on a worker as well, beside the background,
         // while the boxes follow the rows just read here: whatever the save's outcome, the map
         // stays on screen as it was drawn, its boxes as the rows build them. Only the keys the

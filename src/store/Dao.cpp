@@ -134,18 +134,6 @@ void RecordsetWriter::EndRow() {
     ++m_rs.m_count;
 }
 
-void RecordsetWriter::Reserve(std::size_t cells, std::size_t texts) {
-    m_rs.m_cells.reserve(cells);
-    m_rs.m_texts.reserve(texts);
-}
-
-std::pair<std::size_t, std::size_t> RecordsetWriter::Finish() {
-    // A result kept for long does not hold the room of a larger one before it.
-    if (m_rs.m_cells.size() < m_rs.m_cells.capacity() / 2) m_rs.m_cells.shrink_to_fit();
-    if (m_rs.m_texts.size() < m_rs.m_texts.capacity() / 2) m_rs.m_texts.shrink_to_fit();
-    return {m_rs.m_cells.size(), m_rs.m_texts.size()};
-}
-
 // ---- FewPagesCached
 
 namespace {

@@ -12,7 +12,6 @@
 #include <memory>
 #include <optional>
 #include <unordered_map>
-#include <utility>
 #include <vector>
 
 class Recordset;
@@ -126,11 +125,6 @@ public:
     void Text(QString v);
     void Blob(QByteArray v);
     void EndRow();
-    // Room for this many values and texts, before the first row.
-    void Reserve(std::size_t cells, std::size_t texts);
-    // After the last row: what was reserved and is far more than was written is given back.
-    // The numbers of values and texts written.
-    std::pair<std::size_t, std::size_t> Finish();
 
 private:
     Recordset& m_rs;

@@ -13,7 +13,6 @@
 
 #include <string>
 #include <string_view>
-#include <tuple>
 #include <vector>
 
 namespace {
@@ -129,8 +128,8 @@ SqliteDatabase::~SqliteDatabase() {
 void SqliteDatabase::Close() {
     if (!m_db) return;
     // Every statement must be finalized first, or sqlite3_close refuses and the WAL stays.
-    for (auto& [sql, statement] : m_statements)
-        sqlite3_finalize(statement.st);
+    for (auto& [sql, st] : m_statements)
+        sqlite3_finalize(st);
     m_statements.clear();
     if (sqlite3_close(m_db) != SQLITE_OK) sqlite3_close_v2(m_db);
     m_db = nullptr;
@@ -153,12 +152,12 @@ void SqliteDatabase::Raise() const {
 // Measured: preparing and finalizing at every call instead makes one drag move (its row update
 // and repaint, 500 items) take 1.52x as long (interleaved A/B, 20 rounds, rounds' ratios
 // 1.49-1.56 between quartiles); the save, the open and the start-up do not change.
-SqliteDatabase::Statement& SqliteDatabase::Prepare(const QString& sql) {
+sqlite3_stmt* SqliteDatabase::Prepare(const QString& sql) {
     if (!m_db) RaiseError(ErrNo::DatabaseNotOpen);
     std::string key = sql.toStdString();
     if (auto it = m_statements.find(key); it != m_statements.end()) {
-        sqlite3_reset(it->second.st);
-        sqlite3_clear_bindings(it->second.st);
+        sqlite3_reset(it->second);
+        sqlite3_clear_bindings(it->second);
         return it->second;
     }
     sqlite3_stmt* st = nullptr;
@@ -166,7 +165,8 @@ SqliteDatabase::Statement& SqliteDatabase::Prepare(const QString& sql) {
                            nullptr) != SQLITE_OK)
         Raise();
     if (!st) RaiseError(ErrNo::InvalidCall, sql);
-    return m_statements.emplace(std::move(key), Statement{st}).first->second;
+    m_statements.emplace(std::move(key), st);
+    return st;
 }
 
 void SqliteDatabase::Bind(sqlite3_stmt* st, const Params& params) {
@@ -209,7 +209,7 @@ void SqliteDatabase::Bind(sqlite3_stmt* st, const Params& params) {
 }
 
 void SqliteDatabase::Execute(const QString& sql, const Params& params) {
-    sqlite3_stmt* st = Prepare(sql).st;
+    sqlite3_stmt* st = Prepare(sql);
     ResetOnExit reset{st};
     Bind(st, params);
     int rc;
@@ -220,17 +220,11 @@ void SqliteDatabase::Execute(const QString& sql, const Params& params) {
 }
 
 std::unique_ptr<Recordset> SqliteDatabase::OpenRecordset(const QString& sql, const Params& params) {
-    Statement& statement = Prepare(sql);
-    sqlite3_stmt* st = statement.st;
+    sqlite3_stmt* st = Prepare(sql);
     ResetOnExit reset{st};
     Bind(st, params);
     auto rs = std::make_unique<Recordset>();
     RecordsetWriter out(*rs);
-    // Room for as many values as the statement's last result had: the rows of a save are the
-    // opening's again. Grown by doubling instead, the values are copied on the way and touch
-    // twice the memory, which after the opening gave its freed pages back is all new pages.
-    // Measured: without it the first save of 1,000 items takes ?x as long.
-    out.Reserve(statement.cells, statement.texts);
     const int n = sqlite3_column_count(st);
     for (int i = 0; i < n; ++i)
         out.Column(QString::fromUtf8(sqlite3_column_name(st, i)));
@@ -273,7 +267,6 @@ std::unique_ptr<Recordset> SqliteDatabase::OpenRecordset(const QString& sql, con
         out.EndRow();
     }
     if (rc != SQLITE_DONE) Raise();
-    std::tie(statement.cells, statement.texts) = out.Finish();
     return rs;
 }
 

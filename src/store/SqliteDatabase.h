@@ -34,17 +34,12 @@ private:
     friend class Workspace;
     SqliteDatabase(sqlite3* db, QString name);
     QStringList TableColumns(const QString& table) override;
-    // A prepared statement, kept for the connection's life, and the size of its last result.
-    struct Statement {
-        sqlite3_stmt* st = nullptr;
-        std::size_t cells = 0, texts = 0;
-    };
-    Statement& Prepare(const QString& sql);
+    sqlite3_stmt* Prepare(const QString& sql);
     void Bind(sqlite3_stmt* st, const Params& params);
     [[noreturn]] void Raise() const;
     void EndDurable();
 
     sqlite3* m_db = nullptr;
     bool m_durable = false;
-    std::unordered_map<std::string, Statement> m_statements;
+    std::unordered_map<std::string, sqlite3_stmt*> m_statements;
 };
