@@ -146,6 +146,9 @@ bool TextFace::DrawPlain(QPainter& p, const QRect& r, const QString& text) const
         return false;
     if (!m_raw) m_raw = QRawFont::fromFont(m_plain);
     if (!m_raw->isValid()) return false;
+    // Measured: drawn through the text layout in the font without the shaper instead, the
+    // first save of 1,000 items takes 1.10x as long and a later save of 500 1.09x (interleaved
+    // A/B, 20 rounds; rounds' ratios 1.09-1.10 and 1.08-1.10 between quartiles).
     // What the layout of an unshaped line gives: the character map's glyphs, each at the pen
     // position the advances before it reach, from the left edge on the baseline one ascent
     // below the top. Every value is a multiple of 1/64 pixel, so the sums are exact.

@@ -16,7 +16,9 @@ class QPainter;
 // substitutes nor positions (no GSUB, GPOS or AAT tables, no kerning pair holding their glyphs)
 // gets from the shaper exactly the glyphs and advances its character map and metrics give:
 // such a line is drawn in the same font marked to skip the shaper (QFont::PreferNoShaping),
-// which gives the same pixels for a fraction of the time. Every other line is shaped.
+// which gives the same pixels for a fraction of the time, and where the font draws no lines,
+// without a text layout at all: as the glyph run those glyphs and advances make, at the
+// baseline the layout would put it on. Every other line is shaped.
 // Measured: shaping every line makes the complete map of 10,000 / 30,000 items take 1.08x /
 // 1.13x as long to start (interleaved A/B, 12 runs each; 1,000 items: no change), and idle
 // memory is the same.
