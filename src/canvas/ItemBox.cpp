@@ -67,7 +67,8 @@ void ItemBox::PaintFace(QPainter& p, QPoint at, QSize size) const {
         const QSize cut = Least(t.clip, size);
         if (cut.isEmpty() || t.text.isEmpty()) return;
         p.setClipRect(QRect(at, cut));
-        DrawText(p, QRect(at, t.clip), m_array.Font(t.font), QColor::fromRgba(t.fore), t.text);
+        p.setPen(QColor::fromRgba(t.fore));
+        DrawText(p, QRect(at, t.clip), m_array.Face(t.font), t.text);
     });
     p.setClipping(false);
 }
@@ -383,8 +384,8 @@ void ItemBox::Paint(QPainter& p, qreal devicePixelRatio) const {
 
 ItemBoxArray::ItemBoxArray(CanvasBox& canvas, QSize area, QSize templateSize)
     : m_canvas(canvas), m_template(std::make_unique<ItemBox>(*this, 0)) {
-    m_fontList.emplace_back();
-    m_fonts[qHash(m_fontList[0]) ^ m_fontList[0].resolveMask()].push_back(0);
+    m_fontList.emplace_back(QFont());
+    m_fonts[qHash(Font(0)) ^ Font(0).resolveMask()].push_back(0);
     m_template->m_rect.setSize(templateSize);
     m_cols = std::max(1, (area.width() + kCell - 1) / kCell);
     m_rows = std::max(1, (area.height() + kCell - 1) / kCell);
@@ -510,10 +511,10 @@ ItemBox* ItemBoxArray::At(QPoint p) const {
 std::uint32_t ItemBoxArray::FontIndex(const QFont& font) {
     std::vector<std::uint32_t>& alike = m_fonts[qHash(font) ^ font.resolveMask()];
     for (std::uint32_t i : alike) {
-        const QFont& f = m_fontList[i];
+        const QFont& f = Font(i);
         if (f == font && f.resolveMask() == font.resolveMask()) return i;
     }
-    m_fontList.push_back(font);
+    m_fontList.emplace_back(font);
     alike.push_back(std::uint32_t(m_fontList.size() - 1));
     return alike.back();
 }
