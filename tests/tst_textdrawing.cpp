@@ -9,14 +9,15 @@
 
 namespace {
 // The text in the rectangle of a label box, cut at its edges, as the screen and the map
-// picture draw it; shaped: as QPainter draws it in the font itself.
-QImage Drawn(const QFont& font, const QString& text, bool shaped) {
+// picture draw it; shaped: as QPainter draws it in the font itself. Without the painter's
+// clip, a rectangle narrower and lower than the line cuts it.
+QImage Drawn(const QFont& font, const QString& text, bool shaped, bool painterClip = true) {
     QImage img(520, 60, QImage::Format_RGB32);
     img.fill(Qt::white);
     QPainter p(&img);
     p.setPen(QColor(20, 20, 120));
-    const QRect r(3, 4, 500, 50);
-    p.setClipRect(r);
+    const QRect r = painterClip ? QRect(3, 4, 500, 50) : QRect(7, 5, 61, 9);
+    if (painterClip) p.setClipRect(r);
     if (shaped) {
         p.setFont(font);
         p.drawText(r, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, text);
@@ -43,6 +44,13 @@ QFont Font(const QString& family, int points, bool bold = false, bool italic = f
 
 bool SkipsShaper(const QFont& font, const QString& text) {
     return TextFace(font).For(text).styleStrategy() & QFont::PreferNoShaping;
+}
+
+// Whether the line is drawn as its glyph run, without a text layout.
+bool DrawnAsRun(const QFont& font, const QString& text) {
+    QImage img(8, 8, QImage::Format_RGB32);
+    QPainter p(&img);
+    return TextFace(font).DrawPlain(p, img.rect(), text);
 }
 } // namespace
 
@@ -98,16 +106,21 @@ private slots:
                           QStringLiteral("~!@#$%^&*()_+{}|:\"<>?")};
         for (int i = 0; i < 300; ++i)
             texts << Syllables(rng, 1 + rng.bounded(30), i % 2 == 1);
-        int plain = 0;
+        int plain = 0, runs = 0;
         for (const QString& text : texts) {
             QVERIFY2(Drawn(font, text, false) == Drawn(font, text, true), qPrintable(text));
+            QVERIFY2(Drawn(font, text, false, false) == Drawn(font, text, true, false),
+                     qPrintable(text));
             plain += SkipsShaper(font, text) ? 1 : 0;
+            runs += DrawnAsRun(font, text) ? 1 : 0;
         }
-        // The path without the shaper was taken, where face and font allow it, for most texts.
+        // The path without the shaper was taken, where face and font allow it, for most texts,
+        // and drawn as a glyph run unless the font draws lines.
         if (plainHangul)
             QVERIFY2(plain > 250, qPrintable(QString::number(plain)));
         else
             QCOMPARE(plain, 0);
+        QCOMPARE(runs, font.underline() ? 0 : plain);
     }
 
     // What a shaper or a kerning pair would change is shaped: characters the face kerns,

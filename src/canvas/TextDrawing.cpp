@@ -1,5 +1,6 @@
 #include "TextDrawing.h"
 
+#include <QGlyphRun>
 #include <QPainter>
 #include <QRawFont>
 #include <QtEndian>
@@ -129,11 +130,54 @@ TextFace::TextFace(const QFont& font) : m_shaped(font), m_plain(font) {
     m_glyphs = it->second;
 }
 
+bool TextFace::Plain(const QString& text) const {
+    return m_glyphs && m_glyphs->Plain(text, m_shaped);
+}
+
 const QFont& TextFace::For(const QString& text) const {
-    return m_glyphs && m_glyphs->Plain(text, m_shaped) ? m_plain : m_shaped;
+    return Plain(text) ? m_plain : m_shaped;
+}
+
+bool TextFace::DrawPlain(QPainter& p, const QRect& r, const QString& text) const {
+    // Lines, a scaled device and a right-to-left painter are left to the text layout.
+    if (m_plain.underline() || m_plain.overline() || m_plain.strikeOut() ||
+        p.layoutDirection() == Qt::RightToLeft ||
+        p.deviceTransform().type() > QTransform::TxTranslate || !Plain(text))
+        return false;
+    if (!m_raw) m_raw = QRawFont::fromFont(m_plain);
+    if (!m_raw->isValid()) return false;
+    // Measured: drawn through the text layout in the font without the shaper instead, the
+    // first save of 1,000 items takes 1.10x as long and a later save of 500 1.09x (interleaved
+    // A/B, 20 rounds; rounds' ratios 1.09-1.10 and 1.08-1.10 between quartiles).
+    // What the layout of an unshaped line gives: the character map's glyphs, each at the pen
+    // position the advances before it reach, from the left edge on the baseline one ascent
+    // below the top. Every value is a multiple of 1/64 pixel, so the sums are exact.
+    const QList<quint32> glyphs = m_raw->glyphIndexesForString(text);
+    if (glyphs.size() != text.size()) return false;
+    const QList<QPointF> advances = m_raw->advancesForGlyphIndexes(glyphs);
+    QList<QPointF> positions(glyphs.size());
+    qreal x = 0;
+    for (qsizetype i = 0; i < glyphs.size(); ++i) {
+        positions[i] = QPointF(x, 0);
+        x += advances[i].x();
+    }
+    QGlyphRun run;
+    run.setRawFont(*m_raw);
+    run.setGlyphIndexes(glyphs);
+    run.setPositions(positions);
+    // The painter of a label box or of the map picture already cuts inside the rectangle.
+    const bool cut = !p.hasClipping() || !r.contains(p.clipBoundingRect().toAlignedRect());
+    if (cut) {
+        p.save();
+        p.setClipRect(r, Qt::IntersectClip);
+    }
+    p.drawGlyphRun(QPointF(r.left(), r.top() + m_raw->ascent()), run);
+    if (cut) p.restore();
+    return true;
 }
 
 void DrawText(QPainter& p, const QRect& r, const TextFace& face, const QString& text) {
+    if (face.DrawPlain(p, r, text)) return;
     p.setFont(face.For(text));
     p.drawText(r, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, text);
 }

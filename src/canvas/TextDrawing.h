@@ -3,10 +3,12 @@
 #include <QColor>
 #include <QFont>
 #include <QImage>
+#include <QRawFont>
 #include <QRect>
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 class QPainter;
 
@@ -14,7 +16,9 @@ class QPainter;
 // substitutes nor positions (no GSUB, GPOS or AAT tables, no kerning pair holding their glyphs)
 // gets from the shaper exactly the glyphs and advances its character map and metrics give:
 // such a line is drawn in the same font marked to skip the shaper (QFont::PreferNoShaping),
-// which gives the same pixels for a fraction of the time. Every other line is shaped.
+// which gives the same pixels for a fraction of the time, and where the font draws no lines,
+// without a text layout at all: as the glyph run those glyphs and advances make, at the
+// baseline the layout would put it on. Every other line is shaped.
 // Measured: shaping every line makes the complete map of 10,000 / 30,000 items take 1.08x /
 // 1.13x as long to start (interleaved A/B, 12 runs each; 1,000 items: no change), and idle
 // memory is the same.
@@ -24,11 +28,18 @@ public:
     // The font to draw the text in: the font itself, or the same font without the shaper.
     const QFont& For(const QString& text) const;
     const QFont& Shaped() const { return m_shaped; }
+    // Draws a line that needs no shaper as its glyph run from the top-left corner of the
+    // rectangle, cut at its edges; false, drawing nothing, for any other line.
+    bool DrawPlain(QPainter& p, const QRect& r, const QString& text) const;
 
     class Glyphs;
 
 private:
+    bool Plain(const QString& text) const;
+
     QFont m_shaped, m_plain;
+    // The face the plain lines are drawn in, looked up at the first one.
+    mutable std::optional<QRawFont> m_raw;
     // Which characters of the face need no shaper; none when the face or font needs it for all.
     std::shared_ptr<Glyphs> m_glyphs;
 };
