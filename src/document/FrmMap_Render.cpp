@@ -167,24 +167,18 @@ void FrmMap::Map_Redraw(std::unique_ptr<Recordset> rows, Background background) 
     } else {
         SkipOnError([&] { found = Document().MapData->Map_Disp(0, 0, 0, 0); });
     }
-    if (!found) {
-        // No live row, but marked ones hold their keys until the purge: the next item's key
-        // must lie above them.
-        SkipOnError([&] {
-            Document().CurSeq = std::max(Document().CurSeq, Document().MapData->LastSeq());
-        });
-        return;
+    if (found) {
+        const ItemRow::Columns columns(*MapRs);
+        for (; MapRs && !MapRs->EOF_(); MapRs->MoveNext()) {
+            const ItemRow row(*MapRs, columns);
+            if (row.HasBox()) Item_Build(row);
+        }
+        // The copy of the rows has been walked; every later use queries again.
+        MapRs.reset();
     }
-
-    const ItemRow::Columns columns(*MapRs);
-    for (; MapRs && !MapRs->EOF_(); MapRs->MoveNext()) {
-        const ItemRow row(*MapRs, columns);
-        if (row.HasBox()) Item_Build(row);
-    }
-    // The copy of the rows has been walked; every later use queries again.
-    MapRs.reset();
-    SkipOnError([&] { Document().CurPicIndex = Document().MapData->LastPicIndex(); });
-    SkipOnError([&] { Document().CurSeq = Document().MapData->LastSeq(); });
+    // Without a live row the marked ones still hold their keys until the purge: the next
+    // item's key must lie above them.
+    Map_ResyncKeys(found);
 }
 
 void FrmMap::Item_Build(const ItemRow& row) {
