@@ -193,19 +193,24 @@ int WriteRow(Database& db, const RowsSnapshot::Row& r) {
 }
 
 constexpr long kRowMissing = 3021;
+
+// The highest key of rows in key order: the snapshot's LastSeq.
+std::int16_t LastSeqOf(const std::vector<RowsSnapshot::Row>& rows) {
+    return rows.empty() ? 0 : rows.back().MSeq;
+}
 } // namespace
 
 RowsSnapshot clsMapInfo::Rows_Snapshot() {
     RowsSnapshot s;
     s.Rows = ReadSnapshotRows(Shared());
-    s.LastSeq = s.Rows.empty() ? 0 : s.Rows.back().MSeq;
+    s.LastSeq = LastSeqOf(s.Rows);
     return s;
 }
 
 RowsSnapshot Snapshot_Purged(RowsSnapshot rows) {
     std::erase_if(rows.Rows, [](const RowsSnapshot::Row& r) { return r.MIsDelete; });
     // As a read after the purge finds it: the highest key left.
-    rows.LastSeq = rows.Rows.empty() ? 0 : rows.Rows.back().MSeq;
+    rows.LastSeq = LastSeqOf(rows.Rows);
     return rows;
 }
 
@@ -220,7 +225,7 @@ OpenedRows clsMapInfo::Rows_Open() {
     OpenedRows opened;
     for (rs->MoveFirst(); !rs->EOF_(); rs->MoveNext())
         if (rs->Fields(own).toLongLong() != 0) opened.snapshot.Rows.push_back(PlaceOf(*rs, at));
-    opened.snapshot.LastSeq = opened.snapshot.Rows.empty() ? 0 : opened.snapshot.Rows.back().MSeq;
+    opened.snapshot.LastSeq = LastSeqOf(opened.snapshot.Rows);
     rs->KeepRowsWhere(live);
     if (rs->RecordCount() > 0) opened.live = std::move(rs);
     return opened;
