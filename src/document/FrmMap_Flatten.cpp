@@ -84,7 +84,6 @@ OpenedRows FrmMap::Map_Flatten(QImage& picture, std::exception_ptr& failed) {
         // later save of 500 1.10x.
         QPainter p(&picture);
         const TextFace face(CanvasFont(*Picture1));
-        p.setFont(face.Shaped());
         p.setPen(Picture1->Draw().ForeColor);
         for (; !live->EOF_(); live->MoveNext()) {
             const long long number = get(seq).toLongLong();
